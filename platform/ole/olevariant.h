@@ -1,0 +1,106 @@
+// OleVariant: a late-bound automation value, and calls made on it by member name.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/ansistring.h"
+#include "platform/rtl/exceptions.h"
+
+namespace scribpak {
+
+class AutomationObject;
+
+enum class VarType { Empty, Null, Boolean, Integer, Double, String, Dispatch, ByRef };
+
+// How a member is reached: a method call (or a property read with arguments, as automation
+// allows), a property read, or a property write (the value is the last argument).
+enum class InvokeKind { Method, PropertyGet, PropertyPut };
+
+class OleVariant {
+public:
+    OleVariant() = default;  // empty
+    OleVariant(bool value);
+    OleVariant(int value);
+    OleVariant(std::int64_t value);
+    OleVariant(double value);
+    OleVariant(const AnsiString& value);        // converted to a wide string
+    OleVariant(const char8_t* utf8);
+    OleVariant(WideString value);
+    OleVariant(AutomationObject* object);       // takes a new reference (nullptr gives empty)
+    OleVariant(const OleVariant& other);
+    OleVariant(OleVariant&& other) noexcept;
+    OleVariant& operator=(const OleVariant& other);
+    OleVariant& operator=(OleVariant&& other) noexcept;
+    ~OleVariant();                              // releases a held object reference
+
+    static OleVariant Null();
+    // A by-reference argument: the server reads and may write the caller's variant.
+    static OleVariant ByRef(OleVariant& target);
+
+    VarType Type() const { return type_; }
+    bool IsEmpty() const { return type_ == VarType::Empty; }
+    bool IsNull() const { return type_ == VarType::Null; }
+    bool IsObject() const { return type_ == VarType::Dispatch; }
+    // The variant a by-reference argument points to; the variant itself otherwise.
+    const OleVariant& Deref() const;
+    OleVariant& DerefMut();
+
+    // Conversions, as automation converts: the usual variant-to-string conversion gives "" for
+    // empty, decimal text for integers, 15 significant digits for doubles, "True"/"False";
+    // Null and object references raise EVariantError.
+    AnsiString AsAnsiString() const;
+    WideString AsWideString() const;
+    std::int64_t AsInteger() const;   // integers, doubles (rounded), booleans, numeric strings
+    double AsDouble() const;
+    bool AsBoolean() const;           // booleans, numbers (non-zero), "True"/"False"/"1"/"0"
+    AutomationObject* AsObject() const;  // nullptr unless Dispatch
+
+    // Late-bound calls. Arguments are converted to OleVariant; wrap a variant in ByRef() to pass
+    // it by reference. Raise EOleError on an empty or Null variant, an unknown member, wrong
+    // arguments, or a failure inside the server.
+    template <class... Args>
+    OleVariant OleFunction(std::string_view member, Args&&... args) const {
+        return invoke(member, InvokeKind::Method, pack(std::forward<Args>(args)...));
+    }
+    template <class... Args>
+    void OleProcedure(std::string_view member, Args&&... args) const {
+        invoke(member, InvokeKind::Method, pack(std::forward<Args>(args)...));
+    }
+    template <class... Args>
+    OleVariant OlePropertyGet(std::string_view member, Args&&... args) const {
+        return invoke(member, InvokeKind::PropertyGet, pack(std::forward<Args>(args)...));
+    }
+    // The value to write is the last argument.
+    template <class... Args>
+    void OlePropertySet(std::string_view member, Args&&... args) const {
+        invoke(member, InvokeKind::PropertyPut, pack(std::forward<Args>(args)...));
+    }
+
+    OleVariant invoke(std::string_view member, InvokeKind kind, std::span<OleVariant> args) const;
+
+private:
+    template <class... Args>
+    static std::vector<OleVariant> pack(Args&&... args) {
+        std::vector<OleVariant> v;
+        v.reserve(sizeof...(Args));
+        (v.emplace_back(std::forward<Args>(args)), ...);
+        return v;
+    }
+    void release() noexcept;
+
+    VarType type_ = VarType::Empty;
+    union {
+        bool b;
+        std::int64_t i;
+        double d;
+        AutomationObject* obj;
+        OleVariant* ref;
+    } u_{};
+    WideString str_;
+};
+
+}  // namespace scribpak
