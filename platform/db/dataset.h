@@ -1,0 +1,108 @@
+// TDataSet: the base of every dataset, walked forward record by record.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/db/datalink.h"
+#include "platform/db/field.h"
+#include "platform/db/fieldvalue.h"
+#include "platform/rtl/classes.h"
+
+namespace scribpak {
+
+// The base keeps the state (open, record number, end of data, fields, disabled controls,
+// links); a driver supplies the records through the protected virtuals below.
+//
+// Records: after Open and after First the dataset stands on its first record (RecNo 1), or,
+// when it has none, Bof, Eof and IsEmpty are True and RecNo is 0. Next moves on by one record
+// (RecNo + 1); Next from the last record sets Eof, keeps RecNo at the last record's number and
+// leaves no current record (fields read Null). Next at Eof does nothing.
+//
+// A closed dataset reads Eof, Bof and IsEmpty True; First, Next, RecNo, RecordCount and field
+// values raise EDatabaseError saying what was asked of which dataset.
+//
+// Writing a driver:
+// - DoOpen opens the source and defines the fields with DefineField, in column order. If it
+//   throws, it undoes its own work; the base drops the fields it defined and stays closed.
+// - DoFirst goes to the first record and says whether there is one. It is called right after
+//   DoOpen and again on every First, so a forward-only driver may run its query again.
+// - DoNext goes to the following record and says whether there is one. After it returns false
+//   it is not called again until DoFirst.
+// - GetFieldValue(index) gives a field of the current record; only called while there is one.
+// - DoRecordCount gives the number of records, or -1 when the driver cannot count them.
+// - DoClose releases what DoOpen took. The base calls it from Close; a driver's destructor
+//   calls Close() itself, since the base destructor can no longer reach the driver.
+// Failures raise EDatabaseError naming the dataset and what failed.
+class TDataSet : public TComponent {
+public:
+    explicit TDataSet(TComponent* owner = nullptr);
+    ~TDataSet() override;
+
+    void Open();   // EDatabaseError when already open
+    void Close();  // nothing when already closed
+    bool Active() const { return active_; }
+    void setActive(bool value);  // opens or closes when the value changes
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField* Fields(int index) const;                    // from 0; EDatabaseError out of range
+    TField* FieldByName(const AnsiString& name) const;  // case-insensitive; EDatabaseError
+    TField* FindField(const AnsiString& name) const;    // nullptr when there is none
+
+    void First();
+    void Next();
+    bool Eof() const { return !active_ || eof_; }
+    bool Bof() const { return !active_ || bof_; }
+    int RecNo() const;
+    int RecordCount() const;  // -1 when the driver cannot count
+    bool IsEmpty() const { return !active_ || empty_; }
+
+    // Disabling nests: controls are enabled again when every DisableControls has had its
+    // EnableControls. An EnableControls too many is ignored.
+    void DisableControls() { ++disableCount_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+protected:
+    virtual void DoOpen() = 0;
+    virtual void DoClose() {}
+    virtual bool DoFirst() = 0;
+    virtual bool DoNext() = 0;
+    virtual int DoRecordCount() const { return -1; }
+    virtual FieldValue GetFieldValue(int index) const = 0;
+
+    // A new field at the end of Fields. Fields defined while the dataset is open (in DoOpen) are
+    // removed again by Close; fields defined while it is closed stay. EDatabaseError when the
+    // name is empty or already used (case-insensitive).
+    TField& DefineField(const AnsiString& name, TFieldType type);
+
+    // "dataset 'Name'" (the class name when the dataset has no name), for messages.
+    AnsiString Described() const;
+    // EDatabaseError "Cannot <what> of <dataset>: the dataset is closed" unless open.
+    void CheckActive(const char* what) const;
+
+private:
+    friend class TField;
+    friend class TDataLink;
+
+    void OpenCursor();
+    void DropOpenFields();
+    void MovedTo(bool hasRecord, bool first);
+    void AddLink(TDataLink* link);
+    void RemoveLink(TDataLink* link);
+    template <class Event>
+    void Tell(Event event);
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::size_t fieldsKeptOnClose_ = 0;
+    std::vector<TDataLink*> links_;
+    int notifying_ = 0;  // links removed while notifying are cleared, then erased afterwards
+    int disableCount_ = 0;
+    int recNo_ = 0;
+    bool active_ = false;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool empty_ = true;
+};
+
+}  // namespace scribpak
