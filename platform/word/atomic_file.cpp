@@ -1,0 +1,133 @@
+#include "platform/word/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "platform/rtl/exceptions.h"
+
+namespace scribpak::word {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+std::string folder_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string random_suffix() {
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string s(8, '0');
+    for (auto& c : s) c = digits[engine() % 36];
+    return s;
+}
+
+bool write_all(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t done = ::write(fd, data, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
+    auto slash = path_.rfind('/');
+    std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    std::string prefix = folder_of(path_) + "/." + base + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_path_ = prefix + random_suffix() + ".tmp";
+        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EEXIST) break;
+    }
+    temp_path_.clear();
+    fail("write");
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+}
+
+void AtomicFile::fail(const char* what) const {
+    int err = errno;
+    throw EInOutError::Utf8(std::string("cannot ") + what + " " + path_ + ": " +
+                            std::generic_category().message(err));
+}
+
+void AtomicFile::write(std::string_view data) {
+    if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (buffer_.size() + data.size() > kBufferSize) {
+        flush();
+        if (data.size() >= kBufferSize) {
+            if (!write_all(fd_, data.data(), data.size())) fail("write");
+            size_ += data.size();
+            return;
+        }
+    }
+    buffer_.append(data);
+    size_ += data.size();
+}
+
+void AtomicFile::write_at(std::uint64_t offset, std::string_view data) {
+    if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (offset + data.size() > size_)
+        throw EInvalidOperation::Utf8("cannot write " + path_ + ": patch beyond the end");
+    flush();
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                             static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void AtomicFile::flush() {
+    if (buffer_.empty()) return;
+    if (!write_all(fd_, buffer_.data(), buffer_.size())) fail("write");
+    buffer_.clear();
+}
+
+void AtomicFile::commit() {
+    if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    flush();
+    if (::fsync(fd_) != 0) fail("write");
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail("write");
+    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail("write");
+    committed_ = true;
+    // Make the rename itself durable; file systems that cannot sync a folder say EINVAL.
+    int dir = ::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void write_file_atomically(const std::string& utf8_path, std::string_view data) {
+    AtomicFile file(utf8_path);
+    file.write(data);
+    file.commit();
+}
+
+}  // namespace scribpak::word

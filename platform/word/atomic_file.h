@@ -1,0 +1,45 @@
+// Files that appear whole or not at all: written under a temporary name in the destination
+// folder, synced, then renamed over the destination.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace scribpak::word {
+
+// A file being written. Nothing is visible at path() until commit(); an AtomicFile destroyed
+// without commit() removes its temporary file. Failures are EInOutError naming the destination
+// and the system's reason: "cannot write /x/y.docx: Permission denied".
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& utf8_path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(std::string_view data);
+    // Overwrites bytes already written (a header whose sizes are known only later).
+    void write_at(std::uint64_t offset, std::string_view data);
+    std::uint64_t size() const { return size_; }
+
+    void commit();
+    const std::string& path() const { return path_; }
+    const std::string& temp_path() const { return temp_path_; }
+
+private:
+    void flush();
+    [[noreturn]] void fail(const char* what) const;
+
+    std::string path_;
+    std::string temp_path_;
+    int fd_ = -1;
+    std::string buffer_;
+    std::uint64_t size_ = 0;
+    bool committed_ = false;
+};
+
+// Writes a whole file atomically.
+void write_file_atomically(const std::string& utf8_path, std::string_view data);
+
+}  // namespace scribpak::word

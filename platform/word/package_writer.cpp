@@ -1,0 +1,289 @@
+#include <zlib.h>
+
+#include <exception>
+#include <unordered_set>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/word/atomic_file.h"
+#include "platform/word/package.h"
+#include "platform/word/part_name.h"
+#include "platform/word/zip_format.h"
+
+namespace scribpak::word {
+
+namespace {
+
+// Level 1: on document XML it is several times faster than the default level for files only
+// slightly larger.
+constexpr int kDeflateLevel = Z_BEST_SPEED;
+constexpr std::uint64_t kMaxClassic = 0xffffffff;
+constexpr std::size_t kMaxEntries = 0xffff;
+constexpr std::uint16_t kVersionNeeded = 20;
+constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, as office programs write
+constexpr std::size_t kChunk = 1 << 16;
+
+struct Record {
+    std::string name;
+    std::uint16_t flags = 0;
+    std::uint16_t method = zip::kDeflated;
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressed_size = 0;
+    std::uint64_t size = 0;
+    std::uint64_t offset = 0;
+};
+
+std::uint16_t name_flags(std::string_view name) {
+    for (unsigned char c : name)
+        if (c >= 0x80) return zip::kFlagUtf8;
+    return 0;
+}
+
+// The fields that local and central headers share, from the flags to the extra field length.
+void put_shared_fields(std::string& out, const Record& r) {
+    zip::put16(out, r.flags);
+    zip::put16(out, r.method);
+    zip::put16(out, 0);  // time
+    zip::put16(out, kDosDate);
+    zip::put32(out, r.crc32);
+    zip::put32(out, r.compressed_size);
+    zip::put32(out, r.size);
+    zip::put16(out, r.name.size());
+    zip::put16(out, 0);  // extra field
+}
+
+std::string local_header(const Record& r) {
+    std::string h;
+    h.reserve(zip::kLocalHeaderSize + r.name.size());
+    zip::put32(h, zip::kLocalHeader);
+    zip::put16(h, kVersionNeeded);
+    put_shared_fields(h, r);
+    h += r.name;
+    return h;
+}
+
+void central_header(std::string& out, const Record& r) {
+    zip::put32(out, zip::kCentralHeader);
+    zip::put16(out, (3 << 8) | kVersionNeeded);  // made by: Unix
+    zip::put16(out, kVersionNeeded);
+    put_shared_fields(out, r);
+    zip::put16(out, 0);  // comment
+    zip::put16(out, 0);  // disk
+    zip::put16(out, 0);  // internal attributes
+    zip::put32(out, 0100644u << 16);  // external attributes: a regular file, rw-r--r--
+    zip::put32(out, r.offset);
+    out += r.name;
+}
+
+}  // namespace
+
+struct PackageWriter::Impl {
+    explicit Impl(const std::string& path) : file(path) {}
+    ~Impl() {
+        if (deflating) deflateEnd(&z);
+    }
+
+    AtomicFile file;
+    std::vector<Record> records;
+    std::unordered_set<std::string> names;
+    bool stream_open = false;
+    bool committed = false;
+    // The first failure after bytes of a part were written: the file is then unusable, and
+    // every later call, commit() included, raises it again.
+    std::exception_ptr failure;
+
+    z_stream z{};
+    bool deflating = false;
+    std::uint64_t stream_header_at = 0;
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw EDocumentError::Utf8("cannot write " + file.path() + ": " + what);
+    }
+
+    // Runs a step that writes to the file, remembering its failure.
+    template <class Step>
+    void guarded(Step step) {
+        if (failure) std::rethrow_exception(failure);
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+            throw;
+        }
+    }
+
+    void check_can_add(std::string_view name) {
+        if (failure) std::rethrow_exception(failure);
+        if (committed) throw EInvalidOperation::Utf8("cannot write " + file.path() + ": already committed");
+        if (stream_open)
+            throw EInvalidOperation::Utf8("cannot write " + file.path() + ": part \"" +
+                                          records.back().name + "\" is still being written");
+        if (std::string fault = part_name_fault(name); !fault.empty())
+            fail("part \"" + std::string(name) + "\" " + fault);
+        if (records.size() >= kMaxEntries) fail("more than 65,535 parts");
+        if (file.size() > kMaxClassic) fail("the package grows beyond 4 GiB");
+        if (!names.insert(fold_part_name(name)).second)
+            fail("part \"" + std::string(name) + "\" is added twice");
+    }
+
+    void start_deflate() {
+        z = z_stream{};
+        if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            fail("zlib cannot start deflating");
+        deflating = true;
+    }
+
+    void end_deflate() {
+        deflateEnd(&z);
+        deflating = false;
+    }
+
+    // Deflates data into the file (flush: Z_NO_FLUSH or Z_FINISH); returns compressed bytes.
+    std::uint64_t deflate_to_file(std::string_view data, int flush) {
+        std::uint64_t written = 0;
+        char chunk[kChunk];
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        std::size_t left = data.size();
+        for (;;) {
+            uInt feed = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+            z.avail_in = feed;
+            int mode = left == feed ? flush : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(chunk);
+                z.avail_out = sizeof chunk;
+                int rc = deflate(&z, mode);
+                if (rc == Z_STREAM_ERROR) fail("zlib failed while deflating");
+                std::size_t produced = sizeof chunk - z.avail_out;
+                file.write(std::string_view(chunk, produced));
+                written += produced;
+            } while (z.avail_out == 0);
+            left -= feed;
+            if (left == 0) return written;
+        }
+    }
+
+    void finish_stream() {
+        stream_open = false;
+        Record& r = records.back();
+        std::uint64_t tail = deflate_to_file({}, Z_FINISH);
+        r.compressed_size += tail;
+        end_deflate();
+        if (r.size > kMaxClassic || r.compressed_size > kMaxClassic)
+            fail("part \"" + r.name + "\" is larger than 4 GiB");
+        file.write_at(stream_header_at, local_header(r));
+    }
+
+    void write_directory() {
+        std::uint64_t directory_at = file.size();
+        std::string directory;
+        for (const Record& r : records) central_header(directory, r);
+        if (directory_at > kMaxClassic || directory.size() > kMaxClassic)
+            fail("the package grows beyond 4 GiB");
+        file.write(directory);
+        std::string end;
+        zip::put32(end, zip::kEndOfCentralDirectory);
+        zip::put16(end, 0);  // this disk
+        zip::put16(end, 0);  // disk of the directory
+        zip::put16(end, records.size());
+        zip::put16(end, records.size());
+        zip::put32(end, directory.size());
+        zip::put32(end, directory_at);
+        zip::put16(end, 0);  // comment
+        file.write(end);
+        file.commit();
+        committed = true;
+    }
+};
+
+PackageWriter::PackageWriter(const std::string& utf8_path)
+    : impl_(std::make_unique<Impl>(utf8_path)) {}
+
+PackageWriter::~PackageWriter() = default;
+
+const std::string& PackageWriter::path() const { return impl_->file.path(); }
+
+void PackageWriter::copy_part(const Package& from, std::string_view name) {
+    const PackageEntry* e = from.entry(name);
+    if (!e)
+        throw EDocumentError::Utf8(from.display_name() + ": has no part \"" + std::string(name) + "\"");
+    impl_->check_can_add(e->name);
+    Record r;
+    r.name = e->name;
+    r.flags = name_flags(r.name);
+    r.method = e->method;
+    r.crc32 = e->crc32;
+    r.compressed_size = e->compressed_size;
+    r.size = e->size;
+    r.offset = impl_->file.size();
+    impl_->guarded([&] {
+        if (r.size > kMaxClassic || r.compressed_size > kMaxClassic)
+            impl_->fail("part \"" + r.name + "\" is larger than 4 GiB");
+        impl_->file.write(local_header(r));
+        impl_->file.write(from.raw(*e));
+        impl_->records.push_back(std::move(r));
+    });
+}
+
+void PackageWriter::add_part(std::string_view name, std::string_view data) {
+    Stream stream = begin_part(name);
+    stream.write(data);
+    stream.close();
+}
+
+PackageWriter::Stream PackageWriter::begin_part(std::string_view name) {
+    Impl& w = *impl_;
+    w.check_can_add(name);
+    Record r;
+    r.name = std::string(name);
+    r.flags = name_flags(r.name);
+    r.offset = w.file.size();
+    w.stream_header_at = r.offset;
+    w.guarded([&] {
+        w.file.write(local_header(r));  // sizes and CRC are patched when the part is closed
+        w.records.push_back(std::move(r));
+        w.start_deflate();
+        w.stream_open = true;
+    });
+    return Stream(this);
+}
+
+PackageWriter::Stream::Stream(Stream&& other) noexcept : writer_(other.writer_) {
+    other.writer_ = nullptr;
+}
+
+PackageWriter::Stream::~Stream() {
+    if (!writer_) return;
+    try {
+        close();
+    } catch (...) {  // kept by the writer, raised again by commit()
+    }
+}
+
+void PackageWriter::Stream::write(std::string_view data) {
+    if (!writer_) throw EInvalidOperation::Utf8("write to a package part that is already closed");
+    Impl& w = *writer_->impl_;
+    w.guarded([&] {
+        Record& r = w.records.back();
+        r.crc32 = static_cast<std::uint32_t>(
+            crc32_z(r.crc32, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+        r.size += data.size();
+        r.compressed_size += w.deflate_to_file(data, Z_NO_FLUSH);
+    });
+}
+
+void PackageWriter::Stream::close() {
+    if (!writer_) return;
+    Impl& w = *writer_->impl_;
+    writer_ = nullptr;
+    w.guarded([&] { w.finish_stream(); });
+}
+
+void PackageWriter::commit() {
+    Impl& w = *impl_;
+    if (w.committed) throw EInvalidOperation::Utf8("cannot write " + w.file.path() + ": already committed");
+    if (w.stream_open)
+        throw EInvalidOperation::Utf8("cannot write " + w.file.path() + ": part \"" +
+                                      w.records.back().name + "\" is still being written");
+    w.guarded([&] { w.write_directory(); });
+}
+
+}  // namespace scribpak::word

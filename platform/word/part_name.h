@@ -1,0 +1,17 @@
+// Rules for the names of parts inside a package.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace scribpak::word {
+
+// What is wrong with a part name as stored in a zip ("" when nothing is): empty, absolute
+// ("/x", "C:x"), a backslash, a NUL, or an empty, "." or ".." segment. A trailing '/' (a
+// folder entry) is allowed.
+std::string part_name_fault(std::string_view name);
+
+// The key under which part names compare: ASCII letters lowered, one leading '/' dropped.
+std::string fold_part_name(std::string_view name);
+
+}  // namespace scribpak::word

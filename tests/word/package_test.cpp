@@ -1,0 +1,239 @@
+#include "platform/word/package.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/rtl/exceptions.h"
+#include "tests/word/temp_dir.h"
+#include "tests/word/zip_fixture.h"
+
+namespace scribpak::word {
+namespace {
+
+using testing::build_zip;
+using testing::TempDir;
+using testing::ZipEntry;
+
+std::string text_of_size(std::size_t n) {
+    std::string s;
+    s.reserve(n);
+    for (std::size_t i = 0; s.size() < n; ++i) s += "<w:t>row " + std::to_string(i) + "</w:t>";
+    s.resize(n);
+    return s;
+}
+
+// Opens and reads every part; the message of the EDocumentError raised, or "" if none.
+std::string load_error(const std::string& bytes, PackageLimits limits = {}) {
+    try {
+        auto package = Package::open_bytes(bytes, limits, "bad.docx");
+        for (const auto& name : package->part_names()) package->read(name);
+    } catch (const EDocumentError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(PackageWriter, RoundTripKeepsPartsAndOrder) {
+    TempDir dir;
+    const std::string big = text_of_size(3 << 20);
+    {
+        PackageWriter writer(dir.file("out.docx"));
+        writer.add_part("[Content_Types].xml", "<Types/>");
+        writer.add_part("word/empty.xml", "");
+        auto stream = writer.begin_part("word/document.xml");
+        for (std::size_t at = 0; at < big.size(); at += 100000) stream.write(big.substr(at, 100000));
+        stream.close();
+        writer.add_part("word/media/bild\xc3\xa4.png", std::string("\x89PNG\0\x01", 6));
+        writer.commit();
+    }
+    auto package = Package::open_file(dir.file("out.docx"));
+    EXPECT_EQ(package->part_names(),
+              (std::vector<std::string>{"[Content_Types].xml", "word/empty.xml", "word/document.xml",
+                                        "word/media/bild\xc3\xa4.png"}));
+    EXPECT_EQ(package->read("[Content_Types].xml"), "<Types/>");
+    EXPECT_EQ(package->read("word/empty.xml"), "");
+    EXPECT_EQ(package->read("word/document.xml"), big);
+    EXPECT_EQ(package->read("word/media/bild\xc3\xa4.png"), std::string("\x89PNG\0\x01", 6));
+    EXPECT_EQ(package->display_name(), dir.file("out.docx"));
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"out.docx"});
+}
+
+TEST(Package, NamesCompareIgnoringCaseAndLeadingSlash) {
+    auto package = Package::open_bytes(build_zip({ZipEntry::deflated("Word/Document.xml", "x")}));
+    EXPECT_TRUE(package->has("word/document.xml"));
+    EXPECT_TRUE(package->has("/WORD/DOCUMENT.XML"));
+    EXPECT_FALSE(package->has("word/document.xm"));
+    EXPECT_EQ(package->read("/word/document.xml"), "x");
+    EXPECT_EQ(package->entry("word/document.xml")->name, "Word/Document.xml");
+}
+
+TEST(PackageWriter, CopyPartReusesStoredBytes) {
+    TempDir dir;
+    // A real document saved by a word processor: its parts must come out byte for byte.
+    std::string corpus = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
+    auto source = Package::open_file(corpus);
+    {
+        PackageWriter writer(dir.file("copy.docx"));
+        for (const auto& name : source->part_names()) writer.copy_part(*source, name);
+        writer.commit();
+    }
+    auto copy = Package::open_file(dir.file("copy.docx"));
+    ASSERT_EQ(copy->part_names(), source->part_names());
+    for (const auto& name : source->part_names()) {
+        const PackageEntry* from = source->entry(name);
+        const PackageEntry* to = copy->entry(name);
+        EXPECT_EQ(copy->raw(*to), source->raw(*from)) << name;
+        EXPECT_EQ(to->crc32, from->crc32) << name;
+        EXPECT_EQ(to->method, from->method) << name;
+        EXPECT_EQ(copy->read(name), source->read(name)) << name;
+    }
+}
+
+TEST(Package, ReadsEveryCorpusDocument) {
+    int seen = 0;
+    for (const auto& file : std::filesystem::directory_iterator(SCRIBPAK_CORPUS_DIR)) {
+        if (file.path().extension() != ".docx") continue;
+        auto package = Package::open_file(file.path().string());
+        EXPECT_TRUE(package->has("[Content_Types].xml")) << file.path();
+        for (const auto& name : package->part_names()) package->read(name);
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+struct BadZip {
+    const char* what;
+    std::string bytes;
+    std::string expected;  // part of the message, after "bad.docx: "
+    PackageLimits limits = {};
+};
+
+std::vector<BadZip> bad_zips() {
+    const std::string doc = "<w:document/>";
+    const std::string good = build_zip({ZipEntry::deflated("[Content_Types].xml", "<Types/>"),
+                                        ZipEntry::deflated("word/document.xml", doc)});
+    auto with = [&](auto change) {
+        ZipEntry e = ZipEntry::deflated("word/document.xml", doc);
+        change(e);
+        return build_zip({e});
+    };
+    auto named = [&](std::string name) {
+        return build_zip({ZipEntry::deflated(std::move(name), doc)});
+    };
+    std::vector<ZipEntry> many;
+    for (int i = 0; i < 10001; ++i) many.push_back(ZipEntry::deflated("p" + std::to_string(i), ""));
+    const std::string zeros(4 << 20, '\0');
+    std::string moved_directory = good;
+    moved_directory[moved_directory.size() - 6] = '\x7f';  // directory offset far past the end
+
+    PackageLimits few_entries;
+    few_entries.max_entries = 1;
+    PackageLimits small_parts;
+    small_parts.max_part_size = 8;
+    PackageLimits small_total;
+    small_total.max_total_size = 10;
+    return {
+        {"empty file", "", "not a zip package"},
+        {"text file", "Hello, this is not a document at all.", "not a zip package"},
+        {"truncated", good.substr(0, good.size() / 2), "central directory is missing"},
+        {"directory outside the file", moved_directory, "central directory lies outside the file"},
+        {"too many entries", good, "has 2 entries, more than the limit of 1", few_entries},
+        {"thousands of entries", build_zip(many), "more than the limit of 10000"},
+        {"duplicate names", build_zip({ZipEntry::deflated("word/a.xml", "1"),
+                                       ZipEntry::deflated("WORD/A.xml", "2")}),
+         "entry \"WORD/A.xml\" appears twice"},
+        {"absolute name", named("/etc/passwd"), "entry \"/etc/passwd\" has an absolute name"},
+        {"drive letter", named("C:/x.xml"), "entry \"C:/x.xml\" has an absolute name"},
+        {"dot-dot segment", named("word/../../x.xml"), "has a \"..\" segment"},
+        {"backslash", named("word\\x.xml"), "entry \"word\\x.xml\" has a backslash"},
+        {"CRC mismatch", with([](ZipEntry& e) { e.crc ^= 1; }),
+         "entry \"word/document.xml\" fails its CRC check"},
+        {"unsupported method", with([](ZipEntry& e) { e.method = 14; }),
+         "entry \"word/document.xml\" uses compression method 14"},
+        {"encrypted", with([](ZipEntry& e) { e.flags = 1; }), "entry \"word/document.xml\" is encrypted"},
+        {"local name differs", with([](ZipEntry& e) { e.local_name = "word/other.xml"; }),
+         "different name in its local header"},
+        {"truncated compressed data", with([](ZipEntry& e) { e.stored.resize(e.stored.size() / 2); }),
+         "truncated compressed data"},
+        {"garbage compressed data", with([](ZipEntry& e) { e.stored = std::string(20, '\xff'); }),
+         "corrupt compressed data"},
+        {"inflates past its declared size", with([](ZipEntry& e) { e.size = 4; }),
+         "inflates to more than its declared 4 bytes"},
+        {"inflates short of its declared size", with([](ZipEntry& e) { e.size = 100; }),
+         "inflates to 13 bytes instead of its declared 100"},
+        {"part over the size limit", good, "entry \"word/document.xml\" inflates to 13 bytes, more than the limit of 8", small_parts},
+        {"all parts over the total limit", good, "more than the limit of 10 bytes in all", small_total},
+        {"zip bomb", build_zip({ZipEntry::deflated("word/document.xml", zeros)}),
+         "times its compressed size, more than the limit of 1000"},
+        {"stored with two sizes", with([](ZipEntry& e) { e.method = 0; e.stored = "abc"; e.size = 4; }),
+         "stored with differing sizes"},
+    };
+}
+
+TEST(Package, RejectsBadInputWithClearErrors) {
+    for (const BadZip& bad : bad_zips()) {
+        std::string message = load_error(bad.bytes, bad.limits);
+        EXPECT_NE(message.find("bad.docx: " ), std::string::npos) << bad.what << ": " << message;
+        EXPECT_NE(message.find(bad.expected), std::string::npos)
+            << bad.what << ": got \"" << message << "\"";
+    }
+}
+
+TEST(Package, EveryTruncationFailsCleanly) {
+    const std::string good = build_zip({ZipEntry::deflated("[Content_Types].xml", "<Types/>"),
+                                        ZipEntry::deflated("word/document.xml", text_of_size(500))});
+    for (std::size_t n = 0; n < good.size(); ++n)
+        EXPECT_NE(load_error(good.substr(0, n)), "") << "cut at " << n;
+    EXPECT_EQ(load_error(good), "");
+}
+
+TEST(Package, OpenFileReportsMissingFile) {
+    try {
+        Package::open_file("/nonexistent/t.docx");
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "cannot read /nonexistent/t.docx: No such file or directory");
+    }
+}
+
+TEST(PackageWriter, RejectsBadNamesAndMisuse) {
+    TempDir dir;
+    PackageWriter writer(dir.file("x.docx"));
+    writer.add_part("word/a.xml", "a");
+    EXPECT_THROW(writer.add_part("WORD/A.XML", "b"), EDocumentError);
+    EXPECT_THROW(writer.add_part("../a.xml", "b"), EDocumentError);
+    EXPECT_THROW(writer.add_part("/a.xml", "b"), EDocumentError);
+    {
+        auto stream = writer.begin_part("word/b.xml");
+        EXPECT_THROW(writer.add_part("word/c.xml", "c"), EInvalidOperation);
+        EXPECT_THROW(writer.commit(), EInvalidOperation);
+        stream.write("b");
+    }  // closed by its destructor
+    writer.commit();
+    EXPECT_THROW(writer.add_part("word/d.xml", "d"), EInvalidOperation);
+    auto package = Package::open_file(dir.file("x.docx"));
+    EXPECT_EQ(package->part_names(), (std::vector<std::string>{"word/a.xml", "word/b.xml"}));
+    EXPECT_EQ(package->read("word/b.xml"), "b");
+}
+
+TEST(PackageWriter, LeavesNothingWithoutCommit) {
+    TempDir dir;
+    {
+        PackageWriter writer(dir.file("x.docx"));
+        writer.add_part("word/a.xml", "a");
+    }
+    EXPECT_TRUE(dir.listing().empty());
+}
+
+TEST(PackageWriter, UnwritableFolderNamesIt) {
+    try {
+        PackageWriter writer("/nonexistent-folder/report.docx");
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "cannot write /nonexistent-folder/report.docx: No such file or directory");
+    }
+}
+
+}  // namespace
+}  // namespace scribpak::word

@@ -1,0 +1,74 @@
+// Builds zip files byte by byte, so tests can make the broken ones a real archiver never would.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scribpak::word::testing {
+
+inline std::string raw_deflate(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+inline std::uint32_t crc_of(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+struct ZipEntry {
+    std::string name;
+    std::string stored;          // the bytes as they sit in the archive
+    std::uint16_t method = 8;
+    std::uint16_t flags = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t size = 0;      // declared inflated size
+    std::string local_name;      // name in the local header; empty: same as name
+
+    // A well-formed deflated entry.
+    static ZipEntry deflated(std::string name, const std::string& data) {
+        return {std::move(name), raw_deflate(data), 8, 0, crc_of(data),
+                static_cast<std::uint32_t>(data.size()), {}};
+    }
+};
+
+inline void put(std::string& out, std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+inline std::string build_zip(const std::vector<ZipEntry>& entries) {
+    std::string out, dir;
+    for (const ZipEntry& e : entries) {
+        const std::string& local_name = e.local_name.empty() ? e.name : e.local_name;
+        std::uint64_t offset = out.size();
+        put(out, 0x04034b50, 4); put(out, 20, 2); put(out, e.flags, 2); put(out, e.method, 2);
+        put(out, 0, 4); put(out, e.crc, 4); put(out, e.stored.size(), 4); put(out, e.size, 4);
+        put(out, local_name.size(), 2); put(out, 0, 2);
+        out += local_name + e.stored;
+        put(dir, 0x02014b50, 4); put(dir, 20, 2); put(dir, 20, 2); put(dir, e.flags, 2);
+        put(dir, e.method, 2); put(dir, 0, 4); put(dir, e.crc, 4); put(dir, e.stored.size(), 4);
+        put(dir, e.size, 4); put(dir, e.name.size(), 2); put(dir, 0, 2); put(dir, 0, 2);
+        put(dir, 0, 2); put(dir, 0, 2); put(dir, 0, 4); put(dir, offset, 4);
+        dir += e.name;
+    }
+    std::uint64_t dir_at = out.size();
+    out += dir;
+    put(out, 0x06054b50, 4); put(out, 0, 2); put(out, 0, 2);
+    put(out, entries.size(), 2); put(out, entries.size(), 2);
+    put(out, dir.size(), 4); put(out, dir_at, 4); put(out, 0, 2);
+    return out;
+}
+
+}  // namespace scribpak::word::testing
