@@ -2,6 +2,8 @@
 // class registry behind program ids, and automation errors.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -59,11 +61,42 @@ private:
     int refs_ = 0;
 };
 
+// Lower-cases ASCII letters; member names are ASCII.
+std::string FoldMemberName(std::string_view name);
+
+// Hash and equality of member names that ignore ASCII case, so a call finds its member without
+// folding the name into a new string first.
+struct MemberNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+        std::size_t h = 14695981039346656037ull;  // FNV-1a
+        for (unsigned char c : name) {
+            if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+            h = (h ^ c) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+struct MemberNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            unsigned char x = a[i], y = b[i];
+            if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+            if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+            if (x != y) return false;
+        }
+        return true;
+    }
+};
+
 // A per-class member table: names are case-folded once and found by hash at each call.
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
 // built from {name, handler} pairs, where a handler is
 //     OleVariant (T::*)(InvokeKind, std::span<OleVariant>)
+// Names that differ only in case ("Rows", "rows") are one member; list it once.
 template <class T>
 class DispatchTable {
 public:
@@ -72,11 +105,8 @@ public:
     Handler Find(std::string_view name) const;  // nullptr when absent
 
 private:
-    std::unordered_map<std::string, Handler> map_;
+    std::unordered_map<std::string, Handler, MemberNameHash, MemberNameEqual> map_;
 };
-
-// Lower-cases ASCII letters; member names are ASCII.
-std::string FoldMemberName(std::string_view name);
 
 template <class T>
 DispatchTable<T>::DispatchTable(std::initializer_list<std::pair<std::string_view, Handler>> members) {
@@ -85,7 +115,7 @@ DispatchTable<T>::DispatchTable(std::initializer_list<std::pair<std::string_view
 
 template <class T>
 typename DispatchTable<T>::Handler DispatchTable<T>::Find(std::string_view name) const {
-    auto it = map_.find(FoldMemberName(name));
+    auto it = map_.find(name);
     return it == map_.end() ? nullptr : it->second;
 }
 
@@ -100,6 +130,27 @@ public:
         return (static_cast<T*>(this)->*handler)(kind, args);
     }
 };
+
+// Argument checks for servers' handlers. Positions in messages count from 1, as callers do.
+// ExpectArgs raises EOleException(BadParamCount) naming the class and member.
+void ExpectArgs(std::span<OleVariant> args, std::size_t count, std::string_view className,
+                std::string_view member);
+void ExpectArgs(std::span<OleVariant> args, std::size_t min, std::size_t max,
+                std::string_view className, std::string_view member);
+
+// Raised by the Arg* helpers; the call that reached the server adds the class and member to the
+// message and passes it on as a plain EOleException with the same code.
+class EOleArgumentError : public EOleException {
+public:
+    using EOleException::EOleException;
+};
+
+// The argument at index (0-based), by-reference arguments followed, converted as OleVariant
+// converts. A missing argument raises BadParamCount, one that does not convert TypeMismatch.
+std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index);
+AnsiString ArgString(std::span<OleVariant> args, std::size_t index);
+WideString ArgWideString(std::span<OleVariant> args, std::size_t index);
+bool ArgBool(std::span<OleVariant> args, std::size_t index);
 
 // The class registry behind program ids (case-insensitive).
 using OleFactory = std::function<OleVariant()>;

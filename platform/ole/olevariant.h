@@ -1,11 +1,11 @@
 // OleVariant: a late-bound automation value, and calls made on it by member name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/rtl/ansistring.h"
 #include "platform/rtl/exceptions.h"
@@ -28,6 +28,7 @@ public:
     OleVariant(std::int64_t value);
     OleVariant(double value);
     OleVariant(const AnsiString& value);        // converted to a wide string
+    OleVariant(const char* bytes);              // ANSI text, as AnsiString (never a Boolean)
     OleVariant(const char8_t* utf8);
     OleVariant(WideString value);
     OleVariant(AutomationObject* object);       // takes a new reference (nullptr gives empty)
@@ -38,7 +39,8 @@ public:
     ~OleVariant();                              // releases a held object reference
 
     static OleVariant Null();
-    // A by-reference argument: the server reads and may write the caller's variant.
+    // A by-reference argument: the server reads and may write the caller's variant, which must
+    // outlive the call. A reference to a by-reference variant points to its target.
     static OleVariant ByRef(OleVariant& target);
 
     VarType Type() const { return type_; }
@@ -54,8 +56,10 @@ public:
     // Null and object references raise EVariantError.
     AnsiString AsAnsiString() const;
     WideString AsWideString() const;
-    std::int64_t AsInteger() const;   // integers, doubles (rounded), booleans, numeric strings
-    double AsDouble() const;
+    // Integers, doubles (rounded half to even), booleans (True is -1, as automation has it),
+    // numeric strings; empty gives 0.
+    std::int64_t AsInteger() const;
+    double AsDouble() const;          // as AsInteger, without rounding
     bool AsBoolean() const;           // booleans, numbers (non-zero), "True"/"False"/"1"/"0"
     AutomationObject* AsObject() const;  // nullptr unless Dispatch
 
@@ -64,31 +68,33 @@ public:
     // arguments, or a failure inside the server.
     template <class... Args>
     OleVariant OleFunction(std::string_view member, Args&&... args) const {
-        return invoke(member, InvokeKind::Method, pack(std::forward<Args>(args)...));
+        auto packed = pack(std::forward<Args>(args)...);
+        return invoke(member, InvokeKind::Method, packed);
     }
     template <class... Args>
     void OleProcedure(std::string_view member, Args&&... args) const {
-        invoke(member, InvokeKind::Method, pack(std::forward<Args>(args)...));
+        auto packed = pack(std::forward<Args>(args)...);
+        invoke(member, InvokeKind::Method, packed);
     }
     template <class... Args>
     OleVariant OlePropertyGet(std::string_view member, Args&&... args) const {
-        return invoke(member, InvokeKind::PropertyGet, pack(std::forward<Args>(args)...));
+        auto packed = pack(std::forward<Args>(args)...);
+        return invoke(member, InvokeKind::PropertyGet, packed);
     }
     // The value to write is the last argument.
     template <class... Args>
     void OlePropertySet(std::string_view member, Args&&... args) const {
-        invoke(member, InvokeKind::PropertyPut, pack(std::forward<Args>(args)...));
+        auto packed = pack(std::forward<Args>(args)...);
+        invoke(member, InvokeKind::PropertyPut, packed);
     }
 
     OleVariant invoke(std::string_view member, InvokeKind kind, std::span<OleVariant> args) const;
 
 private:
+    // Arguments live on the caller's stack for the duration of the call.
     template <class... Args>
-    static std::vector<OleVariant> pack(Args&&... args) {
-        std::vector<OleVariant> v;
-        v.reserve(sizeof...(Args));
-        (v.emplace_back(std::forward<Args>(args)), ...);
-        return v;
+    static std::array<OleVariant, sizeof...(Args)> pack(Args&&... args) {
+        return {OleVariant(std::forward<Args>(args))...};
     }
     void release() noexcept;
 
