@@ -1,0 +1,142 @@
+#include "platform/word/libreoffice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/word/package.h"
+#include "platform/word/process.h"
+#include "tests/word/fake_program.h"
+#include "tests/word/temp_dir.h"
+
+namespace scribpak::word {
+namespace {
+
+using testing::file_contents;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::write_script;
+
+void write_minimal_docx(const std::string& path, const std::string& text) {
+    PackageWriter writer(path);
+    writer.add_part("[Content_Types].xml",
+                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+                    R"(</Types>)");
+    writer.add_part("_rels/.rels",
+                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+                    R"(</Relationships>)");
+    writer.add_part("word/document.xml",
+                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                    R"(<w:body><w:p><w:r><w:t>)" + text + R"(</w:t></w:r></w:p></w:body></w:document>)");
+    writer.commit();
+}
+
+std::string pdf_text(const std::string& pdf) {
+    auto r = run_process("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(r.ok()) << r.err;
+    return r.out;
+}
+
+// The real LibreOffice, in as few runs as possible: each costs seconds.
+TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
+    if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
+    write_minimal_docx(dir.file("made here.docx"), "Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd");
+    std::filesystem::copy(std::string(SCRIBPAK_CORPUS_DIR) + "/par-alignment.docx", dir.file("corpus.docx"));
+
+    auto pdfs = libreoffice::convert({dir.file("made here.docx"), dir.file("corpus.docx")}, "pdf",
+                                     dir.file("out"));
+    ASSERT_EQ(pdfs, (std::vector<std::string>{dir.file("out/made here.pdf"), dir.file("out/corpus.pdf")}));
+    EXPECT_NE(pdf_text(pdfs[0]).find("Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd"), std::string::npos);
+    EXPECT_FALSE(pdf_text(pdfs[1]).empty());
+
+    auto docs = libreoffice::convert({dir.file("made here.docx")}, "doc", dir.file("binary"));
+    std::string docx = libreoffice::docx_from_binary(docs.front());
+    EXPECT_EQ(docx.rfind(dir.file("cache/scribpak/"), 0), 0u) << docx;
+    auto package = Package::open_file(docx);
+    EXPECT_NE(package->read("word/document.xml").find("Hello scribpak"), std::string::npos);
+
+    // Cached: no soffice needed the second time.
+    ScopedEnv gone("SCRIBPAK_SOFFICE", "/nonexistent/soffice");
+    EXPECT_EQ(libreoffice::docx_from_binary(docs.front()), docx);
+}
+
+// A fake soffice that copies each input to OUTDIR/NAME.EXT, fails on names starting with "bad",
+// and counts its runs.
+class LibreOfficeFake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_script(dir.file("soffice"),
+                     "echo run >> \"$(dirname \"$0\")/runs\"\n"
+                     "while [ $# -gt 0 ]; do\n"
+                     "  case \"$1\" in\n"
+                     "    --convert-to) ext=$2; shift;;\n"
+                     "    --outdir) out=$2; shift;;\n"
+                     "    -*) ;;\n"
+                     "    */bad*) echo 'Error: source file could not be loaded' >&2;;\n"
+                     "    *) f=$(basename \"$1\"); cp \"$1\" \"$out/${f%.*}.$ext\";;\n"
+                     "  esac\n"
+                     "  shift\n"
+                     "done\n");
+        std::filesystem::create_directories(dir.file("a"));
+        std::filesystem::create_directories(dir.file("b"));
+        for (const char* name : {"a/x.docx", "b/x.docx", "a/y.docx", "a/bad.docx"})
+            std::ofstream(dir.file(name)) << name;
+    }
+    int runs() const {
+        std::string text = file_contents(dir.file("runs"));
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+    TempDir dir;
+    ScopedEnv soffice{"SCRIBPAK_SOFFICE", dir.file("soffice")};
+};
+
+TEST_F(LibreOfficeFake, BatchesInputsAndSplitsSameNames) {
+    auto out = libreoffice::convert({dir.file("a/x.docx"), dir.file("a/y.docx"), dir.file("b/x.docx")},
+                                    "pdf", dir.file("out"));
+    EXPECT_EQ(runs(), 2);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1], dir.file("out/y.pdf"));
+    EXPECT_EQ(file_contents(out[1]), "a/y.docx");
+    // Same output name: the later input wins, as when converting one after the other.
+    EXPECT_EQ(file_contents(dir.file("out/x.pdf")), "b/x.docx");
+    // Nothing but the outputs is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("out")), {}), 2);
+}
+
+TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhatSofficeSaid) {
+    try {
+        libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, "pdf", dir.file("out"));
+        FAIL() << "no error";
+    } catch (const EDocumentError& e) {
+        EXPECT_EQ(std::string(e.what()), "LibreOffice could not convert " + dir.file("a/bad.docx") +
+                                             " to pdf: Error: source file could not be loaded");
+    }
+    EXPECT_THROW(libreoffice::convert({dir.file("a/none.docx")}, "pdf", dir.file("out")), EDocumentError);
+}
+
+TEST(LibreOfficeMissing, SaysWhatItIsNeededFor) {
+    ScopedEnv gone("SCRIBPAK_SOFFICE", "/nonexistent/soffice");
+    EXPECT_FALSE(libreoffice::available());
+    try {
+        libreoffice::convert({"/tmp/a.doc", "/tmp/b.doc"}, "docx", "/tmp");
+        FAIL() << "no error";
+    } catch (const EDocumentError& e) {
+        EXPECT_STREQ(e.what(), "LibreOffice (soffice) is not installed; it is needed to convert "
+                               "/tmp/a.doc and 1 more to docx");
+    }
+}
+
+}  // namespace
+}  // namespace scribpak::word
