@@ -13,8 +13,8 @@ namespace scribpak::word {
 
 namespace {
 
-// Level 1: on document XML it is several times faster than the default level for files only
-// slightly larger.
+// Level 1: on document XML about twice as fast as the default level 6, for output about 15%
+// larger (see bench_package).
 constexpr int kDeflateLevel = Z_BEST_SPEED;
 constexpr std::uint64_t kMaxClassic = 0xffffffff;
 constexpr std::size_t kMaxEntries = 0xffff;
