@@ -60,6 +60,15 @@ void record_status(ProcessResult& result, int status) {
     }
 }
 
+// Kills the program and everything it started, and collects its status.
+void stop_group(pid_t pid, ProcessResult& result) {
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    record_status(result, status);
+}
+
 pid_t spawn(const std::string& program, const std::vector<std::string>& args, Pipe& out, Pipe& err) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -116,33 +125,30 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     pollfd polls[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     for (;;) {
-        if (!exited) {
-            int status = 0;
-            pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                record_status(result, status);
-                exited = true;
-            }
-        }
-        bool open = polls[0].fd >= 0 || polls[1].fd >= 0;
-        if (exited && !open) break;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (exited && left.count() <= 0) break;
-        if (left.count() <= 0) {
-            ::kill(-pid, SIGKILL);
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+        int status = 0;
+        if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) {
             record_status(result, status);
-            result.timed_out = true;
+            exited = true;
+        }
+        if (exited && polls[0].fd < 0 && polls[1].fd < 0) break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            if (!exited) {
+                stop_group(pid, result);
+                result.timed_out = true;
+            }
             break;
         }
         // Once the program has ended, take only what is already in the pipes: a child it left
         // behind may hold them open for much longer.
         int wait_ms = exited ? 0 : static_cast<int>(std::min<long long>(left.count(), 50));
         int ready = ::poll(polls, 2, wait_ms);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) {
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            if (!exited) stop_group(pid, result);
+            break;
+        }
+        if (ready == 0) {
             if (exited) break;
             continue;
         }
