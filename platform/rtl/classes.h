@@ -72,6 +72,9 @@ public:
     // '_'), unique among the owner's components; otherwise EComponentError.
     const AnsiString& Name() const { return name_; }
     void setName(const AnsiString& name);
+    // Published "Tag": an integer for the application's own use (default 0).
+    int Tag() const { return tag_; }
+    void setTag(int value) { tag_ = value; }
 
     TComponentState ComponentState() const { return state_; }
     // Puts this component and the components it owns into design mode or out of it; the
@@ -87,13 +90,26 @@ public:
     // metadata publishes; an empty TMethod means there is none.
     virtual TMethod ResolveMethod(const AnsiString& name);
 
+    // How a form file nests components. The writer nests under a component what its
+    // GetChildren lists; the base lists, for the root or a component that owns its children
+    // (GetChildOwner() == this), its owned components that have no parent component. The
+    // reader makes the components nested under this one with GetChildOwner() as owner (the
+    // root when nullptr) and calls SetParentComponent(this) on each. A visual container
+    // overrides these to nest its controls by parent while the form owns them.
+    virtual void GetChildren(std::vector<TComponent*>& children, const TComponent* root) const;
+    virtual TComponent* GetChildOwner() const { return nullptr; }
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent*) {}
+
     // The form-file reader's part: the loading and reading flags.
     void SetLoading(bool value);
+    void SetReading(bool value);
 
 private:
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
     AnsiString name_;
+    int tag_ = 0;
     TComponentState state_;
 };
 

@@ -1,0 +1,179 @@
+#include "platform/rtl/typinfo.h"
+
+#include <algorithm>
+#include <map>
+
+namespace scribpak {
+
+namespace {
+
+unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return Lower(x) == Lower(y);
+           });
+}
+
+struct NameLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](unsigned char x, unsigned char y) { return Lower(x) < Lower(y); });
+    }
+};
+
+std::map<std::string, const TClassInfo*, NameLess>& Registry() {
+    static std::map<std::string, const TClassInfo*, NameLess> registry;
+    return registry;
+}
+
+const TPropInfo& RequireProperty(const TObject* instance, std::string_view name) {
+    if (const TPropInfo* p = instance->ClassType().FindProperty(name)) return *p;
+    throw EPropertyError::Utf8("Class " + instance->ClassName().ToUtf8() + " has no property " +
+                               std::string(name));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> TTypeInfo::IdentToInt(std::string_view ident) const {
+    for (const auto& [name, value] : idents_)
+        if (SameName(name.bytes(), ident)) return value;
+    return std::nullopt;
+}
+
+const AnsiString* TTypeInfo::IntToIdent(std::int64_t value) const {
+    for (const auto& entry : idents_)
+        if (entry.second == value) return &entry.first;
+    return nullptr;
+}
+
+int TTypeInfo::EnumValue(std::string_view name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (SameName(names_[i].bytes(), name)) return static_cast<int>(i);
+    return -1;
+}
+
+TTypeInfo TTypeInfo::Integer(AnsiString name, std::vector<IntIdent> idents) {
+    TTypeInfo t(tkInteger, std::move(name));
+    t.idents_ = std::move(idents);
+    return t;
+}
+
+TTypeInfo TTypeInfo::Enumeration(AnsiString name, std::vector<AnsiString> names) {
+    TTypeInfo t(tkEnumeration, std::move(name));
+    t.names_ = std::move(names);
+    return t;
+}
+
+TTypeInfo TTypeInfo::Set(AnsiString name, const TTypeInfo& element) {
+    if (element.Kind() != tkEnumeration || element.EnumNames().size() > 64)
+        throw EPropertyError::Utf8("Set type " + name.ToUtf8() +
+                                   " needs an enumeration of at most 64 values");
+    TTypeInfo t(tkSet, std::move(name));
+    t.element_ = &element;
+    return t;
+}
+
+TTypeInfo TTypeInfo::Method(AnsiString name) { return TTypeInfo(tkMethod, std::move(name)); }
+
+TTypeInfo TTypeInfo::Simple(TTypeKind kind, AnsiString name) { return TTypeInfo(kind, std::move(name)); }
+
+TClassInfo::TClassInfo(AnsiString name, const TClassInfo* parent, Factory factory,
+                       std::vector<std::unique_ptr<TPropInfo>> props, std::vector<TMethodInfo> methods)
+    : name_(std::move(name)),
+      parent_(parent),
+      type_(tkClass, name_),
+      factory_(factory),
+      own_(std::move(props)),
+      methods_(std::move(methods)) {
+    type_.class_ = this;
+    if (parent_) props_.assign(parent_->props_.begin(), parent_->props_.end());
+    for (const auto& p : own_) {
+        // A class may redeclare an inherited property (to give it another default).
+        auto same = std::find_if(props_.begin(), props_.end(),
+                                 [&](const TPropInfo* q) { return SameName(q->Name().bytes(), p->Name().bytes()); });
+        if (same != props_.end()) *same = p.get();
+        else props_.push_back(p.get());
+    }
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
+    for (const TClassInfo* c = this; c; c = c->parent_)
+        if (c == &other) return true;
+    return false;
+}
+
+TComponent* TClassInfo::Create(TComponent* owner) const {
+    if (!factory_) throw EInvalidOperation::Utf8("Class " + name_.ToUtf8() + " cannot make components");
+    return factory_(owner);
+}
+
+const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
+    for (const TPropInfo* p : props_)
+        if (SameName(p->Name().bytes(), name)) return p;
+    return nullptr;
+}
+
+const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
+    for (const TClassInfo* c = this; c; c = c->parent_)
+        for (const TMethodInfo& m : c->methods_)
+            if (SameName(m.Name.bytes(), name)) return &m;
+    return nullptr;
+}
+
+const TClassInfo& TObject::ClassInfo() {
+    static const TClassInfo info("TObject", nullptr, nullptr, {}, {});
+    return info;
+}
+
+namespace typinfo_detail {
+
+const TTypeInfo& NotifyEventType() {
+    static const TTypeInfo t = TTypeInfo::Method("TNotifyEvent");
+    return t;
+}
+
+const TTypeInfo& MethodType() {
+    static const TTypeInfo t = TTypeInfo::Method("TMethod");
+    return t;
+}
+
+void ThrowBadValue(const AnsiString& property, const TTypeInfo& type) {
+    throw EPropertyError::Utf8("Invalid value for property " + property.ToUtf8() + " of type " +
+                               type.Name().ToUtf8());
+}
+
+AnsiString EventName(const TMethod& method) { return method.Name.IsEmpty() ? "(unnamed)" : method.Name; }
+
+}  // namespace typinfo_detail
+
+void RegisterClass(const TClassInfo& cls) {
+    auto [it, added] = Registry().emplace(cls.Name().bytes(), &cls);
+    if (!added && it->second != &cls)
+        throw EInvalidOperation::Utf8("A class named " + cls.Name().ToUtf8() + " is already registered");
+}
+
+void UnRegisterClass(const TClassInfo& cls) {
+    auto it = Registry().find(cls.Name().bytes());
+    if (it != Registry().end() && it->second == &cls) Registry().erase(it);
+}
+
+const TClassInfo* GetClass(std::string_view name) {
+    auto it = Registry().find(std::string(name));
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+const TClassInfo& FindClass(std::string_view name) {
+    if (const TClassInfo* cls = GetClass(name)) return *cls;
+    throw EClassNotFound::Utf8("Class " + std::string(name) + " not found");
+}
+
+TPropValue GetPropValue(const TObject* instance, std::string_view name) {
+    return RequireProperty(instance, name).GetValue(instance);
+}
+
+void SetPropValue(TObject* instance, std::string_view name, const TPropValue& value) {
+    RequireProperty(instance, name).SetValue(instance, value);
+}
+
+}  // namespace scribpak
