@@ -68,6 +68,14 @@ TEST(Package, NamesCompareIgnoringCaseAndLeadingSlash) {
     EXPECT_EQ(package->entry("word/document.xml")->name, "Word/Document.xml");
 }
 
+TEST(Package, ReadsZip64Records) {
+    auto package = Package::open_bytes(build_zip({ZipEntry::deflated("[Content_Types].xml", "<Types/>"),
+                                                  ZipEntry::deflated("word/document.xml", "<w:document/>")},
+                                                 true));
+    EXPECT_EQ(package->part_names().size(), 2u);
+    EXPECT_EQ(package->read("word/document.xml"), "<w:document/>");
+}
+
 TEST(PackageWriter, CopyPartReusesStoredBytes) {
     TempDir dir;
     // A real document saved by a word processor: its parts must come out byte for byte.
