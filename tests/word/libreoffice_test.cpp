@@ -53,13 +53,18 @@ TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
     TempDir dir;
     ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
     write_minimal_docx(dir.file("made here.docx"), "Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd");
-    std::filesystem::copy(std::string(SCRIBPAK_CORPUS_DIR) + "/par-alignment.docx", dir.file("corpus.docx"));
+    {  // a real document, its parts copied as stored
+        auto source = Package::open_file(std::string(SCRIBPAK_CORPUS_DIR) + "/par-alignment.docx");
+        PackageWriter writer(dir.file("corpus.docx"));
+        for (const auto& name : source->part_names()) writer.copy_part(*source, name);
+        writer.commit();
+    }
 
     auto pdfs = libreoffice::convert({dir.file("made here.docx"), dir.file("corpus.docx")}, "pdf",
                                      dir.file("out"));
     ASSERT_EQ(pdfs, (std::vector<std::string>{dir.file("out/made here.pdf"), dir.file("out/corpus.pdf")}));
     EXPECT_NE(pdf_text(pdfs[0]).find("Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd"), std::string::npos);
-    EXPECT_FALSE(pdf_text(pdfs[1]).empty());
+    EXPECT_NE(pdf_text(pdfs[1]).find("Center aligned."), std::string::npos);
 
     auto docs = libreoffice::convert({dir.file("made here.docx")}, "doc", dir.file("binary"));
     std::string docx = libreoffice::docx_from_binary(docs.front());
