@@ -4,8 +4,15 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/typinfo.h"
 
 namespace scribpak {
+
+const TClassInfo& TDataSet::ClassInfo() {
+    static const TClassInfo info = TClassBuilder<TDataSet, TComponent>("TDataSet")
+        .Property("Active", &TDataSet::Active, &TDataSet::setActive).Default(false);
+    return info;
+}
 
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
@@ -61,11 +68,20 @@ void TDataSet::Close() {
 }
 
 void TDataSet::setActive(bool value) {
+    if (ComponentState().Contains(csLoading)) {
+        streamedActive_ = value;
+        return;
+    }
     if (value == active_) return;
     if (value)
         Open();
     else
         Close();
+}
+
+void TDataSet::Loaded() {
+    TComponent::Loaded();
+    if (streamedActive_) setActive(true);
 }
 
 void TDataSet::DropOpenFields() { fields_.resize(fieldsKeptOnClose_); }

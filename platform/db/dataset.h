@@ -39,10 +39,15 @@ public:
     explicit TDataSet(TComponent* owner = nullptr);
     ~TDataSet() override;
 
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
     void Open();   // EDatabaseError when already open
     void Close();  // nothing when already closed
+    // Published "Active". Set while a form file is read, the dataset opens in Loaded.
     bool Active() const { return active_; }
     void setActive(bool value);  // opens or closes when the value changes
+    void Loaded() override;
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField* Fields(int index) const;                    // from 0; EDatabaseError out of range
@@ -100,6 +105,7 @@ private:
     int disableCount_ = 0;
     int recNo_ = 0;
     bool active_ = false;
+    bool streamedActive_ = false;
     bool bof_ = true;
     bool eof_ = true;
     bool empty_ = true;

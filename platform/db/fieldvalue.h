@@ -2,6 +2,7 @@
 // current record.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 #include "platform/rtl/ansistring.h"
@@ -34,8 +35,9 @@ public:
     enum class Kind : std::uint8_t { Null, Integer, Float, Boolean, String, DateTime };
 
     FieldValue() = default;  // Null
-    FieldValue(int value) : kind_(Kind::Integer) { u_.i = value; }
-    FieldValue(std::int64_t value) : kind_(Kind::Integer) { u_.i = value; }
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    FieldValue(T value) : kind_(Kind::Integer) { u_.i = static_cast<std::int64_t>(value); }
     FieldValue(double value) : kind_(Kind::Float) { u_.d = value; }
     FieldValue(bool value) : kind_(Kind::Boolean) { u_.b = value; }
     FieldValue(AnsiString value) : kind_(Kind::String), text_(std::move(value)) {}

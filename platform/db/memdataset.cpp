@@ -3,8 +3,18 @@
 #include <limits>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/typinfo.h"
 
 namespace scribpak {
+
+const TClassInfo& TMemDataSet::ClassInfo() {
+    static const TClassInfo info = TClassBuilder<TMemDataSet, TDataSet>("TMemDataSet");
+    return info;
+}
+
+namespace {
+[[maybe_unused]] const bool registered = (RegisterClass(TMemDataSet::ClassInfo()), true);
+}  // namespace
 
 TMemDataSet::TMemDataSet(TComponent* owner) : TDataSet(owner) {}
 

@@ -14,10 +14,14 @@ namespace scribpak {
 // appended at the end, open or closed; appending does not move the current record. Each value is
 // stored as its field's type (a text "12" in an integer field is stored as 12); a value that
 // cannot be converted raises EConvertError and nothing of that record is kept.
+// Registered in the class registry, so a form file can hold one (its records come from code).
 class TMemDataSet : public TDataSet {
 public:
     explicit TMemDataSet(TComponent* owner = nullptr);
     ~TMemDataSet() override;
+
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
 
     // EDatabaseError when open, or when the name is empty or taken. Records already appended
     // read Null in the new field.

@@ -121,6 +121,16 @@ TEST(TDataSet, DriverFieldsLastWhileOpen) {
     EXPECT_EQ(cursor.FieldCount(), 2);
 }
 
+TEST(TDataSet, ActiveReadFromAFormFileOpensWhenLoaded) {
+    auto data = MemNumbers(1);
+    data->SetLoading(true);
+    data->setActive(true);
+    EXPECT_FALSE(data->Active());
+    data->Loaded();
+    EXPECT_TRUE(data->Active());
+    EXPECT_EQ(data->Fields(0)->AsInteger(), 1);
+}
+
 TEST(TDataSet, FailedOpenLeavesItClosed) {
     Numbers cursor(2);
     cursor.failOpen = true;

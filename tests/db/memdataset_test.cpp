@@ -2,6 +2,7 @@
 
 #include "platform/db/memdataset.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/typinfo.h"
 
 namespace scribpak {
 namespace {
@@ -93,6 +94,17 @@ TEST(TMemDataSet, KeepsEveryTypeAndNull) {
     for (int i = 0; i < data.FieldCount(); ++i) EXPECT_EQ(data.Fields(i)->Value(), record[i]) << i;
     data.Next();
     for (int i = 0; i < data.FieldCount(); ++i) EXPECT_TRUE(data.Fields(i)->IsNull()) << i;
+}
+
+TEST(TMemDataSet, IsInTheClassRegistry) {
+    const TClassInfo& cls = FindClass("tmemdataset");
+    std::unique_ptr<TComponent> made(cls.Create(nullptr));
+    auto* data = dynamic_cast<TMemDataSet*>(made.get());
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->InheritsFrom(TDataSet::ClassInfo()));
+    SetPropValue(data, "Active", true);
+    EXPECT_TRUE(data->Active());
+    EXPECT_EQ(std::get<bool>(GetPropValue(data, "active")), true);
 }
 
 }  // namespace
