@@ -1,0 +1,60 @@
+// Form files, text format: the published properties of a component and of the components
+// nested under it.
+//
+//     object Form1: TForm1
+//       Caption = 'Report '#25253#34920
+//       Tag = -3
+//       Font.Name = 'MS Sans Serif'
+//       BorderIcons = [biHelp]
+//       OnCreate = FormCreate
+//       object Query1: TQuery
+//         SQL.Strings = (
+//           'select *'
+//           'from t')
+//       end
+//     end
+//
+// Strings are quoted ('' is a quote) and concatenated with #nnn character codes (UTF-16 code
+// units); '+' continues a string on the next line. Values are integers, True/False,
+// identifiers (enumeration values, component references, handler names), sets [a, b], string
+// lists ( 'a' 'b' ), binary data { hex }, and dotted names reach nested persistent objects.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/classes.h"
+
+namespace scribpak {
+
+// Malformed or unreadable form-file text, with the place (1-based line and column) it was
+// found; the message says what and where.
+class EFormReadError : public EReadError {
+public:
+    EFormReadError(int line, int column, const std::string& what);
+    int Line() const { return line_; }
+    int Column() const { return column_; }
+
+private:
+    int line_;
+    int column_;
+};
+
+// The text of root and of the components nested under it (TComponent::GetChildren). A property
+// whose value equals its declared default is not written, nor one that is not stored, nor an
+// empty string, reference, handler, list or binary value. Non-ASCII text is written as #nnn.
+std::string WriteComponentText(const TComponent& root);
+
+// Reads a form file: makes the root from the class registry with that owner, makes the
+// components nested in it, sets every property with csLoading on, resolves component
+// references once the whole text is read, then calls Loaded() on each component, the root
+// first. Raises EFormReadError and leaves nothing made behind on malformed input, an
+// unregistered class, an unknown property or value, or a reference to no component.
+TComponent* ReadComponentText(std::string_view text, TComponent* owner);
+
+// The same into an existing root (a form reading its own design): the text's class must be
+// root's class or one of its ancestors. On failure the components made are freed again; the
+// properties already set on root stay set.
+void ReadComponentTextInto(std::string_view text, TComponent& root);
+
+}  // namespace scribpak
