@@ -157,7 +157,9 @@ using OleFactory = std::function<OleVariant()>;
 void RegisterOleClass(const AnsiString& progId, OleFactory factory);
 void UnregisterOleClass(const AnsiString& progId);
 // A new object of the class registered under progId; EOleException(ClassNotRegistered) when
-// there is none, and the factory's own failure when it fails.
+// there is none, ServerException when the factory gives no object, and the factory's own
+// failure when it fails. Registering needs a program id and a factory (EOleError otherwise);
+// registering a program id again replaces its factory.
 OleVariant CreateOleObject(const AnsiString& progId);
 
 }  // namespace scribpak
