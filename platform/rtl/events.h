@@ -40,10 +40,16 @@ private:
 using TNotifyEvent = TEvent<TObject*>;
 
 // A handler as type information carries it: the name and the callable, held as the
-// std::function of the event's parameters. An empty Code means "no handler".
+// std::function of the event's parameters. An empty Code means "no handler". Two handlers
+// compare equal when they have the same name and are both set or both unset (callables
+// cannot be compared).
 struct TMethod {
     AnsiString Name;
     std::any Code;
+
+    friend bool operator==(const TMethod& a, const TMethod& b) {
+        return a.Name == b.Name && a.Code.has_value() == b.Code.has_value();
+    }
 };
 
 }  // namespace scribpak

@@ -1,7 +1,6 @@
 // Writing form-file text from the published properties of a component tree.
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -70,17 +69,8 @@ std::string ReferenceName(const TComponent& c, const TComponent& root, const std
     return path;
 }
 
-bool Equal(const TPropValue& a, const TPropValue& b) {
-    if (a.index() != b.index() || std::holds_alternative<TMethod>(a)) return false;
-    return std::visit([&](const auto& x) {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, TMethod>) return false;
-        else return x == std::get<X>(b);
-    }, a);
-}
-
 bool IsDefault(const TPropInfo& prop, const TPropValue& value) {
-    if (prop.Default()) return Equal(*prop.Default(), value);
+    if (prop.Default()) return *prop.Default() == value;
     switch (prop.PropType().Kind()) {
     case tkString: return std::get<AnsiString>(value).IsEmpty();
     case tkClass: return std::get<TObject*>(value) == nullptr;

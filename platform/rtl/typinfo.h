@@ -85,11 +85,14 @@ public:
     using Getter = std::function<TPropValue(const TObject*)>;
     using Setter = std::function<void(TObject*, const TPropValue&)>;
 
-    TPropInfo(AnsiString name, const TTypeInfo& type, Getter get, Setter set)
-        : name_(std::move(name)), type_(&type), get_(std::move(get)), set_(std::move(set)) {}
+    // The type is given, or found through typeOf when first asked (a class may have a property
+    // of its own type, whose information is not complete while the class declares it).
+    using TypeOf = const TTypeInfo& (*)();
+    TPropInfo(AnsiString name, const TTypeInfo* type, TypeOf typeOf, Getter get, Setter set)
+        : name_(std::move(name)), type_(type), typeOf_(typeOf), get_(std::move(get)), set_(std::move(set)) {}
 
     const AnsiString& Name() const { return name_; }
-    const TTypeInfo& PropType() const { return *type_; }
+    const TTypeInfo& PropType() const { return type_ ? *type_ : typeOf_(); }
     // The declared default (only where the class declares one).
     const std::optional<TPropValue>& Default() const { return default_; }
     bool IsStored(const TObject* instance) const { return stored_(instance); }
@@ -104,6 +107,7 @@ private:
 
     AnsiString name_;
     const TTypeInfo* type_;
+    TypeOf typeOf_;
     Getter get_;
     Setter set_;
     std::optional<TPropValue> default_;
@@ -333,8 +337,8 @@ public:
         auto set = [setter, propName = name](TObject* o, const TPropValue& v) {
             (static_cast<T*>(o)->*setter)(typinfo_detail::FromProp<V>(v, propName));
         };
-        props_.push_back(std::make_unique<TPropInfo>(std::move(name), type ? *type : TypeInfo<V>(),
-                                                     std::move(get), std::move(set)));
+        props_.push_back(std::make_unique<TPropInfo>(std::move(name), type, &TypeInfo<V>, std::move(get),
+                                                     std::move(set)));
         return *this;
     }
 
