@@ -1,0 +1,54 @@
+// The gauge: a bar that shows how far a value has come between MinValue and MaxValue.
+#pragma once
+
+#include "platform/vcl/controls.h"
+
+namespace scribpak {
+
+enum TGaugeKind { gkText, gkHorizontalBar, gkVerticalBar, gkPie, gkNeedle };
+template <> const TTypeInfo& TypeInfo<TGaugeKind>();
+
+// Progress is held within [MinValue, MaxValue]; with MaxValue at or below MinValue the range is
+// empty, Progress stays at MinValue and the bar shows 0 %. A change of what the gauge shows
+// repaints it.
+class TGauge : public TControl {
+public:
+    explicit TGauge(TComponent* owner);
+
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    int MinValue() const { return minValue_; }
+    void setMinValue(int v);
+    int MaxValue() const { return maxValue_; }
+    void setMaxValue(int v);
+    int Progress() const { return progress_; }
+    void setProgress(int v);
+    // The filled share in whole percent, rounded down.
+    int PercentDone() const;
+
+    TColor BackColor() const { return backColor_; }
+    void setBackColor(TColor v);
+    TColor ForeColor() const { return foreColor_; }
+    void setForeColor(TColor v);
+    bool ShowText() const { return showText_; }
+    void setShowText(bool v);
+    TGaugeKind Kind() const { return kind_; }
+    void setKind(TGaugeKind v);
+
+    // What the gauge shows as text: "30%", or empty without ShowText.
+    AnsiString Text() const;
+
+private:
+    void Clamp();
+
+    int minValue_ = 0;
+    int maxValue_ = 100;
+    int progress_ = 0;
+    TColor backColor_ = clWhite;
+    TColor foreColor_ = clBlack;
+    bool showText_ = true;
+    TGaugeKind kind_ = gkHorizontalBar;
+};
+
+}  // namespace scribpak

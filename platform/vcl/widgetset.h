@@ -1,0 +1,55 @@
+// The widgetset: what the controls need of a back end to be seen and answered. One widgetset
+// serves the whole process; it is chosen by one call at start-up (SetWidgetset, or the back
+// end's own Use...Widgetset()), or is the default that a back-end library installs when it
+// is linked in.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/rtl/ansistring.h"
+
+namespace scribpak {
+
+class TForm;
+class TOpenDialog;
+
+struct TScreenSize {
+    int Width;
+    int Height;
+};
+
+class TWidgetset {
+public:
+    virtual ~TWidgetset() = default;
+
+    virtual TScreenSize ScreenSize() const = 0;
+
+    // A form became visible, or stopped being visible (hidden, or destroyed while shown).
+    virtual void ShowForm(TForm& form) = 0;
+    virtual void HideForm(TForm& form) = 0;
+    // Draws what the form shows now: its caption, its controls and what they hold.
+    virtual void PaintForm(TForm& form) = 0;
+    // Runs the modal form, which is visible, until its ModalResult is no longer mrNone: the
+    // back end handles the user's input, through the message queue where it posts it.
+    virtual void RunModal(TForm& form) = 0;
+    // A modal message box with one OK button; returns when it is closed.
+    virtual void MessageBox(const AnsiString& text) = 0;
+    // Asks for a file name in a file-open dialog: the name typed or chosen, or nullopt when the
+    // user cancelled. Called again after the dialog refused a name (NameRefused).
+    virtual std::optional<AnsiString> AskFileName(const TOpenDialog& dialog) = 0;
+    virtual void NameRefused(const TOpenDialog& dialog, const AnsiString& reason) = 0;
+    // Called at the start of each ProcessMessages pass: posts the input that has arrived since
+    // (clicks, keys) to the application's message queue.
+    virtual void PumpInput() = 0;
+};
+
+// The widgetset in use. Raises EInvalidOperation when none is chosen and no default is linked.
+TWidgetset& Widgetset();
+// Chooses the widgetset; the previous one is released.
+void SetWidgetset(std::unique_ptr<TWidgetset> widgetset);
+// A back-end library installs its factory from a static initialiser; Widgetset() uses it when
+// no widgetset has been chosen.
+void SetDefaultWidgetsetFactory(std::unique_ptr<TWidgetset> (*factory)());
+
+}  // namespace scribpak
