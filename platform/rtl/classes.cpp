@@ -2,30 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ident.h"
 #include "platform/rtl/typinfo.h"
 
 namespace scribpak {
 
-namespace {
-
-bool IsIdent(const AnsiString& name) {
-    const std::string& s = name.bytes();
-    auto alpha = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (s.empty() || !alpha(s[0])) return false;
-    return std::all_of(s.begin(), s.end(),
-                       [&](unsigned char c) { return alpha(c) || (c >= '0' && c <= '9'); });
-}
-
-bool SameIdent(const AnsiString& a, const AnsiString& b) {
-    const std::string& x = a.bytes();
-    const std::string& y = b.bytes();
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](unsigned char p, unsigned char q) {
-               auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-               return lower(p) == lower(q);
-           });
-}
-
-}  // namespace
 
 const TClassInfo& TObject::ClassType() const { return ClassInfo(); }
 
@@ -90,13 +71,13 @@ TComponent* TComponent::Components(int index) const {
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
     if (name.IsEmpty()) return nullptr;
     for (TComponent* c : components_)
-        if (SameIdent(c->name_, name)) return c;
+        if (SameIdent(c->name_.bytes(), name.bytes())) return c;
     return nullptr;
 }
 
 void TComponent::setName(const AnsiString& name) {
     if (name == name_) return;
-    if (!name.IsEmpty() && !IsIdent(name))
+    if (!name.IsEmpty() && !IsValidIdent(name.bytes()))
         throw EComponentError::Utf8("Component name \"" + name.ToUtf8() + "\" is not a valid identifier");
     if (owner_) {
         TComponent* other = owner_->FindComponent(name);

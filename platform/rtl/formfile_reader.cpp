@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/formfile.h"
+#include "platform/rtl/ident.h"
 #include "platform/rtl/typinfo.h"
 
 namespace scribpak {
@@ -18,16 +19,6 @@ EFormReadError::EFormReadError(int line, int column, const std::string& what)
 
 namespace {
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
@@ -138,14 +129,14 @@ private:
         t.pos = Here();
         if (at_ >= text_.size()) return t;
         char c = Cur();
-        if (IsAlpha(c)) {
+        if (IsIdentStart(c)) {
             t.kind = Tok::Ident;
             for (;;) {
-                while (IsAlpha(Cur()) || IsDigit(Cur())) {
+                while (IsIdentChar(Cur())) {
                     t.text += Cur();
                     Advance();
                 }
-                if (Cur() != '.' || !IsAlpha(After())) break;
+                if (Cur() != '.' || !IsIdentStart(After())) break;
                 t.text += '.';
                 Advance();
             }
@@ -222,7 +213,7 @@ private:
         }
         if (digits == 0) Fail(start, "expected hex digits after '$'");
         if (Cur() == '.' && IsDigit(After())) Fail(start, "floating-point values are not supported");
-        if (IsAlpha(Cur())) Fail(Here(), std::string("unexpected character '") + Cur() + "' in a number");
+        if (IsIdentStart(Cur())) Fail(Here(), std::string("unexpected character '") + Cur() + "' in a number");
         std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
         if (magnitude > limit) Fail(start, "number out of range");
         return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
@@ -262,7 +253,7 @@ public:
 
     Header ReadHeader() {
         Token t = lex_.Next();
-        if (t.kind != Tok::Ident || !SameName(t.text, "object"))
+        if (t.kind != Tok::Ident || !SameIdent(t.text, "object"))
             Fail(t.pos, "expected 'object', found " + Describe(t));
         Token first = Expect(Tok::Ident, "a component name or class");
         Header h{{}, first.text, first.pos, first.pos};
@@ -331,11 +322,11 @@ private:
             const Token& t = lex_.Peek();
             if (t.kind == Tok::Eof) Fail(t.pos, "missing 'end' of object " + path);
             if (t.kind != Tok::Ident) Fail(t.pos, "expected a property name, found " + Describe(t));
-            if (SameName(t.text, "end")) {
+            if (SameIdent(t.text, "end")) {
                 lex_.Next();
                 break;
             }
-            if (SameName(t.text, "object")) ReadChild(comp, path);
+            if (SameIdent(t.text, "object")) ReadChild(comp, path);
             else ReadProperty(comp, path);
         }
         comp.SetReading(false);
@@ -511,7 +502,7 @@ private:
         std::size_t dot = path.find('.');
         std::string_view first = path.substr(0, dot);
         TComponent* c = root_->FindComponent(AnsiString(std::string(first)));
-        if (!c && SameName(root_->Name().bytes(), first)) c = root_;
+        if (!c && SameIdent(root_->Name().bytes(), first)) c = root_;
         while (c && dot != std::string_view::npos) {
             path = path.substr(dot + 1);
             dot = path.find('.');
@@ -562,7 +553,7 @@ void ReadComponentTextInto(std::string_view text, TComponent& root) {
     Reader reader(text);
     Reader::Header h = reader.ReadHeader();
     const TClassInfo* cls = &root.ClassType();
-    while (cls && !SameName(cls->Name().bytes(), h.className)) cls = cls->Parent();
+    while (cls && !SameIdent(cls->Name().bytes(), h.className)) cls = cls->Parent();
     if (!cls)
         Fail(h.classPos, "the text describes a " + h.className + ", not a " + root.ClassName().ToUtf8());
     reader.ReadRoot(root, h);

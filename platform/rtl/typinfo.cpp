@@ -3,27 +3,14 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/rtl/ident.h"
+
 namespace scribpak {
 
 namespace {
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return Lower(x) == Lower(y);
-           });
-}
-
-struct NameLess {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](unsigned char x, unsigned char y) { return Lower(x) < Lower(y); });
-    }
-};
-
-std::map<std::string, const TClassInfo*, NameLess>& Registry() {
-    static std::map<std::string, const TClassInfo*, NameLess> registry;
+std::map<std::string, const TClassInfo*, IdentLess>& Registry() {
+    static std::map<std::string, const TClassInfo*, IdentLess> registry;
     return registry;
 }
 
@@ -37,7 +24,7 @@ const TPropInfo& RequireProperty(const TObject* instance, std::string_view name)
 
 std::optional<std::int64_t> TTypeInfo::IdentToInt(std::string_view ident) const {
     for (const auto& [name, value] : idents_)
-        if (SameName(name.bytes(), ident)) return value;
+        if (SameIdent(name.bytes(), ident)) return value;
     return std::nullopt;
 }
 
@@ -49,7 +36,7 @@ const AnsiString* TTypeInfo::IntToIdent(std::int64_t value) const {
 
 int TTypeInfo::EnumValue(std::string_view name) const {
     for (std::size_t i = 0; i < names_.size(); ++i)
-        if (SameName(names_[i].bytes(), name)) return static_cast<int>(i);
+        if (SameIdent(names_[i].bytes(), name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -91,7 +78,7 @@ TClassInfo::TClassInfo(AnsiString name, const TClassInfo* parent, Factory factor
     for (const auto& p : own_) {
         // A class may redeclare an inherited property (to give it another default).
         auto same = std::find_if(props_.begin(), props_.end(),
-                                 [&](const TPropInfo* q) { return SameName(q->Name().bytes(), p->Name().bytes()); });
+                                 [&](const TPropInfo* q) { return SameIdent(q->Name().bytes(), p->Name().bytes()); });
         if (same != props_.end()) *same = p.get();
         else props_.push_back(p.get());
     }
@@ -110,14 +97,14 @@ TComponent* TClassInfo::Create(TComponent* owner) const {
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
     for (const TPropInfo* p : props_)
-        if (SameName(p->Name().bytes(), name)) return p;
+        if (SameIdent(p->Name().bytes(), name)) return p;
     return nullptr;
 }
 
 const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
     for (const TClassInfo* c = this; c; c = c->parent_)
         for (const TMethodInfo& m : c->methods_)
-            if (SameName(m.Name.bytes(), name)) return &m;
+            if (SameIdent(m.Name.bytes(), name)) return &m;
     return nullptr;
 }
 
@@ -159,7 +146,7 @@ void UnRegisterClass(const TClassInfo& cls) {
 }
 
 const TClassInfo* GetClass(std::string_view name) {
-    auto it = Registry().find(std::string(name));
+    auto it = Registry().find(name);
     return it == Registry().end() ? nullptr : it->second;
 }
 
