@@ -1,0 +1,216 @@
+// Files, the command line, numbers and text comparison (dates are in datetime.cpp).
+#include "platform/rtl/sysutils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+
+namespace scribpak {
+namespace {
+
+// Where the last character of `bytes` that is one of `delimiters` starts, or npos. In the
+// double-byte code pages a trail byte can be 0x5C ('\'), so characters are walked whole.
+std::size_t LastDelimiter(const std::string& bytes, std::string_view delimiters) {
+    const int cp = GetACP();
+    const bool doubleByte = cp == 936 || cp == 54936;
+    std::size_t found = std::string::npos;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (doubleByte && c >= 0x81 && c <= 0xFE) {
+            const bool fourByte = cp == 54936 && i + 1 < bytes.size() && bytes[i + 1] >= '0' &&
+                                  bytes[i + 1] <= '9';
+            i += fourByte ? 4 : 2;
+            continue;
+        }
+        if (delimiters.find(static_cast<char>(c)) != std::string_view::npos) found = i;
+        ++i;
+    }
+    return found;
+}
+
+std::mutex g_argsMutex;
+std::vector<AnsiString> g_args;
+
+}  // namespace
+
+bool FileExists(const AnsiString& fileName) {
+    struct stat st {};
+    return !fileName.IsEmpty() && ::stat(fileName.ToUtf8().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+AnsiString ExtractFilePath(const AnsiString& fileName) {
+    const std::size_t at = LastDelimiter(fileName.bytes(), "\\/:");
+    return at == std::string::npos ? AnsiString() : AnsiString(fileName.bytes().substr(0, at + 1));
+}
+
+AnsiString ExtractFileExt(const AnsiString& fileName) {
+    const std::size_t at = LastDelimiter(fileName.bytes(), ".\\/:");
+    if (at == std::string::npos || fileName.bytes()[at] != '.') return AnsiString();
+    return AnsiString(fileName.bytes().substr(at));
+}
+
+void SetCommandLine(int argc, const char* const* argv) {
+    std::lock_guard lock(g_argsMutex);
+    g_args.clear();
+    for (int i = 1; i < argc; ++i) g_args.push_back(AnsiString::FromUtf8(argv[i] ? argv[i] : ""));
+}
+
+int ParamCount() {
+    std::lock_guard lock(g_argsMutex);
+    return static_cast<int>(g_args.size());
+}
+
+AnsiString ParamStr(int index) {
+    if (index == 0) {
+        std::string path(4096, '\0');
+        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n <= 0) return AnsiString();
+        path.resize(static_cast<std::size_t>(n));
+        return AnsiString::FromUtf8(path);
+    }
+    std::lock_guard lock(g_argsMutex);
+    if (index < 0 || index > static_cast<int>(g_args.size())) return AnsiString();
+    return g_args[static_cast<std::size_t>(index - 1)];
+}
+
+AnsiString FloatToStr(double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (value == 0) return "0";
+    // d.dddddddddddddde±x: the 15 significant digits and the exponent after rounding.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const std::string s(buf);
+    const bool negative = s[0] == '-';
+    const std::size_t mantissa = negative ? 1 : 0;
+    const std::size_t e = s.find('e');
+    std::string digits = s.substr(mantissa, 1) + s.substr(mantissa + 2, e - mantissa - 2);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const int exponent = std::stoi(s.substr(e + 1));
+    const char point = FormatSettings.DecimalSeparator;
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= 15 || exponent < -4) {
+        out += digits[0];
+        if (digits.size() > 1) out += point + digits.substr(1);
+        out += 'E' + std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += '0';
+        out += point;
+        out += std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            out += digits + std::string(whole - digits.size(), '0');
+        } else {
+            out += digits.substr(0, whole);
+            out += point;
+            out += digits.substr(whole);
+        }
+    }
+    return AnsiString(std::move(out));
+}
+
+namespace {
+
+bool ParseInt(const std::string& s, int& result) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == s.size()) return false;
+    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min())
+                                        : std::numeric_limits<int>::max();
+    std::int64_t value = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        value = value * base + digit;
+        if (value > limit) return false;
+    }
+    result = static_cast<int>(negative ? -value : value);
+    return true;
+}
+
+}  // namespace
+
+int StrToInt(const AnsiString& text) {
+    int value = 0;
+    if (!ParseInt(text.bytes(), value))
+        throw EConvertError(AnsiString("'") + text + "' is not a valid integer value");
+    return value;
+}
+
+int StrToIntDef(const AnsiString& text, int defaultValue) {
+    int value = 0;
+    return ParseInt(text.bytes(), value) ? value : defaultValue;
+}
+
+namespace {
+
+bool IsAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
+    if (IsAscii(a.bytes()) && IsAscii(b.bytes())) {
+        const std::string& x = a.bytes();
+        const std::string& y = b.bytes();
+        const std::size_t n = std::min(x.size(), y.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const char p = AsciiLower(x[i]), q = AsciiLower(y[i]);
+            if (p != q) return p < q ? -1 : 1;
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    }
+    const WideString x = a.ToUtf16(), y = b.ToUtf16();
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t r = u_strCaseCompare(reinterpret_cast<const UChar*>(x.data()),
+                                       static_cast<int32_t>(x.size()),
+                                       reinterpret_cast<const UChar*>(y.data()),
+                                       static_cast<int32_t>(y.size()), U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status))
+        throw EConvertError::Utf8(std::string("Text comparison failed: ") + u_errorName(status));
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
+    if (a == b) return true;
+    return AnsiCompareText(a, b) == 0;
+}
+
+AnsiString Trim(const AnsiString& text) {
+    const std::string& s = text.bytes();
+    std::size_t begin = 0, end = s.size();
+    while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
+    return AnsiString(s.substr(begin, end - begin));
+}
+
+}  // namespace scribpak

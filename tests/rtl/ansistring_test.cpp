@@ -1,0 +1,108 @@
+#include "platform/rtl/ansistring.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/exceptions.h"
+#include "tests/rtl/acp_guard.h"
+
+namespace scribpak {
+namespace {
+
+TEST(AnsiString, DefaultCodePageIs936) { EXPECT_EQ(GetACP(), 936); }
+
+TEST(AnsiString, Utf8LiteralHoldsCp936Bytes) {
+    AcpGuard cp(936);
+    const AnsiString s(u8"统计报表");
+    EXPECT_EQ(s.bytes(), "\xCD\xB3\xBC\xC6\xB1\xA8\xB1\xED");
+    EXPECT_EQ(s.ToUtf8(), "统计报表");
+    EXPECT_EQ(s.ToUtf16(), u"统计报表");
+}
+
+TEST(AnsiString, RoundTripsThroughUtf16AndUtf8) {
+    struct Case {
+        int codePage;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {936, u"表1有:3行，共计￥12"},
+        {54936, u"报表 😀 €"},
+        {65001, u"Grüße 😀 统计"},
+        {1252, u"Ärger € café"},
+    };
+    for (const Case& c : cases) {
+        AcpGuard cp(c.codePage);
+        bool lossy = true;
+        const AnsiString s = AnsiString::FromUtf16(c.text, &lossy);
+        EXPECT_FALSE(lossy) << c.codePage;
+        EXPECT_EQ(s.ToUtf16(), c.text) << c.codePage;
+        EXPECT_EQ(AnsiString::FromUtf8(s.ToUtf8()), s) << c.codePage;
+    }
+}
+
+TEST(AnsiString, UnrepresentableCharacterBecomesQuestionMark) {
+    struct Case {
+        int codePage;
+        std::u16string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {936, u"a😀b", "a?b"},
+        {1252, u"x统y", "x?y"},
+        {936, u"\xD800z", "?z"},  // a lone surrogate
+    };
+    for (const Case& c : cases) {
+        AcpGuard cp(c.codePage);
+        bool lossy = false;
+        EXPECT_EQ(AnsiString::FromUtf16(c.text, &lossy).bytes(), c.bytes) << c.codePage;
+        EXPECT_TRUE(lossy) << c.codePage;
+    }
+    AcpGuard cp(936);
+    bool lossy = false;
+    EXPECT_EQ(AnsiString::FromUtf8("😀", &lossy).bytes(), "?");
+    EXPECT_TRUE(lossy);
+    EXPECT_EQ(AnsiString::FromUtf8("plain", &lossy).bytes(), "plain");
+    EXPECT_FALSE(lossy);
+}
+
+TEST(AnsiString, InvalidInputBytesAreReplacedNotFatal) {
+    {
+        AcpGuard cp(65001);
+        bool lossy = false;
+        const AnsiString s = AnsiString::FromUtf8("a\xFF\xC3", &lossy);
+        EXPECT_TRUE(lossy);
+        EXPECT_EQ(s.ToUtf16(), u"a\uFFFD\uFFFD");
+        EXPECT_EQ(AnsiString("\xE7\xBB").ToUtf16(), u"\uFFFD");  // a cut-off sequence
+    }
+    AcpGuard cp(936);
+    const WideString w = AnsiString("\xCD").ToUtf16();  // a lead byte without its trail
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NE(w[0], u'\xCD');
+    EXPECT_EQ(AnsiString("ok\x80\xFF").ToUtf8().substr(0, 2), "ok");
+}
+
+TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
+    try {
+        SetACP(12345);
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_NE(std::string(e.what()).find("12345"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(GetACP(), 936);
+}
+
+TEST(Exception, WhatIsUtf8OfTheMessage) {
+    AcpGuard cp(936);
+    const EInOutError e(AnsiString(u8"文件不存在: a.doc"));
+    EXPECT_STREQ(e.what(), "文件不存在: a.doc");
+    EXPECT_EQ(e.Message().bytes(), AnsiString(u8"文件不存在: a.doc").bytes());
+    EXPECT_EQ(EConvertError::Utf8("统计").Message(), AnsiString(u8"统计"));
+}
+
+TEST(AnsiString, IntToStr) {
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-42), "-42");
+    EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
+}
+
+}  // namespace
+}  // namespace scribpak
