@@ -102,8 +102,10 @@ TMethod TComponent::ResolveMethod(const AnsiString& name) {
 
 void TComponent::GetChildren(std::vector<TComponent*>& children, const TComponent* root) const {
     if (this != root && GetChildOwner() != this) return;
-    for (TComponent* c : components_)
-        if (!c->GetParentComponent()) children.push_back(c);
+    for (TComponent* c : components_) {
+        TComponent* parent = c->GetParentComponent();
+        if (!parent || parent == this) children.push_back(c);
+    }
 }
 
 void TComponent::SetLoading(bool value) {

@@ -92,10 +92,11 @@ public:
 
     // How a form file nests components. The writer nests under a component what its
     // GetChildren lists; the base lists, for the root or a component that owns its children
-    // (GetChildOwner() == this), its owned components that have no parent component. The
-    // reader makes the components nested under this one with GetChildOwner() as owner (the
-    // root when nullptr) and calls SetParentComponent(this) on each. A visual container
-    // overrides these to nest its controls by parent while the form owns them.
+    // (GetChildOwner() == this), its owned components whose parent component is none or
+    // itself. The reader makes the components nested under this one with GetChildOwner() as
+    // owner (the root when nullptr) and calls SetParentComponent(this) on each, the root
+    // included. A visual container overrides these to nest its controls by parent while the
+    // form owns them.
     virtual void GetChildren(std::vector<TComponent*>& children, const TComponent* root) const;
     virtual TComponent* GetChildOwner() const { return nullptr; }
     virtual TComponent* GetParentComponent() const { return nullptr; }

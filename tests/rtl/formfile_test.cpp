@@ -189,6 +189,27 @@ TEST_F(FormFile, IntegersIdentifiersAndDottedReferences) {
     EXPECT_EQ(a->Kind(), tkdBoxed);
 }
 
+TEST_F(FormFile, NestingFollowsParentsWhileTheRootOwns) {
+    constexpr std::string_view text =
+        "object F: TTestForm\n"
+        "  object Outer: TTestBox\n"
+        "    object Inner: TTestBox\n"
+        "      Tag = 2\n"
+        "    end\n"
+        "  end\n"
+        "  object Other: TTestBox\n"
+        "  end\n"
+        "end\n";
+    auto form = Read(text);
+    TComponent* outer = form->FindComponent("Outer");
+    TComponent* inner = form->FindComponent("Inner");
+    ASSERT_TRUE(outer && inner);
+    EXPECT_EQ(inner->Owner(), form.get());
+    EXPECT_EQ(inner->GetParentComponent(), outer);
+    EXPECT_EQ(outer->GetParentComponent(), form.get());
+    EXPECT_EQ(WriteComponentText(*form), text);
+}
+
 TEST_F(FormFile, AHandlerTheRootDoesNotHaveIsLeftUnset) {
     auto form = Read("object F: TTestForm\n object I: TTestItem\n  OnClick = NoSuchHandler\n end\nend");
     EXPECT_FALSE(ItemOf(*form, "I")->OnClick());

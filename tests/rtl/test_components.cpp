@@ -54,6 +54,16 @@ const TClassInfo& TTestItem::ClassInfo() {
     return info;
 }
 
+const TClassInfo& TTestBox::ClassInfo() {
+    static const TClassInfo info = TClassBuilder<TTestBox, TComponent>("TTestBox");
+    return info;
+}
+
+void TTestBox::GetChildren(std::vector<TComponent*>& children, const TComponent* root) const {
+    for (int i = 0; i < root->ComponentCount(); ++i)
+        if (root->Components(i)->GetParentComponent() == this) children.push_back(root->Components(i));
+}
+
 const TClassInfo& TTestForm::ClassInfo() {
     static const TClassInfo info = TClassBuilder<TTestForm, TComponent>("TTestForm")
         .Method("ItemClick", &TTestForm::ItemClick);
@@ -66,6 +76,7 @@ void RegisterTestClasses() {
     RegisterClass(TTestItem::ClassInfo());
     RegisterClass(TTestForm::ClassInfo());
     RegisterClass(TTestFont::ClassInfo());
+    RegisterClass(TTestBox::ClassInfo());
 }
 
 }  // namespace scribpak::test

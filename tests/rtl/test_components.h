@@ -94,6 +94,23 @@ private:
     TNotifyEvent onClick_;
 };
 
+// A container that nests the components whose parent it is, as a visual container does: the
+// form owns them, the file nests them under their parent.
+class TTestBox : public TComponent {
+public:
+    explicit TTestBox(TComponent* owner) : TComponent(owner) {}
+
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    TComponent* GetParentComponent() const override { return parent_; }
+    void SetParentComponent(TComponent* parent) override { parent_ = parent; }
+    void GetChildren(std::vector<TComponent*>& children, const TComponent* root) const override;
+
+private:
+    TComponent* parent_ = nullptr;
+};
+
 // A root whose Link-like references and handlers are resolved by the reader.
 class TTestForm : public TComponent {
 public:
