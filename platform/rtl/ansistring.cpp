@@ -20,40 +20,62 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-// ICU's name for a Windows code page.
+// ICU's name for a supported Windows ANSI code page, or "" for any other. All of them keep
+// ASCII as it is, and 936 and 54936 are the only ones with multi-byte characters.
 std::string IcuName(int codePage) {
     switch (codePage) {
         case 936: return "windows-936";
         case 54936: return "gb18030";
         case 65001: return "UTF-8";
-        default: return "windows-" + std::to_string(codePage);
+        case 874: return "windows-874";
+        default:
+            if (codePage >= 1250 && codePage <= 1258) return "windows-" + std::to_string(codePage);
+            return "";
     }
 }
 
 ConverterPtr OpenConverter(int codePage) {
+    const std::string name = IcuName(codePage);
     UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr conv(ucnv_open(IcuName(codePage).c_str(), &status));
-    if (U_FAILURE(status) || !conv) return nullptr;
+    ConverterPtr conv(name.empty() ? nullptr : ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status) || !conv)
+        throw EConvertError::Utf8("Code page " + std::to_string(codePage) + " is not supported");
     status = U_ZERO_ERROR;
     ucnv_setSubstChars(conv.get(), "?", 1, &status);
     return conv;
 }
 
 // A converter is not safe to share between threads, so each thread keeps its own, one per
-// code page, opened on first use.
-UConverter* Converter(int codePage) {
-    thread_local std::unordered_map<int, ConverterPtr> cache;
-    auto it = cache.find(codePage);
-    if (it == cache.end()) {
-        ConverterPtr conv = OpenConverter(codePage);
-        if (!conv)
-            throw EConvertError::Utf8("Code page " + std::to_string(codePage) +
-                                      " is not supported");
-        it = cache.emplace(codePage, std::move(conv)).first;
+// code page, opened on first use. Once the thread's cache is gone (a conversion from a static
+// destructor at exit), a converter is opened for the one call.
+thread_local bool t_cacheGone = false;
+
+struct ConverterCache {
+    std::unordered_map<int, ConverterPtr> byCodePage;
+    ~ConverterCache() { t_cacheGone = true; }
+};
+
+class Converter {
+public:
+    explicit Converter(int codePage) {
+        if (t_cacheGone) {
+            owned_ = OpenConverter(codePage);
+            conv_ = owned_.get();
+            return;
+        }
+        thread_local ConverterCache cache;
+        auto it = cache.byCodePage.find(codePage);
+        if (it == cache.byCodePage.end())
+            it = cache.byCodePage.emplace(codePage, OpenConverter(codePage)).first;
+        conv_ = it->second.get();
+        ucnv_reset(conv_);
     }
-    ucnv_reset(it->second.get());
-    return it->second.get();
-}
+    UConverter* get() const { return conv_; }
+
+private:
+    ConverterPtr owned_;
+    UConverter* conv_ = nullptr;
+};
 
 // Every supported code page keeps ASCII as it is, so plain ASCII text needs no conversion.
 bool IsAscii(std::string_view s) {
@@ -106,7 +128,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 int GetACP() { return g_acp.load(std::memory_order_relaxed); }
 
 void SetACP(int codePage) {
-    Converter(codePage);  // throws for a code page that cannot be converted
+    Converter check(codePage);  // throws for an unsupported code page
     g_acp.store(codePage, std::memory_order_relaxed);
 }
 
@@ -132,7 +154,8 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
         if (lossy) *lossy = false;
         return AnsiString(std::string(utf16.begin(), utf16.end()));
     }
-    UConverter* conv = Converter(GetACP());
+    const Converter converter(GetACP());
+    UConverter* conv = converter.get();
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(conv, FromUnicodeLossy, &lost, nullptr, nullptr, &status);
     const auto length = static_cast<int32_t>(utf16.size());
@@ -151,7 +174,8 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
 
 WideString AnsiString::ToUtf16() const {
     if (IsAscii(bytes_)) return WideString(bytes_.begin(), bytes_.end());
-    UConverter* conv = Converter(GetACP());
+    const Converter converter(GetACP());
+    UConverter* conv = converter.get();
     // A byte gives at most one UTF-16 unit in these code pages; the retry covers any other.
     WideString out(bytes_.size(), u'\0');
     UErrorCode status = U_ZERO_ERROR;

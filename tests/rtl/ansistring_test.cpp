@@ -28,6 +28,7 @@ TEST(AnsiString, RoundTripsThroughUtf16AndUtf8) {
         {54936, u"报表 😀 €"},
         {65001, u"Grüße 😀 统计"},
         {1252, u"Ärger € café"},
+        {1251, u"Отчёт"},
     };
     for (const Case& c : cases) {
         AcpGuard cp(c.codePage);
@@ -81,13 +82,27 @@ TEST(AnsiString, InvalidInputBytesAreReplacedNotFatal) {
 }
 
 TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
-    try {
-        SetACP(12345);
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_NE(std::string(e.what()).find("12345"), std::string::npos) << e.what();
+    for (int codePage : {12345, 37, 0, -1}) {
+        try {
+            SetACP(codePage);
+            FAIL() << codePage;
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), ("Code page " + std::to_string(codePage) + " is not supported").c_str());
+        }
+        EXPECT_EQ(GetACP(), 936);
     }
-    EXPECT_EQ(GetACP(), 936);
+}
+
+// Converts in a static destructor, after the main thread's converters are gone.
+struct ConvertAtExit {
+    ~ConvertAtExit() {
+        if (AnsiString(u8"统计").ToUtf16() != u"统计") std::abort();
+    }
+};
+
+TEST(AnsiString, ConvertsInStaticDestructors) {
+    static ConvertAtExit probe;
+    EXPECT_EQ(AnsiString(u8"统计").ToUtf16(), u"统计");
 }
 
 TEST(Exception, WhatIsUtf8OfTheMessage) {
