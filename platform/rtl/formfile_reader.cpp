@@ -287,6 +287,7 @@ public:
                 c->SetLoading(false);
             }
         } catch (...) {
+            ForgetReferencesOfRoot();
             for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
             root.SetReading(false);
             root.SetLoading(false);
@@ -318,6 +319,7 @@ private:
         comp.SetLoading(true);
         comp.SetReading(true);
         loaded_.push_back(&comp);
+        reading_ = &comp;
         for (;;) {
             const Token& t = lex_.Peek();
             if (t.kind == Tok::Eof) Fail(t.pos, "missing 'end' of object " + path);
@@ -326,8 +328,12 @@ private:
                 lex_.Next();
                 break;
             }
-            if (SameIdent(t.text, "object")) ReadChild(comp, path);
-            else ReadProperty(comp, path);
+            if (SameIdent(t.text, "object")) {
+                ReadChild(comp, path);
+                reading_ = &comp;
+            } else {
+                ReadProperty(comp, path);
+            }
         }
         comp.SetReading(false);
     }
@@ -460,7 +466,7 @@ private:
             break;
         case tkClass:
             if (v.kind == Value::Ident) {
-                fixups_.push_back({&target, &prop, v.ident, v.pos, where});
+                fixups_.push_back({reading_, &target, &prop, v.ident, v.pos, where});
                 return;
             }
             break;
@@ -511,6 +517,19 @@ private:
         return c;
     }
 
+    // After a failure past ResolveReferences, the root (which survives) may refer to
+    // components about to be freed; it is left referring to none.
+    void ForgetReferencesOfRoot() {
+        for (const Fixup& f : fixups_) {
+            if (f.component != root_) continue;
+            try {
+                f.prop->SetValue(f.target, static_cast<TObject*>(nullptr));
+            } catch (const Exception&) {
+                // a setter that refuses nil keeps its value; nothing more can be done here
+            }
+        }
+    }
+
     void ResolveReferences() {
         for (const Fixup& f : fixups_) {
             TComponent* c = Find(f.path);
@@ -520,6 +539,7 @@ private:
     }
 
     struct Fixup {
+        TComponent* component;  // the component being read, target or its nested object
         TObject* target;
         const TPropInfo* prop;
         std::string path;
@@ -529,6 +549,7 @@ private:
 
     Lexer lex_;
     TComponent* root_ = nullptr;
+    TComponent* reading_ = nullptr;     // whose properties are being read
     std::vector<TComponent*> created_;  // made by this read, in order of making
     std::vector<TComponent*> loaded_;   // read by this read, the root first
     std::vector<Fixup> fixups_;

@@ -6,7 +6,6 @@
 #include <any>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <span>

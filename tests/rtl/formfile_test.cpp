@@ -288,6 +288,20 @@ TEST_F(FormFile, AFailedReadFreesWhatItMade) {
     EXPECT_TRUE(form.ComponentState().Empty());
 }
 
+TEST_F(FormFile, AFailureInLoadedLeavesTheRootReferringToNothingFreed) {
+    TTestItem root(nullptr);
+    EXPECT_THROW(ReadComponentTextInto("object R: TTestItem\n"
+                                       "  Link = C\n"
+                                       "  object C: TTestItem\n"
+                                       "    Caption = 'fail on load'\n"
+                                       "  end\n"
+                                       "end\n",
+                                       root),
+                 EInvalidOperation);
+    EXPECT_EQ(root.ComponentCount(), 0);
+    EXPECT_EQ(root.Link(), nullptr);
+}
+
 TEST_F(FormFile, AReferenceOutsideTheRootCannotBeWrittenUnnamed) {
     TTestForm form(nullptr);
     TTestItem outside(nullptr);

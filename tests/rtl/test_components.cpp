@@ -36,6 +36,7 @@ TTestItem::~TTestItem() { Log().push_back("destroy " + Name().ToUtf8()); }
 
 void TTestItem::Loaded() {
     TComponent::Loaded();
+    if (caption_ == "fail on load") throw EInvalidOperation::Utf8("load failed");
     Log().push_back("loaded " + Name().ToUtf8() + (link_ ? " link " + link_->Name().ToUtf8() : ""));
 }
 
