@@ -197,7 +197,7 @@ TEST_F(FormFile, NestingFollowsParentsWhileTheRootOwns) {
         "      Tag = 2\n"
         "    end\n"
         "  end\n"
-        "  object Other: TTestBox\n"
+        "  object TTestBox\n"  // a component without a name
         "  end\n"
         "end\n";
     auto form = Read(text);
@@ -207,6 +207,7 @@ TEST_F(FormFile, NestingFollowsParentsWhileTheRootOwns) {
     EXPECT_EQ(inner->Owner(), form.get());
     EXPECT_EQ(inner->GetParentComponent(), outer);
     EXPECT_EQ(outer->GetParentComponent(), form.get());
+    EXPECT_EQ(form->ComponentCount(), 3);
     EXPECT_EQ(WriteComponentText(*form), text);
 }
 
