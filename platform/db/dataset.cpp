@@ -34,12 +34,15 @@ void TDataSet::CheckActive(const char* what) const {
 
 void TDataSet::Open() {
     if (active_) throw EDatabaseError(AnsiString("Cannot open ") + Described() + ": it is already open");
+    opening_ = true;
     try {
         DoOpen();
     } catch (...) {
+        opening_ = false;
         DropOpenFields();
         throw;
     }
+    opening_ = false;
     active_ = true;
     try {
         MovedTo(DoFirst(), true);
@@ -92,7 +95,7 @@ TField& TDataSet::DefineField(const AnsiString& name, TFieldType type) {
     if (FindField(name))
         throw EDatabaseError(AnsiString("Duplicate field name '") + name + "' in " + Described());
     fields_.push_back(std::make_unique<TField>(*this, name, type, FieldCount()));
-    if (!active_) fieldsKeptOnClose_ = fields_.size();
+    if (!active_ && !opening_) fieldsKeptOnClose_ = fields_.size();
     return *fields_.back();
 }
 

@@ -105,6 +105,7 @@ private:
     int disableCount_ = 0;
     int recNo_ = 0;
     bool active_ = false;
+    bool opening_ = false;  // in DoOpen: the fields it defines go again at Close
     bool streamedActive_ = false;
     bool bof_ = true;
     bool eof_ = true;
