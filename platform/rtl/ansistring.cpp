@@ -86,6 +86,13 @@ bool IsAscii(std::u16string_view s) {
     return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
 }
 
+// ICU counts in int32_t, and an output may be up to four times its input.
+int32_t IcuLength(std::size_t size) {
+    if (size > static_cast<std::size_t>(INT32_MAX / 4 - 16))
+        throw EConvertError::Utf8("Text of " + std::to_string(size) + " units is too long to convert");
+    return static_cast<int32_t>(size);
+}
+
 // Substitutes '?' like the default callback and records that something was lost.
 void FromUnicodeLossy(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
                       int32_t length, UChar32 cp, UConverterCallbackReason reason,
@@ -96,7 +103,7 @@ void FromUnicodeLossy(const void* context, UConverterFromUnicodeArgs* args, cons
 
 // Invalid UTF-8 becomes U+FFFD; *substituted counts how often.
 WideString Utf8ToUtf16(std::string_view utf8, int32_t* substituted) {
-    WideString out(utf8.size(), u'\0');
+    WideString out(static_cast<std::size_t>(IcuLength(utf8.size())), u'\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
@@ -110,7 +117,7 @@ WideString Utf8ToUtf16(std::string_view utf8, int32_t* substituted) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-    std::string out(utf16.size() * 3, '\0');
+    std::string out(static_cast<std::size_t>(IcuLength(utf16.size())) * 3, '\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length,
@@ -158,7 +165,7 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
     UConverter* conv = converter.get();
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(conv, FromUnicodeLossy, &lost, nullptr, nullptr, &status);
-    const auto length = static_cast<int32_t>(utf16.size());
+    const int32_t length = IcuLength(utf16.size());
     std::string out(static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(conv))), '\0');
     status = U_ZERO_ERROR;
     const int32_t written = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
@@ -177,7 +184,7 @@ WideString AnsiString::ToUtf16() const {
     const Converter converter(GetACP());
     UConverter* conv = converter.get();
     // A byte gives at most one UTF-16 unit in these code pages; the retry covers any other.
-    WideString out(bytes_.size(), u'\0');
+    WideString out(static_cast<std::size_t>(IcuLength(bytes_.size())), u'\0');
     UErrorCode status = U_ZERO_ERROR;
     int32_t written = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
                                     static_cast<int32_t>(out.size()), bytes_.data(),
