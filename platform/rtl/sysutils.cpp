@@ -72,11 +72,16 @@ int ParamCount() {
 
 AnsiString ParamStr(int index) {
     if (index == 0) {
-        std::string path(4096, '\0');
-        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (n <= 0) return AnsiString();
-        path.resize(static_cast<std::size_t>(n));
-        return AnsiString::FromUtf8(path);
+        // readlink does not say when it cut the name short, so grow until it fits.
+        for (std::size_t size = 1024;; size *= 2) {
+            std::string path(size, '\0');
+            const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+            if (n <= 0) return AnsiString();
+            if (static_cast<std::size_t>(n) < size) {
+                path.resize(static_cast<std::size_t>(n));
+                return AnsiString::FromUtf8(path);
+            }
+        }
     }
     std::lock_guard lock(g_argsMutex);
     if (index < 0 || index > static_cast<int>(g_args.size())) return AnsiString();
