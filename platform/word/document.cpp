@@ -1,0 +1,231 @@
+#include "platform/word/document.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/word/form_field.h"
+#include "platform/word/package.h"
+#include "platform/word/part_name.h"
+#include "platform/word/table_edit.h"
+#include "platform/word/template.h"
+#include "platform/word/xml_text.h"
+
+namespace scribpak::word {
+namespace {
+
+bool same_ascii_case_folded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string field_label(int field, const std::string& name) {
+    return "form field " + std::to_string(field) + (name.empty() ? "" : " \"" + name + "\"");
+}
+
+}  // namespace
+
+Document::Document(std::shared_ptr<const Template> from)
+    : template_(std::move(from)), main_(template_->main()) {
+    edits_.resize(main_->tables.size());
+}
+
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::open(const std::string& path) {
+    return std::make_unique<Document>(Template::open_file(path));
+}
+
+int Document::table_count() const { return static_cast<int>(main_->tables.size()); }
+
+void Document::check_table(int table) const {
+    if (table < 1 || table > table_count())
+        throw EDocumentError::Utf8("the document has no table " + std::to_string(table) + " (it has " +
+                                   std::to_string(table_count()) + ")");
+}
+
+TableEdit& Document::edit(int table) {
+    check_table(table);
+    auto& slot = edits_[table - 1];
+    if (!slot) slot = std::make_unique<TableEdit>(&main_->tables[table - 1], table);
+    return *slot;
+}
+
+const TableEdit* Document::find_edit(int table) const {
+    check_table(table);
+    return edits_[table - 1].get();
+}
+
+int Document::row_count(int table) const {
+    if (const TableEdit* e = find_edit(table)) return e->row_count();
+    return static_cast<int>(main_->tables[table - 1].rows.size());
+}
+
+int Document::column_count(int table) const {
+    if (const TableEdit* e = find_edit(table)) return e->column_count();
+    return main_->tables[table - 1].grid_columns;
+}
+
+void Document::add_row(int table) { edit(table).add_row(); }
+void Document::add_column(int table) { edit(table).add_column(); }
+
+void Document::check_cell(int table, int row, int column) const {
+    if (const TableEdit* e = find_edit(table)) return e->check_cell(row, column);
+    TableEdit(&main_->tables[table - 1], table).check_cell(row, column);
+}
+
+std::string Document::cell_text(int table, int row, int column) const {
+    if (const TableEdit* e = find_edit(table)) return e->text(row, column);
+    return TableEdit(&main_->tables[table - 1], table).text(row, column);
+}
+
+void Document::set_cell_text(int table, int row, int column, std::string_view utf8) {
+    std::string cleaned;
+    std::size_t dropped = clean_text(utf8, cleaned);
+    edit(table).set_text(row, column, std::move(cleaned));
+    diagnostics_.dropped_characters += dropped;
+}
+
+void Document::set_cell_text(int table, int row, int column, std::u16string_view text) {
+    std::string cleaned;
+    std::size_t dropped = clean_text(text, cleaned);
+    edit(table).set_text(row, column, std::move(cleaned));
+    diagnostics_.dropped_characters += dropped;
+}
+
+int Document::field_count() const { return static_cast<int>(main_->fields.size()); }
+
+void Document::check_field(int field) const {
+    if (field < 1 || field > field_count())
+        throw EDocumentError::Utf8("the document has no form field " + std::to_string(field) +
+                                   " (it has " + std::to_string(field_count()) + ")");
+}
+
+int Document::find_field(std::string_view name) const {
+    for (std::size_t i = 0; i < main_->fields.size(); ++i)
+        if (same_ascii_case_folded(main_->fields[i].name, name)) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string Document::field_name(int field) const {
+    check_field(field);
+    return main_->fields[field - 1].name;
+}
+
+FieldKind Document::field_kind(int field) const {
+    check_field(field);
+    return main_->fields[field - 1].kind;
+}
+
+std::string Document::field_result(int field) const {
+    check_field(field);
+    return word::field_result(main_->fields[field - 1]);
+}
+
+void Document::set_field_result(int field, std::string_view utf8) {
+    check_field(field);
+    std::string cleaned;
+    std::size_t dropped = clean_text(utf8, cleaned);
+    if (!own_tree_) {
+        // Fields change the tree itself: the document takes its own copy the first time.
+        auto copy = std::make_shared<pugi::xml_document>();
+        copy->reset(*main_->xml);
+        main_ = index_main(std::move(copy), template_->source());
+        for (std::size_t i = 0; i < edits_.size(); ++i)
+            if (edits_[i]) edits_[i]->rebind(&main_->tables[i]);
+        own_tree_ = true;
+    }
+    const FieldInfo& info = main_->fields[field - 1];
+    word::set_field_result(info, cleaned, field_label(field, info.name));
+    diagnostics_.dropped_characters += dropped;
+}
+
+void Document::set_field_result(int field, std::u16string_view text) {
+    std::string utf8;
+    std::size_t dropped = clean_text(text, utf8);
+    set_field_result(field, std::string_view(utf8));
+    diagnostics_.dropped_characters += dropped;
+}
+
+bool Document::changed() const {
+    if (own_tree_) return true;
+    for (const auto& e : edits_)
+        if (e && e->changed()) return true;
+    return false;
+}
+
+void Document::write_main(PackageWriter& writer) const {
+    PackageWriter::Stream stream = writer.begin_part(template_->main_part());
+    XmlSink sink([&](std::string_view piece) { stream.write(piece); });
+    std::unordered_map<pugi::xml_node_struct*, const TableEdit*> changed_tables;
+    for (std::size_t i = 0; i < edits_.size(); ++i)
+        if (edits_[i] && edits_[i]->changed()) changed_tables[main_->tables[i].tbl.internal_object()] = edits_[i].get();
+
+    sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    pugi::xml_node root = main_->xml->document_element();
+    append_start_tag(sink.buffer(), root);
+    for (pugi::xml_node child : root.children()) {
+        if (child != main_->body) {
+            sink.print(child);
+            continue;
+        }
+        append_start_tag(sink.buffer(), child);
+        for (pugi::xml_node n : child.children()) {
+            auto it = changed_tables.find(n.internal_object());
+            if (it != changed_tables.end()) it->second->write(sink);
+            else sink.print(n);
+        }
+        sink.buffer() += "</w:body>";
+    }
+    sink.buffer() += "</w:document>";
+    sink.finish();
+    stream.close();
+}
+
+void Document::save(const std::string& path) const {
+    const Package& package = template_->package();
+    const auto& replaced = template_->replaced_parts();
+    PackageWriter writer(path);
+    std::string types_key = fold_part_name("[Content_Types].xml");
+    auto write_part = [&](const std::string& name) {
+        auto it = replaced.find(name);
+        if (it != replaced.end()) writer.add_part(name, it->second);
+        else if (name == template_->main_part() && changed()) write_main(writer);
+        else writer.copy_part(package, name);
+    };
+    for (const auto& name : package.part_names())
+        if (fold_part_name(name) == types_key) write_part(name);
+    for (const auto& name : package.part_names())
+        if (fold_part_name(name) != types_key) write_part(name);
+    for (const auto& [name, bytes] : template_->added_parts()) writer.add_part(name, bytes);
+    writer.commit();
+}
+
+std::string Document::save_to_bytes() const {
+    std::string pattern = (std::filesystem::temp_directory_path() / "scribpak-doc-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw EInOutError::Utf8("cannot make a temporary file in " + std::filesystem::temp_directory_path().string());
+    ::close(fd);
+    struct Remove {
+        std::string path;
+        ~Remove() { ::unlink(path.c_str()); }
+    } remove{pattern};
+    save(pattern);
+    std::ifstream in(pattern, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace scribpak::word

@@ -1,0 +1,91 @@
+// A Word document made from a template. It shares every part of the template it does not change
+// and keeps only its own changes: written cells, appended rows and columns, form field results.
+// Tables, rows, columns, cells and fields are numbered from 1, as Word numbers them. Failures are
+// EDocumentError saying what was asked and on what.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scribpak::word {
+
+class PackageWriter;
+class Template;
+class TableEdit;
+struct MainIndex;
+enum class FieldKind;
+
+// What writing lost: characters that XML 1.0 forbids are dropped from written text.
+struct Diagnostics {
+    std::size_t dropped_characters = 0;
+};
+
+class Document {
+public:
+    explicit Document(std::shared_ptr<const Template> from);
+    // A document made from the template file at path (read each time; see Template::open_cached).
+    static std::unique_ptr<Document> open(const std::string& path);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const Template& source() const { return *template_; }
+
+    // Top-level tables of the body, in document order.
+    int table_count() const;
+    int row_count(int table) const;
+    // Grid columns (w:gridCol), or the most cells in a row when the table has no grid.
+    int column_count(int table) const;
+    // A row at the end, copying the last row's formatting, with no text.
+    void add_row(int table);
+    // A column at the right, copying the last column's width and formatting, with no text.
+    void add_column(int table);
+    // Raises the error naming table, row and column unless the cell can be addressed (it
+    // exists and does not continue a vertical merge).
+    void check_cell(int table, int row, int column) const;
+    // Paragraphs of the cell joined by CR.
+    std::string cell_text(int table, int row, int column) const;
+    // Replaces the whole text of the cell. CR, LF and CRLF start a paragraph, tab is a tab,
+    // vertical tab a line break, form feed a page break.
+    void set_cell_text(int table, int row, int column, std::string_view utf8);
+    void set_cell_text(int table, int row, int column, std::u16string_view text);
+
+    // Legacy form fields of the main text, in document order.
+    int field_count() const;
+    // The field's number for a name (ASCII case ignored), or 0 when there is none.
+    int find_field(std::string_view name) const;
+    std::string field_name(int field) const;
+    FieldKind field_kind(int field) const;
+    std::string field_result(int field) const;
+    void set_field_result(int field, std::string_view utf8);
+    void set_field_result(int field, std::u16string_view text);
+
+    const Diagnostics& diagnostics() const { return diagnostics_; }
+    bool changed() const;
+
+    // Writes the document as a .docx at path, atomically: the file appears whole or not at all.
+    void save(const std::string& path) const;
+    // The .docx as bytes.
+    std::string save_to_bytes() const;
+
+private:
+    TableEdit& edit(int table);
+    const TableEdit* find_edit(int table) const;
+    void check_table(int table) const;
+    void check_field(int field) const;
+    void write_main(PackageWriter& writer) const;
+
+    std::shared_ptr<const Template> template_;
+    std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
+    bool own_tree_ = false;
+    std::vector<std::unique_ptr<TableEdit>> edits_;  // by table, created when first changed
+    Diagnostics diagnostics_;
+    std::string name_;
+};
+
+}  // namespace scribpak::word

@@ -1,0 +1,93 @@
+#include "platform/word/main_index.h"
+
+#include <algorithm>
+
+#include "platform/rtl/exceptions.h"
+
+namespace scribpak::word {
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+    std::string& out;
+    explicit StringWriter(std::string& o) : out(o) {}
+    void write(const void* data, std::size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+TableInfo index_table(pugi::xml_node tbl) {
+    TableInfo t;
+    t.tbl = tbl;
+    for (pugi::xml_node tr : tbl.children("w:tr")) {
+        t.rows.push_back(tr);
+        auto& cells = t.cells.emplace_back();
+        for (pugi::xml_node tc : tr.children("w:tc")) cells.push_back(tc);
+        t.grid_columns = std::max(t.grid_columns, static_cast<int>(cells.size()));
+    }
+    pugi::xml_node grid = tbl.child("w:tblGrid");
+    int grid_cols = 0;
+    for (pugi::xml_node col : grid.children("w:gridCol")) {
+        ++grid_cols;
+        t.last_grid_width = col.attribute("w:w").value();
+    }
+    if (grid_cols > 0) t.grid_columns = grid_cols;
+    return t;
+}
+
+FieldKind field_kind(pugi::xml_node ffdata) {
+    if (ffdata.child("w:checkBox")) return FieldKind::CheckBox;
+    if (ffdata.child("w:ddList")) return FieldKind::DropDown;
+    return FieldKind::Text;
+}
+
+}  // namespace
+
+std::string node_xml(pugi::xml_node node) {
+    std::string out;
+    if (!node) return out;
+    StringWriter writer(out);
+    node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out;
+}
+
+std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
+                                      const std::string& part_label) {
+    auto index = std::make_shared<MainIndex>();
+    index->xml = std::move(xml);
+    pugi::xml_node root = index->xml->document_element();
+    if (std::string_view(root.name()) != "w:document")
+        throw EDocumentError::Utf8(part_label + ": the main document's root element is <" +
+                                   root.name() + ">, not <w:document>");
+    index->body = root.child("w:body");
+    if (!index->body) throw EDocumentError::Utf8(part_label + ": the main document has no body");
+    for (pugi::xml_node tbl : index->body.children("w:tbl")) index->tables.push_back(index_table(tbl));
+    // Fields of the main text only: text boxes are stories of their own.
+    auto found = index->body.select_nodes(
+        ".//w:fldChar[@w:fldCharType='begin' and w:ffData][not(ancestor::w:txbxContent)]"
+        " | .//w:fldSimple[w:ffData][not(ancestor::w:txbxContent)]");
+    for (const auto& hit : found) {
+        FieldInfo f;
+        f.start = hit.node();
+        f.ffdata = f.start.child("w:ffData");
+        f.kind = field_kind(f.ffdata);
+        f.name = f.ffdata.child("w:name").attribute("w:val").value();
+        index->fields.push_back(std::move(f));
+    }
+    return index;
+}
+
+std::shared_ptr<MainIndex> parse_main(const std::string& bytes, const std::string& part_label) {
+    auto xml = std::make_shared<pugi::xml_document>();
+    // Whitespace-only text is content in WordprocessingML (<w:t xml:space="preserve"> </w:t>);
+    // comments and processing instructions are kept so that saving changes nothing unasked.
+    pugi::xml_parse_result parsed = xml->load_buffer(
+        bytes.data(), bytes.size(),
+        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi,
+        pugi::encoding_utf8);
+    if (!parsed)
+        throw EDocumentError::Utf8(part_label + ": malformed XML at byte " +
+                                   std::to_string(parsed.offset) + ": " + parsed.description());
+    return index_main(std::move(xml), part_label);
+}
+
+}  // namespace scribpak::word

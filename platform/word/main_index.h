@@ -1,0 +1,46 @@
+// The parsed main document part and the places in it that documents address by number: its
+// top-level tables (rows and cells) and its legacy form fields.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace scribpak::word {
+
+enum class FieldKind { Text, CheckBox, DropDown };
+
+struct TableInfo {
+    pugi::xml_node tbl;
+    std::vector<pugi::xml_node> rows;               // direct w:tr children
+    std::vector<std::vector<pugi::xml_node>> cells;  // direct w:tc children of each row
+    int grid_columns = 0;                           // w:gridCol count, or most cells in a row
+    std::string last_grid_width;                    // w:w of the last w:gridCol ("" when none)
+};
+
+struct FieldInfo {
+    FieldKind kind = FieldKind::Text;
+    std::string name;
+    pugi::xml_node start;   // the w:fldChar of type begin, or the w:fldSimple
+    pugi::xml_node ffdata;  // its w:ffData
+};
+
+struct MainIndex {
+    std::shared_ptr<pugi::xml_document> xml;
+    pugi::xml_node body;
+    std::vector<TableInfo> tables;
+    std::vector<FieldInfo> fields;
+};
+
+// Parses a main document part and indexes it; part_label names it in errors.
+std::shared_ptr<MainIndex> parse_main(const std::string& bytes, const std::string& part_label);
+// Indexes an already parsed main document (a document's own copy of its template's tree).
+std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
+                                      const std::string& part_label);
+
+// Serialised form of a node ("" for an empty handle).
+std::string node_xml(pugi::xml_node node);
+
+}  // namespace scribpak::word

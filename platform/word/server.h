@@ -1,0 +1,95 @@
+// The Word automation server's state: its documents, the active one, and what printing and
+// showing Word do on this machine. The automation objects (word_server.h) are a thin layer over
+// this; tests, benches and the command line use it directly.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/word/document.h"
+
+namespace scribpak::word {
+
+// Settings of the server, read from the environment by from_environment():
+//   SCRIBPAK_PRINT         where printout sends the active document:
+//                            folder  (default) saved as NNNN-<document name>.docx in
+//                                    SCRIBPAK_PRINT_DIR, numbered in print order
+//                            printer converted to PDF with LibreOffice and sent to CUPS with lp
+//                            memory  kept in the server, for tests
+//   SCRIBPAK_PRINT_DIR     the folder of folder mode (default "printed" in the current folder)
+//   SCRIBPAK_PRINT_PDF=1   folder mode also writes a PDF of each printed document, through
+//                          LibreOffice; the PDFs are made in one batch when Word quits
+//   SCRIBPAK_PRINTER       the CUPS printer of printer mode (default: CUPS's default printer)
+//   SCRIBPAK_PREVIEW_DIR   where Visible = True writes the open documents (default "preview")
+//   SCRIBPAK_VIEWER        a program started with the preview files as its arguments (no shell)
+enum class PrintMode { Folder, Printer, Memory };
+
+struct PrintSettings {
+    PrintMode mode = PrintMode::Folder;
+    std::string print_dir = "printed";
+    bool pdf = false;
+    std::string printer;
+    std::string preview_dir = "preview";
+    std::string viewer;
+
+    // Unknown SCRIBPAK_PRINT values raise EInvalidOperation naming the value.
+    static PrintSettings from_environment();
+};
+
+// A document printed in memory mode.
+struct PrintedDocument {
+    std::string name;   // the document's name when it was printed ("Document1")
+    std::string bytes;  // the .docx
+};
+
+class Server {
+public:
+    explicit Server(PrintSettings settings = PrintSettings::from_environment());
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    PrintSettings& settings() { return settings_; }
+    const std::string& caption() const { return caption_; }
+    void set_caption(std::string caption) { caption_ = std::move(caption); }
+    bool visible() const { return visible_; }
+    // Showing writes every open document to the preview folder and starts the viewer.
+    void set_visible(bool visible);
+
+    // A new document from the template file (the parsed template is reused while the file is
+    // unchanged), named Document1, Document2, ... and made the active one.
+    std::shared_ptr<Document> add_document(const std::string& template_path);
+    int document_count() const { return static_cast<int>(documents_.size()); }
+    std::shared_ptr<Document> document(int number) const;  // from 1
+    std::shared_ptr<Document> active_document() const;     // nullptr when none is open
+    void activate(const std::shared_ptr<Document>& document);
+    // Closes the document without saving; the next most recent one becomes active.
+    void close(const Document& document);
+
+    // Prints the active document as the settings say.
+    void printout();
+    const std::vector<PrintedDocument>& printed() const { return printed_; }
+    // Makes the PDFs printed documents still wait for (folder mode with pdf).
+    void flush();
+
+    // Ends the server: documents are discarded and the PDFs still waiting are made.
+    void quit();
+    bool has_quit() const { return quit_; }
+
+private:
+    std::string next_print_path();
+
+    PrintSettings settings_;
+    std::string caption_ = "Microsoft Word";
+    bool visible_ = false;
+    bool quit_ = false;
+    int next_number_ = 1;
+    std::vector<std::shared_ptr<Document>> documents_;  // in the order they were added
+    std::shared_ptr<Document> active_;
+    std::vector<PrintedDocument> printed_;
+    std::vector<std::string> pending_pdfs_;
+    int print_counter_ = 0;
+};
+
+}  // namespace scribpak::word

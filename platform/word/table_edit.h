@@ -1,0 +1,58 @@
+// The changes a document makes to one top-level table of its template, kept compactly: texts of
+// written cells, columns added, and appended rows as a shared row prototype plus their texts.
+// The table is serialised from the template's XML and these changes at save time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/word/main_index.h"
+#include "platform/word/xml_sink.h"
+
+namespace scribpak::word {
+
+class TableEdit {
+public:
+    // number is the table's 1-based position, for errors.
+    TableEdit(const TableInfo* info, int number) : info_(info), number_(number) {}
+    // Points the edit at the same table in another copy of the tree.
+    void rebind(const TableInfo* info) { info_ = info; }
+
+    int row_count() const;
+    int column_count() const;
+    void add_row();
+    void add_column();
+    // Cells are numbered from 1 as Word numbers them: the c-th w:tc of row r.
+    std::string text(int row, int column) const;
+    void set_text(int row, int column, std::string cleaned_text);
+    // Throws unless (row, column) is a cell that can be addressed.
+    void check_cell(int row, int column) const;
+
+    bool changed() const;
+    void write(XmlSink& sink) const;
+
+private:
+    struct CellProto {
+        std::string tcpr, ppr, rpr;
+    };
+    struct RowProto {
+        std::string trpr;
+        std::vector<CellProto> cells;
+    };
+
+    int template_rows() const { return static_cast<int>(info_->rows.size()); }
+    static CellProto proto_of(pugi::xml_node tc, bool keep_merge);
+    void write_row(XmlSink& sink, int row) const;
+
+    const TableInfo* info_;
+    int number_;
+    int added_columns_ = 0;
+    std::unordered_map<std::uint64_t, std::string> written_;  // template (row, column), 0-based
+    std::optional<RowProto> proto_;
+    std::vector<std::vector<std::string>> appended_;          // texts of appended rows
+};
+
+}  // namespace scribpak::word

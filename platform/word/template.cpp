@@ -1,0 +1,279 @@
+#include "platform/word/template.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <mutex>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/word/libreoffice.h"
+#include "platform/word/main_index.h"
+#include "platform/word/part_name.h"
+
+namespace scribpak::word {
+namespace {
+
+constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view kAttachedTemplateRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/attachedTemplate";
+
+bool ends_with(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+pugi::xml_document parse_part(const Package& package, const std::string& name) {
+    pugi::xml_document xml;
+    std::string bytes = package.read(name);
+    auto parsed = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi,
+                                  pugi::encoding_utf8);
+    if (!parsed)
+        throw EDocumentError::Utf8(package.display_name() + ": " + name + " is malformed XML: " +
+                                   parsed.description());
+    return xml;
+}
+
+std::string print_part(const pugi::xml_document& xml) {
+    struct Writer : pugi::xml_writer {
+        std::string out;
+        void write(const void* d, std::size_t n) override { out.append(static_cast<const char*>(d), n); }
+    } writer;
+    xml.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.out;
+}
+
+std::string folder_of(const std::string& part) {
+    auto slash = part.rfind('/');
+    return slash == std::string::npos ? "" : part.substr(0, slash + 1);
+}
+
+std::string rels_of(const std::string& part) {
+    auto slash = part.rfind('/');
+    std::string base = slash == std::string::npos ? part : part.substr(slash + 1);
+    return folder_of(part) + "_rels/" + base + ".rels";
+}
+
+// A relationship target resolved against the folder of its source part ("" for the package).
+std::string resolve_target(const std::string& folder, std::string_view target) {
+    std::string path = target.starts_with('/') ? std::string(target.substr(1)) : folder + std::string(target);
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string seg = path.substr(start, end - start);
+        if (seg == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            segments.push_back(seg);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
+    return out;
+}
+
+// Target of the first relationship of a part whose type ends with type_tail ("" when none).
+std::string related_part(const Package& package, const std::string& source_part, std::string_view type_tail) {
+    std::string rels = source_part.empty() ? "_rels/.rels" : rels_of(source_part);
+    if (!package.has(rels)) return "";
+    pugi::xml_document xml = parse_part(package, rels);
+    for (pugi::xml_node rel : xml.document_element().children("Relationship")) {
+        if (ends_with(rel.attribute("Type").value(), type_tail) &&
+            std::string_view(rel.attribute("TargetMode").value()) != "External")
+            return resolve_target(folder_of(source_part), rel.attribute("Target").value());
+    }
+    return "";
+}
+
+std::string file_uri(const std::string& path) {
+    std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    std::string out = "file://";
+    for (unsigned char c : absolute) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Settings children that come before w:attachedTemplate, in schema order.
+bool precedes_attached_template(std::string_view name) {
+    static const char* names[] = {
+        "w:writeProtection", "w:view", "w:zoom", "w:removePersonalInformation",
+        "w:removeDateAndTime", "w:doNotDisplayPageBoundaries", "w:displayBackgroundShape",
+        "w:printPostScriptOverText", "w:printFractionalCharacterWidth", "w:printFormsData",
+        "w:embedTrueTypeFonts", "w:embedSystemFonts", "w:saveSubsetFonts", "w:saveFormsData",
+        "w:mirrorMargins", "w:alignBordersAndEdges", "w:bordersDoNotSurroundHeader",
+        "w:bordersDoNotSurroundFooter", "w:gutterAtTop", "w:hideSpellingErrors",
+        "w:hideGrammaticalErrors", "w:activeWritingStyle", "w:proofState", "w:formsDesign"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+std::shared_ptr<const Template> open_binary(const std::string& path) {
+    if (!libreoffice::available())
+        throw EDocumentError::Utf8("cannot open template " + path +
+                                   ": it is a Word 97-2003 file, and LibreOffice is needed for .doc "
+                                   "templates (soffice was not found)");
+    return Template::open_package(Package::open_file(libreoffice::docx_from_binary(path)), path);
+}
+
+}  // namespace
+
+std::shared_ptr<const Template> Template::open_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EDocumentError::Utf8("cannot open template " + path + ": " + std::strerror(errno));
+    char head[8] = {};
+    in.read(head, sizeof head);
+    std::string_view signature(head, static_cast<std::size_t>(in.gcount()));
+    if (signature == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return open_binary(path);
+    if (!signature.starts_with("PK\x03\x04") && !signature.starts_with("PK\x05\x06"))
+        throw EDocumentError::Utf8("cannot open template " + path +
+                                   ": it is neither a Word document (.docx, .dotx) nor a Word 97-2003 file");
+    return open_package(Package::open_file(path), path);
+}
+
+std::shared_ptr<const Template> Template::open_cached(const std::string& path) {
+    struct Entry {
+        std::string path;
+        timespec mtime;
+        off_t size;
+        std::shared_ptr<const Template> value;
+    };
+    static std::mutex mutex;
+    static std::list<Entry> entries;  // most recent first
+    constexpr std::size_t kMaxEntries = 8;
+
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw EDocumentError::Utf8("cannot open template " + path + ": " + std::strerror(errno));
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->path == path && it->size == st.st_size && it->mtime.tv_sec == st.st_mtim.tv_sec &&
+                it->mtime.tv_nsec == st.st_mtim.tv_nsec) {
+                entries.splice(entries.begin(), entries, it);
+                return it->value;
+            }
+        }
+    }
+    auto value = open_file(path);
+    std::lock_guard lock(mutex);
+    std::erase_if(entries, [&](const Entry& e) { return e.path == path; });
+    entries.push_front({path, st.st_mtim, st.st_size, value});
+    if (entries.size() > kMaxEntries) entries.pop_back();
+    return value;
+}
+
+std::shared_ptr<const Template> Template::open_package(std::shared_ptr<const Package> package,
+                                                       const std::string& source) {
+    auto t = std::shared_ptr<Template>(new Template);
+    t->package_ = std::move(package);
+    t->source_ = source;
+    t->find_main_part();
+    t->main_ = parse_main(t->package_->read(t->main_part_), source + ": " + t->main_part_);
+    t->make_document_parts();
+    return t;
+}
+
+void Template::find_main_part() {
+    const Package& p = *package_;
+    if (!p.has("[Content_Types].xml"))
+        throw EDocumentError::Utf8(source_ + ": not a Word document (the package has no [Content_Types].xml)");
+    std::string main = related_part(p, "", "/officeDocument");
+    if (main.empty())
+        throw EDocumentError::Utf8(source_ + ": not a Word document (_rels/.rels names no main document)");
+    if (!p.has(main))
+        throw EDocumentError::Utf8(source_ + ": the main document " + main + " is missing from the package");
+    main_part_ = p.entry(main)->name;
+
+    pugi::xml_document types = parse_part(p, "[Content_Types].xml");
+    std::string folded = fold_part_name(main_part_);
+    for (pugi::xml_node o : types.document_element().children("Override"))
+        if (fold_part_name(o.attribute("PartName").value()) == folded)
+            main_content_type_ = o.attribute("ContentType").value();
+    if (main_content_type_.find("wordprocessingml") == std::string::npos &&
+        main_content_type_.find("ms-word") == std::string::npos)
+        throw EDocumentError::Utf8(source_ + ": not a Word document (main part type \"" +
+                                   main_content_type_ + "\")");
+}
+
+void Template::make_document_parts() {
+    static const std::pair<std::string_view, std::string_view> kDocumentTypes[] = {
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
+        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+         "application/vnd.ms-word.document.macroEnabled.main+xml"},
+    };
+    std::string document_type;
+    for (const auto& [from, to] : kDocumentTypes)
+        if (main_content_type_ == from) document_type = to;
+    if (document_type.empty()) return;
+    was_template_ = true;
+
+    const Package& p = *package_;
+    pugi::xml_document types = parse_part(p, "[Content_Types].xml");
+    std::string folded = fold_part_name(main_part_);
+    for (pugi::xml_node o : types.document_element().children("Override"))
+        if (fold_part_name(o.attribute("PartName").value()) == folded)
+            o.attribute("ContentType").set_value(document_type.c_str());
+
+    // The new document keeps a link to the template it was made from.
+    std::string settings = related_part(p, main_part_, "/settings");
+    if (!settings.empty() && p.has(settings)) {
+        settings = p.entry(settings)->name;
+        pugi::xml_document xml = parse_part(p, settings);
+        pugi::xml_node root = xml.document_element();
+        if (!root.child("w:attachedTemplate")) {
+            std::string rels_name = rels_of(settings);
+            pugi::xml_document rels;
+            if (p.has(rels_name)) {
+                rels_name = p.entry(rels_name)->name;
+                rels = parse_part(p, rels_name);
+            } else {
+                rels.append_child("Relationships").append_attribute("xmlns").set_value(kRelNs.data());
+            }
+            pugi::xml_node rels_root = rels.document_element();
+            std::string id = "rIdAttachedTemplate";
+            while (rels_root.find_child_by_attribute("Relationship", "Id", id.c_str())) id += "1";
+            pugi::xml_node rel = rels_root.append_child("Relationship");
+            rel.append_attribute("Id").set_value(id.c_str());
+            rel.append_attribute("Type").set_value(kAttachedTemplateRel.data());
+            rel.append_attribute("Target").set_value(file_uri(source_).c_str());
+            rel.append_attribute("TargetMode").set_value("External");
+
+            pugi::xml_node after;
+            for (pugi::xml_node c : root.children())
+                if (precedes_attached_template(c.name())) after = c;
+            pugi::xml_node link = after ? root.insert_child_after("w:attachedTemplate", after)
+                                        : root.prepend_child("w:attachedTemplate");
+            if (!root.attribute("xmlns:r"))
+                root.append_attribute("xmlns:r").set_value(
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+            link.append_attribute("r:id").set_value(id.c_str());
+            (p.has(rels_name) ? replaced_ : added_)[rels_name] = print_part(rels);
+            replaced_[settings] = print_part(xml);
+
+            pugi::xml_node types_root = types.document_element();
+            if (!types_root.find_child_by_attribute("Default", "Extension", "rels")) {
+                pugi::xml_node d = types_root.prepend_child("Default");
+                d.append_attribute("Extension").set_value("rels");
+                d.append_attribute("ContentType").set_value(
+                    "application/vnd.openxmlformats-package.relationships+xml");
+            }
+        }
+    }
+    replaced_[p.entry("[Content_Types].xml")->name] = print_part(types);
+}
+
+}  // namespace scribpak::word

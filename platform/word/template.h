@@ -1,0 +1,50 @@
+// A Word template read once: its package, its main document parsed and indexed, and the parts a
+// document made from it replaces (a .dotx becomes a .docx). Immutable, shared by every document
+// made from it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/word/main_index.h"
+#include "platform/word/package.h"
+
+namespace scribpak::word {
+
+class Template {
+public:
+    // Recognises the file by its content: an OOXML package, or a Word 97-2003 file converted
+    // through LibreOffice. Failures are EDocumentError naming the file.
+    static std::shared_ptr<const Template> open_file(const std::string& path);
+    // As open_file, reusing the template read last time while the file's path, modification
+    // time and size are unchanged.
+    static std::shared_ptr<const Template> open_cached(const std::string& path);
+    // source names the template in errors and in the attached-template link of a .dotx.
+    static std::shared_ptr<const Template> open_package(std::shared_ptr<const Package> package,
+                                                        const std::string& source);
+
+    const Package& package() const { return *package_; }
+    const std::string& main_part() const { return main_part_; }  // as stored in the package
+    const std::shared_ptr<const MainIndex>& main() const { return main_; }
+    const std::string& source() const { return source_; }
+    bool was_template() const { return was_template_; }
+    // Parts a document writes instead of the template's (by stored name), and parts it adds.
+    const std::map<std::string, std::string>& replaced_parts() const { return replaced_; }
+    const std::map<std::string, std::string>& added_parts() const { return added_; }
+
+private:
+    void find_main_part();
+    void make_document_parts();
+
+    std::shared_ptr<const Package> package_;
+    std::string source_;
+    std::string main_part_;
+    std::string main_content_type_;
+    std::shared_ptr<const MainIndex> main_;
+    bool was_template_ = false;
+    std::map<std::string, std::string> replaced_;
+    std::map<std::string, std::string> added_;
+};
+
+}  // namespace scribpak::word

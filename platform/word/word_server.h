@@ -1,0 +1,26 @@
+// The automation server answering "word.application": late-bound objects (Application,
+// Documents, Document, FormFields, FormField, Tables, Table, Rows, Columns, Cell, Range) over a
+// Server. Member names ignore case. Once the server has quit, every object of it raises
+// EOleException(Disconnected); so does every object of a document once it is closed.
+#pragma once
+
+#include <memory>
+
+#include "platform/ole/automation.h"
+#include "platform/word/server.h"
+
+namespace scribpak::word {
+
+// Registers the factory under "word.application": each CreateOleObject starts a new server
+// with the settings of the environment (PrintSettings::from_environment).
+void register_word_server();
+
+// The Application object of a server made by the caller (tests pick its print settings).
+OleVariant word_application(std::shared_ptr<Server> server);
+
+// Form field types as Word reports them.
+constexpr int kFieldFormTextInput = 70;
+constexpr int kFieldFormCheckBox = 71;
+constexpr int kFieldFormDropDown = 83;
+
+}  // namespace scribpak::word

@@ -1,0 +1,43 @@
+// A buffer of serialised XML handed on in large pieces, so a part is streamed, not built whole.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace scribpak::word {
+
+class XmlSink : public pugi::xml_writer {
+public:
+    explicit XmlSink(std::function<void(std::string_view)> flush) : flush_(std::move(flush)) {}
+    ~XmlSink() override = default;
+
+    std::string& buffer() { return buffer_; }
+    // Hands the buffer on once it is large; call after each piece appended.
+    void check() {
+        if (buffer_.size() >= kChunk) finish();
+    }
+    void finish() {
+        if (!buffer_.empty()) flush_(buffer_);
+        buffer_.clear();
+    }
+    void write(const void* data, std::size_t size) override {
+        buffer_.append(static_cast<const char*>(data), size);
+        check();
+    }
+    void print(pugi::xml_node node) {
+        node.print(*this, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    std::function<void(std::string_view)> flush_;
+    std::string buffer_;
+};
+
+// Appends the start tag of an element with its attributes, as `<name a="v"...>`.
+void append_start_tag(std::string& out, pugi::xml_node node);
+
+}  // namespace scribpak::word

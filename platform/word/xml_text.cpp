@@ -1,0 +1,161 @@
+#include "platform/word/xml_text.h"
+
+namespace scribpak::word {
+namespace {
+
+bool allowed(char32_t c) {
+    if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD || c == 0xB || c == 0xC;
+    if (c < 0xD800) return true;
+    if (c < 0xE000) return false;
+    if (c <= 0xFFFD) return true;
+    return c >= 0x10000 && c <= 0x10FFFF;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void append_text_piece(std::string& out, std::string_view piece) {
+    if (piece.empty()) return;
+    bool preserve = piece.front() == ' ' || piece.back() == ' ';
+    out += preserve ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+    append_escaped(out, piece);
+    out += "</w:t>";
+}
+
+}  // namespace
+
+std::size_t clean_text(std::u16string_view text, std::string& out) {
+    std::size_t dropped = 0;
+    out.reserve(out.size() + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (allowed(c)) append_utf8(out, c);
+        else ++dropped;
+    }
+    return dropped;
+}
+
+std::size_t clean_text(std::string_view s, std::string& out) {
+    std::size_t dropped = 0;
+    out.reserve(out.size() + s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = len > 0 && i + len <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            auto t = static_cast<unsigned char>(s[i + k]);
+            ok = (t & 0xC0) == 0x80;
+            c = (c << 6) | (t & 0x3F);
+        }
+        // Overlong forms are malformed too.
+        if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)))
+            ok = false;
+        if (ok && allowed(c)) {
+            out.append(s.data() + i, len);
+        } else {
+            ++dropped;
+        }
+        i += ok ? len : 1;
+    }
+    return dropped;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\r': out += "&#13;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\t': out += "&#9;"; break;
+            default: out += c;
+        }
+    }
+}
+
+void append_run_content(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* mark = nullptr;
+        switch (text[i]) {
+            case '\t': mark = "<w:tab/>"; break;
+            case '\v': case '\r': case '\n': mark = "<w:br/>"; break;
+            case '\f': mark = "<w:br w:type=\"page\"/>"; break;
+            default: continue;
+        }
+        append_text_piece(out, text.substr(start, i - start));
+        out += mark;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    append_text_piece(out, text.substr(start));
+}
+
+void append_paragraphs(std::string& out, std::string_view text, std::string_view ppr,
+                       std::string_view rpr) {
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        out += "<w:p>";
+        out += ppr;
+        if (!line.empty()) {
+            out += "<w:r>";
+            out += rpr;
+            append_run_content(out, line);
+            out += "</w:r>";
+        }
+        out += "</w:p>";
+        if (end == std::string_view::npos) break;
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+}
+
+}  // namespace scribpak::word
+
+namespace scribpak::word {
+
+std::u16string utf16_from_utf8(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (s[i + k] & 0x3F);
+        i += len;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace scribpak::word
