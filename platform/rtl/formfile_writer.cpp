@@ -135,10 +135,19 @@ private:
             out_ += ident ? ident->ToUtf8() : std::to_string(i);
             break;
         }
-        case tkEnumeration:
-            if (auto b = std::get_if<bool>(&value)) out_ += *b ? "True" : "False";
-            else out_ += type.EnumNames()[static_cast<std::size_t>(std::get<std::int64_t>(value))].ToUtf8();
+        case tkEnumeration: {
+            if (auto b = std::get_if<bool>(&value)) {
+                out_ += *b ? "True" : "False";
+                break;
+            }
+            std::int64_t ordinal = std::get<std::int64_t>(value);
+            auto names = type.EnumNames();
+            if (ordinal < 0 || ordinal >= static_cast<std::int64_t>(names.size()))
+                throw EPropertyError::Utf8("Property " + prop.Name().ToUtf8() + " holds " + std::to_string(ordinal) +
+                                           ", which is no value of " + type.Name().ToUtf8());
+            out_ += names[static_cast<std::size_t>(ordinal)].ToUtf8();
             break;
+        }
         case tkString: WriteString(out_, std::get<AnsiString>(value), indent); break;
         case tkSet: {
             auto bits = static_cast<std::uint64_t>(std::get<std::int64_t>(value));

@@ -312,5 +312,12 @@ TEST_F(FormFile, AReferenceOutsideTheRootCannotBeWrittenUnnamed) {
     EXPECT_THROW(WriteComponentText(form), EPropertyError);
 }
 
+TEST_F(FormFile, AnEnumerationOutOfItsRangeIsNotWritten) {
+    TTestForm form(nullptr);
+    auto* item = new TTestItem(&form);
+    item->setKind(static_cast<TTestKind>(3));  // within the type, but no named value
+    EXPECT_THROW(WriteComponentText(form), EPropertyError);
+}
+
 }  // namespace
 }  // namespace scribpak::test
