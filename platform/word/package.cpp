@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
@@ -286,11 +285,10 @@ std::string Package::read(std::string_view name) const {
         fail_entry(display_name_, e->name,
                    "inflates to " + std::to_string(e->size) + " bytes, more than the limit of " +
                        std::to_string(limits_.max_part_size));
-    if (e->size > kRatioFloor && e->size / std::max<std::uint64_t>(e->compressed_size, 1) >
-                                     limits_.max_ratio)
+    std::uint64_t ratio = e->size / std::max<std::uint64_t>(e->compressed_size, 1);
+    if (e->size > kRatioFloor && ratio > limits_.max_ratio)
         fail_entry(display_name_, e->name,
-                   "inflates " + std::to_string(e->size / std::max<std::uint64_t>(
-                                                              e->compressed_size, 1)) +
+                   "inflates " + std::to_string(ratio) +
                        " times its compressed size, more than the limit of " +
                        std::to_string(limits_.max_ratio) + " (a zip bomb?)");
     std::string_view data = raw(*e);
