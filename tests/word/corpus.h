@@ -23,7 +23,8 @@ inline std::vector<std::string> corpus_files() {
 // Each child of the body serialised, as parsed from a main document part.
 inline std::vector<std::string> body_children(const std::string& xml) {
     pugi::xml_document doc;
-    doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    doc.load_buffer(xml.data(), xml.size(),
+                    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi);
     std::vector<std::string> out;
     for (pugi::xml_node n : doc.document_element().child("w:body").children()) {
         struct W : pugi::xml_writer {

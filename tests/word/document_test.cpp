@@ -88,6 +88,7 @@ TEST(Document, CorpusRoundTrip) {
         const pugi::xml_node first_table = tpl->main()->tables.empty() ? pugi::xml_node() : tpl->main()->tables[0].tbl;
         std::size_t i = 0;
         for (pugi::xml_node n : tpl->main()->body.children()) {
+            ASSERT_LT(i, new_body.size());
             if (n != first_table) {
                 EXPECT_EQ(new_body[i], old_body[i]) << "body child " << i;
             }
