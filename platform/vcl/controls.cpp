@@ -24,7 +24,7 @@ const TClassInfo& TControl::ClassInfo() {
         .Property("Color", &TControl::Color, &TControl::setColor).Stored(&TControl::ColorStored)
         .Property("Enabled", &TControl::Enabled, &TControl::setEnabled).Default(true)
         .Property("Font", &TControl::Font, &TControl::setFont).Stored(&TControl::FontStored)
-        .Property("ParentColor", &TControl::ParentColor, &TControl::setParentColor)
+        .Property("ParentColor", &TControl::ParentColor, &TControl::setParentColor).Default(false)
         .Property("ParentFont", &TControl::ParentFont, &TControl::setParentFont).Default(true)
         .Property("Visible", &TControl::Visible, &TControl::setVisible).Default(true)
         .Property("OnClick", &TControl::OnClick, &TControl::setOnClick);
@@ -156,7 +156,7 @@ TWinControl::~TWinControl() {
 
 const TClassInfo& TWinControl::ClassInfo() {
     static const TClassInfo info = TClassBuilder<TWinControl, TControl>("TWinControl")
-        .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::setTabOrder);
+        .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::setTabOrder).Default(-1);
     return info;
 }
 

@@ -21,7 +21,7 @@ const TClassInfo& TGauge::ClassInfo() {
         .Property("Kind", &TGauge::Kind, &TGauge::setKind).Default(gkHorizontalBar)
         .Property("MinValue", &TGauge::MinValue, &TGauge::setMinValue).Default(0)
         .Property("MaxValue", &TGauge::MaxValue, &TGauge::setMaxValue).Default(100)
-        .Property("Progress", &TGauge::Progress, &TGauge::setProgress)
+        .Property("Progress", &TGauge::Progress, &TGauge::setProgress).Default(0)
         .Property("ShowText", &TGauge::ShowText, &TGauge::setShowText).Default(true);
     return info;
 }
