@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/word/document.h"
+#include "platform/word/main_index.h"
+#include "platform/word/package.h"
+#include "platform/word/template.h"
+#include "tests/word/corpus.h"
+#include "tests/word/temp_dir.h"
+
+namespace scribpak::word {
+namespace {
+
+using testing::corpus_file;
+using testing::TempDir;
+
+// The blank result Word gives a new text field: five en spaces.
+const std::string kBlankResult = "\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82";
+
+// A copy of a corpus document whose main part has `from` replaced by `to`.
+std::string edited_copy(const TempDir& dir, const std::string& name, const std::string& from,
+                        const std::string& to) {
+    auto source = Package::open_file(corpus_file(name));
+    std::string main = source->read("word/document.xml");
+    auto at = main.find(from);
+    if (at == std::string::npos) throw std::runtime_error("not in the document: " + from);
+    main.replace(at, from.size(), to);
+    std::string path = dir.file("edited-" + std::to_string(std::rand()) + ".docx");
+    PackageWriter writer(path);
+    for (const auto& part : source->part_names()) {
+        if (part == "word/document.xml") writer.add_part(part, main);
+        else writer.copy_part(*source, part);
+    }
+    writer.commit();
+    return path;
+}
+
+Document saved_and_reopened(const Document& doc, const TempDir& dir) {
+    doc.save(dir.file("saved.docx"));
+    return Document(Template::open_file(dir.file("saved.docx")));
+}
+
+TEST(FormFields, LegacyFormsNamesKindsAndResults) {
+    Document doc(Template::open_file(corpus_file("dx-LegacyForms.docx")));
+    ASSERT_EQ(doc.field_count(), 3);
+    EXPECT_EQ(doc.field_name(1), "Text1");
+    EXPECT_EQ(doc.field_name(2), "Check1");
+    EXPECT_EQ(doc.field_name(3), "Dropdown1");
+    EXPECT_EQ(doc.field_kind(1), FieldKind::Text);
+    EXPECT_EQ(doc.field_kind(2), FieldKind::CheckBox);
+    EXPECT_EQ(doc.field_kind(3), FieldKind::DropDown);
+    EXPECT_EQ(doc.field_result(1), kBlankResult);
+    EXPECT_EQ(doc.field_result(2), "0");
+    EXPECT_EQ(doc.find_field("check1"), 2);
+    EXPECT_EQ(doc.find_field("nothing"), 0);
+    EXPECT_THROW(doc.field_name(4), EDocumentError);
+}
+
+TEST(FormFields, WritingEachKindSurvivesSaving) {
+    TempDir dir;
+    auto path = edited_copy(dir, "dx-LegacyForms.docx", "<w:ddList/>",
+                            "<w:ddList><w:listEntry w:val=\"Red\"/><w:listEntry w:val=\"\xe7\xbb\xbf\"/></w:ddList>");
+    auto tpl = Template::open_file(path);
+    Document doc(tpl);
+    doc.set_field_result(1, std::string_view("Zhang \xe4\xb8\x89\tend"));
+    doc.set_field_result(2, std::string_view("True"));
+    doc.set_field_result(3, std::string_view("\xe7\xbb\xbf"));
+    EXPECT_EQ(Document(tpl).field_result(1), kBlankResult) << "the template is not changed";
+
+    Document again = saved_and_reopened(doc, dir);
+    EXPECT_EQ(again.field_result(1), "Zhang \xe4\xb8\x89\tend");
+    EXPECT_EQ(again.field_result(2), "1");
+    EXPECT_EQ(again.field_result(3), "\xe7\xbb\xbf");
+    // The first result run's formatting stays on the new text.
+    auto main = Package::open_file(dir.file("saved.docx"))->read("word/document.xml");
+    EXPECT_NE(main.find("<w:r><w:rPr><w:noProof/></w:rPr><w:t>Zhang \xe4\xb8\x89</w:t><w:tab/>"), std::string::npos);
+
+    again.set_field_result(2, std::string_view("0"));
+    EXPECT_EQ(again.field_result(2), "0");
+}
+
+TEST(FormFields, WrongValuesNameTheField) {
+    Document doc(Template::open_file(corpus_file("dx-LegacyForms.docx")));
+    struct Case {
+        int field;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {2, "maybe", "form field 2 \"Check1\" is a check box: \"maybe\" is not 1, 0, True or False"},
+        {3, "Blue", "form field 3 \"Dropdown1\" is a drop-down with no entry \"Blue\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            doc.set_field_result(c.field, std::string_view(c.value));
+            ADD_FAILURE() << c.value;
+        } catch (const EDocumentError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
+    TempDir dir;
+    const std::string result_runs =
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+        [] {
+            std::string s;
+            for (int i = 0; i < 5; ++i) s += "<w:r><w:rPr><w:noProof/></w:rPr><w:t>\xe2\x80\x82</w:t></w:r>";
+            return s;
+        }();
+    Document doc(Template::open_file(edited_copy(dir, "dx-LegacyForms.docx", result_runs, "")));
+    EXPECT_EQ(doc.field_result(1), "");
+    doc.set_field_result(1, std::string_view("filled"));
+    Document again = saved_and_reopened(doc, dir);
+    EXPECT_EQ(again.field_result(1), "filled");
+}
+
+TEST(FormFields, CheckBoxWithoutSeparatorFromCorpus) {
+    TempDir dir;
+    Document doc(Template::open_file(corpus_file("dx-fields_separator_missing.docx")));
+    ASSERT_EQ(doc.field_count(), 1);
+    EXPECT_EQ(doc.field_kind(1), FieldKind::CheckBox);
+    doc.set_field_result(1, std::string_view("1"));
+    EXPECT_EQ(saved_and_reopened(doc, dir).field_result(1), "1");
+}
+
+}  // namespace
+}  // namespace scribpak::word
