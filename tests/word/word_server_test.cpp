@@ -1,0 +1,239 @@
+#include "platform/word/word_server.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/word/package.h"
+#include "platform/word/template.h"
+#include "tests/word/corpus.h"
+#include "tests/word/temp_dir.h"
+
+namespace scribpak::word {
+namespace {
+
+using testing::corpus_file;
+using testing::TempDir;
+
+std::string utf8(const OleVariant& v) { return v.AsAnsiString().ToUtf8(); }
+
+struct Word {
+    std::shared_ptr<Server> server;
+    OleVariant app;
+    explicit Word(PrintSettings settings = memory()) : server(std::make_shared<Server>(settings)), app(word_application(server)) {}
+    static PrintSettings memory() {
+        PrintSettings s;
+        s.mode = PrintMode::Memory;
+        return s;
+    }
+    OleVariant add(const std::string& corpus_name) {
+        OleVariant path = AnsiString::FromUtf8(corpus_file(corpus_name));
+        return app.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
+    }
+};
+
+// The code and message of the automation error a call raises.
+template <class F>
+std::pair<OleErrorCode, std::string> failure(F call) {
+    try {
+        call();
+    } catch (const EOleException& e) {
+        return {e.Code(), e.what()};
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+// The calls the report component makes, as it makes them: late-bound, names in its cases,
+// by-reference arguments where it passes them.
+TEST(WordServer, CallsOfTheReportComponent) {
+    TempDir dir;
+    Word word;
+    word.server->settings().preview_dir = dir.file("preview");
+    OleVariant caption = AnsiString(u8"报表");
+    word.app.OlePropertySet("Caption", OleVariant::ByRef(caption));
+    EXPECT_EQ(word.server->caption(), "\xe6\x8a\xa5\xe8\xa1\xa8");
+
+    word.add("dx-LegacyForms.docx");
+    word.add("tbl-2x2-table.docx");
+    OleVariant doc = word.app.OleFunction("ActiveDocument");
+    EXPECT_EQ(utf8(doc.OleFunction("Name")), "Document2");
+    EXPECT_EQ(word.app.OleFunction("Documents").OleFunction("count").AsInteger(), 2);
+
+    OleVariant number = 1;
+    OleVariant table = doc.OleFunction("Tables").OleFunction("Item", OleVariant::ByRef(number));
+    EXPECT_EQ(doc.OleFunction("Tables").OleFunction("count").AsInteger(), 1);
+    EXPECT_EQ(table.OleFunction("Columns").OleFunction("count").AsInteger(), 2);
+    EXPECT_EQ(table.OleFunction("columns").OleFunction("count").AsInteger(), 2);
+    EXPECT_EQ(table.OleFunction("rows").OleFunction("count").AsInteger(), 2);
+    table.OleFunction("Rows").OleProcedure("Add");
+    table.OleFunction("rows").OleProcedure("add");
+    table.OleFunction("Columns").OleProcedure("Add");
+    EXPECT_EQ(table.OleFunction("Rows").OleFunction("count").AsInteger(), 4);
+    EXPECT_EQ(table.OleFunction("Columns").OleFunction("count").AsInteger(), 3);
+
+    OleVariant row = 4, column = 3, text = AnsiString(u8"合计 100");
+    table.OleFunction("Cell", OleVariant::ByRef(row), OleVariant::ByRef(column))
+        .OleFunction("Range")
+        .OlePropertySet("Text", OleVariant::ByRef(text));
+    EXPECT_EQ(utf8(table.OleFunction("Cell", 4, 3).OleFunction("Range").OlePropertyGet("Text")),
+              "\xe5\x90\x88\xe8\xae\xa1 100\r\a");
+
+    OleVariant forms = word.app.OleFunction("Documents").OleFunction("Item", 1).OleFunction("FormFields");
+    EXPECT_EQ(forms.OleFunction("count").AsInteger(), 3);
+    EXPECT_EQ(utf8(forms.OleFunction("Item", 2).OleFunction("name")), "Check1");
+    OleVariant name = "text1", value = AnsiString(u8"张三");
+    forms.OleFunction("Item", OleVariant::ByRef(name)).OlePropertySet("Result", OleVariant::ByRef(value));
+    EXPECT_EQ(utf8(forms.OleFunction("Item", 1).OlePropertyGet("Result")), "\xe5\xbc\xa0\xe4\xb8\x89");
+    EXPECT_EQ(forms.OleFunction("Item", 3).OlePropertyGet("Type").AsInteger(), kFieldFormDropDown);
+
+    word.app.OleProcedure("printout");
+    ASSERT_EQ(word.server->printed().size(), 1u);
+    EXPECT_EQ(word.server->printed()[0].name, "Document2");
+
+    word.app.OlePropertySet("Visible", true);
+    EXPECT_TRUE(word.app.OlePropertyGet("visible").AsBoolean());
+    std::vector<std::string> previews;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("preview")))
+        previews.push_back(e.path().filename().string());
+    std::sort(previews.begin(), previews.end());
+    EXPECT_EQ(previews, (std::vector<std::string>{"Document1.docx", "Document2.docx"}));
+
+    doc.OleProcedure("close", false);
+    EXPECT_EQ(word.app.OleFunction("Documents").OleFunction("Count").AsInteger(), 1);
+    EXPECT_EQ(utf8(word.app.OleFunction("ActiveDocument").OleFunction("Name")), "Document1");
+    word.app.OleProcedure("quit", false);
+    EXPECT_TRUE(word.server->has_quit());
+}
+
+TEST(WordServer, PrintedDocumentHoldsWhatWasWritten) {
+    TempDir dir;
+    Word word;
+    OleVariant doc = word.add("tbl-2x2-table.docx");
+    doc.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 2, 2).OleFunction("Range").OlePropertySet("Text", "first");
+    word.app.OleProcedure("PrintOut");
+    doc.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 2, 2).OleFunction("Range").OlePropertySet("Text", "second");
+    word.app.OleProcedure("PrintOut");
+    ASSERT_EQ(word.server->printed().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        Document printed(Template::open_package(Package::open_bytes(word.server->printed()[i].bytes), "printed"));
+        EXPECT_EQ(printed.cell_text(1, 2, 2), i == 0 ? "first" : "second");
+    }
+}
+
+TEST(WordServer, Errors) {
+    Word word;
+    EXPECT_EQ(failure([&] { word.app.OleFunction("ActiveDocument"); }),
+              std::make_pair(OleErrorCode::ServerException, std::string("Application.ActiveDocument: no document is open")));
+    OleVariant doc = word.add("tbl-2x2-table.docx");
+    OleVariant table = doc.OleFunction("Tables").OleFunction("Item", 1);
+    struct Case {
+        std::function<void()> call;
+        OleErrorCode code;
+        std::string message;
+    } cases[] = {
+        {[&] { table.OleFunction("Cell", 3, 1); }, OleErrorCode::ServerException, "table 1 has no cell at row 3, column 1"},
+        {[&] { table.OleFunction("Cell", 1); }, OleErrorCode::BadParamCount, "Table.Cell"},
+        {[&] { table.OleFunction("Cell", "one", 1); }, OleErrorCode::TypeMismatch, "Table.Cell: argument 1"},
+        {[&] { doc.OleFunction("Tables").OleFunction("Item", 2); }, OleErrorCode::ServerException, "no table 2 (it has 1)"},
+        {[&] { doc.OleFunction("FormFields").OleFunction("Item", "nothing"); }, OleErrorCode::ServerException,
+         "no form field named \"nothing\""},
+        {[&] { doc.OleFunction("Bookmarks"); }, OleErrorCode::UnknownName, "Bookmarks"},
+        {[&] { word.app.OleFunction("Documents").OleFunction("Add", "/nonexistent/t.docx"); },
+         OleErrorCode::ServerException, "/nonexistent/t.docx"},
+    };
+    for (const auto& c : cases) {
+        auto [code, message] = failure(c.call);
+        EXPECT_EQ(code, c.code) << message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+TEST(WordServer, QuitDisconnectsEveryReference) {
+    Word word;
+    OleVariant documents = word.app.OleFunction("Documents");
+    OleVariant doc = word.add("tbl-2x2-table.docx");
+    OleVariant table = doc.OleFunction("Tables").OleFunction("Item", 1);
+    OleVariant cell = table.OleFunction("Cell", 1, 1);
+    OleVariant range = cell.OleFunction("Range");
+    OleVariant rows = table.OleFunction("Rows");
+    word.app.OleProcedure("Quit", false);
+    std::function<void()> calls[] = {
+        [&] { word.app.OleFunction("Documents"); },
+        [&] { documents.OleFunction("Count"); },
+        [&] { doc.OleFunction("Tables"); },
+        [&] { table.OleFunction("Cell", 1, 1); },
+        [&] { cell.OleFunction("Range"); },
+        [&] { range.OlePropertySet("Text", "x"); },
+        [&] { rows.OleProcedure("Add"); },
+    };
+    for (const auto& call : calls) {
+        auto [code, message] = failure(call);
+        EXPECT_EQ(code, OleErrorCode::Disconnected);
+        EXPECT_NE(message.find("the Word server has quit"), std::string::npos) << message;
+    }
+}
+
+TEST(WordServer, CloseDisconnectsTheDocumentOnly) {
+    Word word;
+    OleVariant first = word.add("tbl-2x2-table.docx");
+    OleVariant second = word.add("tbl-2x2-table.docx");
+    OleVariant range = first.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 1, 1).OleFunction("Range");
+    first.OleProcedure("Close", false);
+    EXPECT_EQ(failure([&] { range.OlePropertySet("Text", "x"); }).first, OleErrorCode::Disconnected);
+    EXPECT_EQ(failure([&] { first.OleFunction("Name"); }).first, OleErrorCode::Disconnected);
+    EXPECT_EQ(utf8(second.OleFunction("Name")), "Document2");
+    EXPECT_EQ(utf8(word.app.OleFunction("ActiveDocument").OleFunction("Name")), "Document2");
+    EXPECT_EQ(word.app.OleFunction("Documents").OleFunction("Count").AsInteger(), 1);
+}
+
+TEST(WordServer, PrintsToAFolderInOrder) {
+    TempDir dir;
+    PrintSettings settings;
+    settings.print_dir = dir.file("out");
+    std::filesystem::create_directory(settings.print_dir);
+    std::ofstream(dir.file("out/0007-old.docx")) << "earlier run";
+    Word word(settings);
+    word.add("tbl-2x2-table.docx");
+    word.app.OleProcedure("PrintOut");
+    word.add("tbl-2x2-table.docx");
+    word.app.OleProcedure("PrintOut");
+    word.app.OleProcedure("PrintOut");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(settings.print_dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0007-old.docx", "0008-Document1.docx", "0009-Document2.docx",
+                                               "0010-Document2.docx"}));
+    EXPECT_EQ(Document(Template::open_file(dir.file("out/0008-Document1.docx"))).table_count(), 1);
+}
+
+TEST(WordServer, UnwritablePrintFolderIsAServerError) {
+    TempDir dir;
+    std::ofstream(dir.file("plain-file")) << "not a folder";
+    PrintSettings settings;
+    settings.print_dir = dir.file("plain-file/out");
+    Word word(settings);
+    word.add("tbl-2x2-table.docx");
+    auto [code, message] = failure([&] { word.app.OleProcedure("PrintOut"); });
+    EXPECT_EQ(code, OleErrorCode::ServerException);
+    EXPECT_NE(message.find(settings.print_dir), std::string::npos) << message;
+}
+
+TEST(WordServer, EachCreateOleObjectIsANewServer) {
+    ::setenv("SCRIBPAK_PRINT", "memory", 1);
+    register_word_server();
+    OleVariant a = CreateOleObject("Word.Application");
+    OleVariant b = CreateOleObject("word.application");
+    OleVariant path = AnsiString::FromUtf8(corpus_file("tbl-2x2-table.docx"));
+    a.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
+    EXPECT_EQ(a.OleFunction("Documents").OleFunction("Count").AsInteger(), 1);
+    EXPECT_EQ(b.OleFunction("Documents").OleFunction("Count").AsInteger(), 0);
+    a.OleProcedure("Quit", false);
+    EXPECT_EQ(b.OleFunction("Documents").OleFunction("Count").AsInteger(), 0);
+    ::unsetenv("SCRIBPAK_PRINT");
+}
+
+}  // namespace
+}  // namespace scribpak::word
