@@ -8,6 +8,9 @@
 
 #include <pugixml.hpp>
 
+#include "platform/word/package.h"
+#include "tests/word/temp_dir.h"
+
 namespace scribpak::word::testing {
 
 inline std::string corpus_file(const std::string& name) { return std::string(SCRIBPAK_CORPUS_DIR) + "/" + name; }
@@ -35,6 +38,25 @@ inline std::vector<std::string> body_children(const std::string& xml) {
         out.push_back(w.s);
     }
     return out;
+}
+
+// A copy of a corpus document in dir whose part has `from` replaced by `to`.
+inline std::string edited_copy(const TempDir& dir, const std::string& name, const std::string& part,
+                               const std::string& from, const std::string& to) {
+    static int copies = 0;
+    auto source = Package::open_file(corpus_file(name));
+    std::string bytes = source->read(part);
+    auto at = bytes.find(from);
+    if (at == std::string::npos) throw std::runtime_error("not in " + part + ": " + from);
+    bytes.replace(at, from.size(), to);
+    std::string path = dir.file("edited-" + std::to_string(++copies) + ".docx");
+    PackageWriter writer(path);
+    for (const auto& p : source->part_names()) {
+        if (p == part) writer.add_part(p, bytes);
+        else writer.copy_part(*source, p);
+    }
+    writer.commit();
+    return path;
 }
 
 }  // namespace scribpak::word::testing

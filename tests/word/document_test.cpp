@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
@@ -224,6 +226,56 @@ TEST(Template, NotAWordDocument) {
         }
     }
     EXPECT_THROW(Template::open_file(dir.file("missing.docx")), EDocumentError);
+}
+
+}  // namespace
+}  // namespace scribpak::word
+
+namespace scribpak::word {
+namespace {
+
+// A template (.dotx, .dotm) becomes a document of the matching kind that links back to it.
+TEST(Template, TemplatesBecomeDocuments) {
+    TempDir dir;
+    const std::string docx = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    struct Case {
+        const char* template_type;
+        std::string document_type;
+    } cases[] = {
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", docx},
+        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+         "application/vnd.ms-word.document.macroEnabled.main+xml"},
+    };
+    for (const auto& c : cases) {
+        std::string path = testing::edited_copy(dir, "tbl-2x2-table.docx", "[Content_Types].xml", docx, c.template_type);
+        auto tpl = Template::open_file(path);
+        EXPECT_TRUE(tpl->was_template());
+        Document(tpl).save(dir.file("made.docx"));
+        auto made = Package::open_file(dir.file("made.docx"));
+        EXPECT_NE(made->read("[Content_Types].xml").find(c.document_type), std::string::npos);
+        EXPECT_NE(made->read("word/settings.xml").find("<w:attachedTemplate r:id=\"rIdAttachedTemplate\"/>"),
+                  std::string::npos);
+        std::string rels = made->read("word/_rels/settings.xml.rels");
+        EXPECT_NE(rels.find("Target=\"file://" + path + "\" TargetMode=\"External\""), std::string::npos) << rels;
+        EXPECT_EQ(Document(Template::open_file(dir.file("made.docx"))).table_count(), 1);
+    }
+    EXPECT_FALSE(Template::open_file(corpus_file("tbl-2x2-table.docx"))->was_template());
+}
+
+TEST(Template, WordBinaryNeedsLibreOffice) {
+    TempDir dir;
+    std::ofstream(dir.file("old.doc"), std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
+    const char* saved = std::getenv("SCRIBPAK_SOFFICE");
+    std::string keep = saved ? saved : "";
+    ::setenv("SCRIBPAK_SOFFICE", dir.file("no-such-soffice").c_str(), 1);
+    try {
+        Template::open_file(dir.file("old.doc"));
+        ADD_FAILURE() << "opened";
+    } catch (const EDocumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("LibreOffice is needed for .doc templates"), std::string::npos) << e.what();
+    }
+    if (saved) ::setenv("SCRIBPAK_SOFFICE", keep.c_str(), 1);
+    else ::unsetenv("SCRIBPAK_SOFFICE");
 }
 
 }  // namespace

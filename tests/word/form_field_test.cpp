@@ -12,28 +12,11 @@ namespace scribpak::word {
 namespace {
 
 using testing::corpus_file;
+using testing::edited_copy;
 using testing::TempDir;
 
 // The blank result Word gives a new text field: five en spaces.
 const std::string kBlankResult = "\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82";
-
-// A copy of a corpus document whose main part has `from` replaced by `to`.
-std::string edited_copy(const TempDir& dir, const std::string& name, const std::string& from,
-                        const std::string& to) {
-    auto source = Package::open_file(corpus_file(name));
-    std::string main = source->read("word/document.xml");
-    auto at = main.find(from);
-    if (at == std::string::npos) throw std::runtime_error("not in the document: " + from);
-    main.replace(at, from.size(), to);
-    std::string path = dir.file("edited-" + std::to_string(std::rand()) + ".docx");
-    PackageWriter writer(path);
-    for (const auto& part : source->part_names()) {
-        if (part == "word/document.xml") writer.add_part(part, main);
-        else writer.copy_part(*source, part);
-    }
-    writer.commit();
-    return path;
-}
 
 Document saved_and_reopened(const Document& doc, const TempDir& dir) {
     doc.save(dir.file("saved.docx"));
@@ -58,7 +41,7 @@ TEST(FormFields, LegacyFormsNamesKindsAndResults) {
 
 TEST(FormFields, WritingEachKindSurvivesSaving) {
     TempDir dir;
-    auto path = edited_copy(dir, "dx-LegacyForms.docx", "<w:ddList/>",
+    auto path = edited_copy(dir, "dx-LegacyForms.docx", "word/document.xml", "<w:ddList/>",
                             "<w:ddList><w:listEntry w:val=\"Red\"/><w:listEntry w:val=\"\xe7\xbb\xbf\"/></w:ddList>");
     auto tpl = Template::open_file(path);
     Document doc(tpl);
@@ -108,7 +91,7 @@ TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
             for (int i = 0; i < 5; ++i) s += "<w:r><w:rPr><w:noProof/></w:rPr><w:t>\xe2\x80\x82</w:t></w:r>";
             return s;
         }();
-    Document doc(Template::open_file(edited_copy(dir, "dx-LegacyForms.docx", result_runs, "")));
+    Document doc(Template::open_file(edited_copy(dir, "dx-LegacyForms.docx", "word/document.xml", result_runs, "")));
     EXPECT_EQ(doc.field_result(1), "");
     doc.set_field_result(1, std::string_view("filled"));
     Document again = saved_and_reopened(doc, dir);
