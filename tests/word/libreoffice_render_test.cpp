@@ -1,0 +1,92 @@
+// What the engine saves is opened by LibreOffice and shows the written text.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "platform/word/document.h"
+#include "platform/word/libreoffice.h"
+#include "platform/word/process.h"
+#include "platform/word/template.h"
+#include "tests/word/corpus.h"
+#include "tests/word/temp_dir.h"
+
+namespace scribpak::word {
+namespace {
+
+using testing::TempDir;
+
+// Every corpus document with a table gets a marker in a cell and in an appended row; the whole
+// batch goes through one LibreOffice run.
+TEST(LibreOfficeRender, SavedCorpusConvertsAndShowsWrittenText) {
+    if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    std::vector<std::string> saved;
+    std::vector<std::string> markers;
+    for (const auto& path : testing::corpus_files()) {
+        Document doc(Template::open_file(path));
+        if (doc.table_count() == 0) continue;
+        const std::string n = std::to_string(saved.size());
+        int rows = doc.row_count(1);
+        doc.add_row(1);
+        doc.set_cell_text(1, rows + 1, 1, std::string_view("appended" + n + " \xe4\xb8\xad\xe6\x96\x87"));
+        saved.push_back(dir.file("doc" + n + ".docx"));
+        markers.push_back("appended" + n + "\xe4\xb8\xad\xe6\x96\x87");
+        doc.save(saved.back());
+    }
+    ASSERT_FALSE(saved.empty());
+    auto pdfs = libreoffice::convert(saved, "pdf", dir.file("pdf"));
+    ASSERT_EQ(pdfs.size(), saved.size());
+    for (std::size_t i = 0; i < pdfs.size(); ++i) {
+        auto text = run_process("pdftotext", {pdfs[i], "-"});
+        ASSERT_TRUE(text.ok()) << text.err;
+        // Narrow columns wrap the text anywhere, so compare without white space.
+        std::erase_if(text.out, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        EXPECT_NE(text.out.find(markers[i]), std::string::npos) << saved[i];
+    }
+}
+
+TEST(LibreOfficeRender, Word97TemplateIsConverted) {
+    if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    ::setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
+    auto doc_file = libreoffice::convert({testing::corpus_file("tbl-2x2-table.docx")}, "doc", dir.path()).front();
+    Document doc(Template::open_file(doc_file));
+    ::unsetenv("XDG_CACHE_HOME");
+    ASSERT_EQ(doc.table_count(), 1);
+    EXPECT_EQ(doc.row_count(1), 2);
+    doc.set_cell_text(1, 1, 1, std::string_view("from a .doc"));
+    doc.save(dir.file("out.docx"));
+    EXPECT_EQ(Document(Template::open_file(dir.file("out.docx"))).cell_text(1, 1, 1), "from a .doc");
+}
+
+}  // namespace
+}  // namespace scribpak::word
+
+#include "platform/word/server.h"
+
+namespace scribpak::word {
+namespace {
+
+TEST(LibreOfficeRender, PrintedPdfsAreMadeInOneBatchAtQuit) {
+    if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    PrintSettings settings;
+    settings.print_dir = dir.path();
+    settings.pdf = true;
+    Server server(settings);
+    for (int i = 0; i < 2; ++i) {
+        server.add_document(testing::corpus_file("tbl-2x2-table.docx"))
+            ->set_cell_text(1, 1, 1, std::string_view("printed" + std::to_string(i)));
+        server.printout();
+    }
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"0001-Document1.docx", "0002-Document2.docx"}));
+    server.quit();
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"0001-Document1.docx", "0001-Document1.pdf",
+                                                       "0002-Document2.docx", "0002-Document2.pdf"}));
+    auto text = run_process("pdftotext", {dir.file("0002-Document2.pdf"), "-"});
+    EXPECT_NE(text.out.find("printed1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace scribpak::word
