@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/rtl/exceptions.h"
@@ -9,6 +10,7 @@
 #include "platform/word/package.h"
 #include "platform/word/template.h"
 #include "tests/word/corpus.h"
+#include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
@@ -265,17 +267,26 @@ TEST(Template, TemplatesBecomeDocuments) {
 TEST(Template, WordBinaryNeedsLibreOffice) {
     TempDir dir;
     std::ofstream(dir.file("old.doc"), std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
-    const char* saved = std::getenv("SCRIBPAK_SOFFICE");
-    std::string keep = saved ? saved : "";
-    ::setenv("SCRIBPAK_SOFFICE", dir.file("no-such-soffice").c_str(), 1);
+    testing::ScopedEnv no_soffice("SCRIBPAK_SOFFICE", dir.file("no-such-soffice"));
     try {
         Template::open_file(dir.file("old.doc"));
         ADD_FAILURE() << "opened";
     } catch (const EDocumentError& e) {
         EXPECT_NE(std::string(e.what()).find("LibreOffice is needed for .doc templates"), std::string::npos) << e.what();
     }
-    if (saved) ::setenv("SCRIBPAK_SOFFICE", keep.c_str(), 1);
-    else ::unsetenv("SCRIBPAK_SOFFICE");
+}
+
+TEST(Template, CacheFollowsTheFile) {
+    TempDir dir;
+    const std::string path = dir.file("t.docx");
+    std::filesystem::copy_file(corpus_file("tbl-2x2-table.docx"), path);
+    auto first = Template::open_cached(path);
+    EXPECT_EQ(Template::open_cached(path), first);
+    std::filesystem::copy_file(corpus_file("tbl-cell-access.docx"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto second = Template::open_cached(path);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Document(second).row_count(1), Document(Template::open_file(path)).row_count(1));
 }
 
 }  // namespace

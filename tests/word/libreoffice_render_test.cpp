@@ -9,6 +9,7 @@
 #include "platform/word/process.h"
 #include "platform/word/template.h"
 #include "tests/word/corpus.h"
+#include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
@@ -49,10 +50,9 @@ TEST(LibreOfficeRender, SavedCorpusConvertsAndShowsWrittenText) {
 TEST(LibreOfficeRender, Word97TemplateIsConverted) {
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
-    ::setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
+    testing::ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
     auto doc_file = libreoffice::convert({testing::corpus_file("tbl-2x2-table.docx")}, "doc", dir.path()).front();
     Document doc(Template::open_file(doc_file));
-    ::unsetenv("XDG_CACHE_HOME");
     ASSERT_EQ(doc.table_count(), 1);
     EXPECT_EQ(doc.row_count(1), 2);
     doc.set_cell_text(1, 1, 1, std::string_view("from a .doc"));

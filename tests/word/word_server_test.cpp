@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/word/libreoffice.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
 #include "tests/word/corpus.h"
+#include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
@@ -222,7 +225,7 @@ TEST(WordServer, UnwritablePrintFolderIsAServerError) {
 }
 
 TEST(WordServer, EachCreateOleObjectIsANewServer) {
-    ::setenv("SCRIBPAK_PRINT", "memory", 1);
+    testing::ScopedEnv memory("SCRIBPAK_PRINT", "memory");
     register_word_server();
     OleVariant a = CreateOleObject("Word.Application");
     OleVariant b = CreateOleObject("word.application");
@@ -232,7 +235,40 @@ TEST(WordServer, EachCreateOleObjectIsANewServer) {
     EXPECT_EQ(b.OleFunction("Documents").OleFunction("Count").AsInteger(), 0);
     a.OleProcedure("Quit", false);
     EXPECT_EQ(b.OleFunction("Documents").OleFunction("Count").AsInteger(), 0);
-    ::unsetenv("SCRIBPAK_PRINT");
+}
+
+TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
+    TempDir dir;
+    testing::write_script(dir.file("viewer"), "echo \"$@\" > " + dir.file("args.tmp") + "\nmv " + dir.file("args.tmp") +
+                                                  " " + dir.file("args") + "\n");
+    PrintSettings settings = Word::memory();
+    settings.preview_dir = dir.file("preview");
+    settings.viewer = dir.file("viewer");
+    Word word(settings);
+    word.add("tbl-2x2-table.docx");
+    word.add("dx-LegacyForms.docx");
+    word.app.OlePropertySet("Visible", true);
+    // The viewer runs on its own; wait for what it wrote.
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir.file("args")); ++i) ::usleep(10000);
+    EXPECT_EQ(testing::file_contents(dir.file("args")),
+              dir.file("preview/Document1.docx") + " " + dir.file("preview/Document2.docx") + "\n");
+}
+
+TEST(WordServer, PrinterModeSendsAPdfToLp) {
+    if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    testing::write_script(dir.file("lp"), "echo \"$@\" > " + dir.file("lp-args") + "\nfor f; do :; done\ncp \"$f\" " +
+                                              dir.file("printed.pdf") + "\necho 'request id is office-7 (1 file(s))'\n");
+    testing::ScopedEnv soffice("SCRIBPAK_SOFFICE", libreoffice::find_soffice());
+    testing::ScopedEnv path("PATH", dir.path() + ":" + std::getenv("PATH"));
+    PrintSettings settings;
+    settings.mode = PrintMode::Printer;
+    settings.printer = "office";
+    Word word(settings);
+    word.add("tbl-2x2-table.docx");
+    word.app.OleProcedure("PrintOut");
+    EXPECT_EQ(testing::file_contents(dir.file("printed.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_NE(testing::file_contents(dir.file("lp-args")).find("-d office"), std::string::npos);
 }
 
 }  // namespace
