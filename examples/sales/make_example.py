@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes the bundled example: sales.db (a SQLite table of sales) and sales.docx (the report's
+template, a minimal WordprocessingML document re-saved by LibreOffice).
+
+Run once by hand; both files are committed. The rows are the same on every run.
+"""
+import os
+import random
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+REGIONS = ['华东', '华南', '华北', '西南', '东北']
+PRODUCTS = [('笔记本电脑 X1', 5999.0), ('USB 数据线', 19.9), ('打印机 P200', 1288.0),
+            ('Monitor 27"', 1699.5), ('键盘 K8', 249.0), ('Mouse', 59.0)]
+NOTES = ['加急', '含运费', 'paid', '客户自提', 'R&D <test> order', '分两批发货']
+COLUMNS = ['日期', '地区', '产品', '数量', '单价', '备注']
+
+
+def sales_rows(count=300):
+    rng = random.Random(20260101)
+    for i in range(count):
+        product, price = rng.choice(PRODUCTS)
+        quantity = 0 if i % 17 == 5 else rng.randint(1, 120)
+        note = None if i % 3 == 0 else rng.choice(NOTES)
+        date = f'2026-{1 + i * 12 // count:02d}-{1 + rng.randrange(28):02d}'
+        yield date, rng.choice(REGIONS), product, quantity, price, note
+
+
+def write_database(path):
+    if os.path.exists(path):
+        os.remove(path)
+    db = sqlite3.connect(path)
+    db.execute('CREATE TABLE sales (日期 TEXT, 地区 TEXT, 产品 TEXT, 数量 INTEGER, 单价 REAL, 备注 TEXT)')
+    db.executemany('INSERT INTO sales VALUES (?, ?, ?, ?, ?, ?)', sales_rows())
+    db.commit()
+    db.execute('VACUUM')
+    db.close()
+
+
+CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
+</Types>"""
+
+RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>
+</Relationships>"""
+
+
+def run(text, props=''):
+    return f'<w:r><w:rPr>{props}</w:rPr><w:t xml:space="preserve">{text}</w:t></w:r>'
+
+
+def date_field():
+    return ('<w:r><w:fldChar w:fldCharType="begin"><w:ffData><w:name w:val="rq"/><w:enabled/>'
+            '<w:calcOnExit w:val="0"/><w:textInput/></w:ffData></w:fldChar></w:r>'
+            '<w:r><w:instrText xml:space="preserve"> FORMTEXT </w:instrText></w:r>'
+            '<w:r><w:fldChar w:fldCharType="separate"/></w:r>'
+            + run('yyyy-mm-dd') + '<w:r><w:fldChar w:fldCharType="end"/></w:r>')
+
+
+def table():
+    border = 'w:val="single" w:sz="4" w:space="0" w:color="000000"'
+    borders = ''.join(f'<w:{side} {border}/>'
+                      for side in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
+    grid = ''.join('<w:gridCol w:w="1500"/>' for _ in COLUMNS)
+
+    def row(texts):
+        return '<w:tr>' + ''.join(
+            f'<w:tc><w:tcPr><w:tcW w:w="1500" w:type="dxa"/></w:tcPr><w:p>{t}</w:p></w:tc>'
+            for t in texts) + '</w:tr>'
+
+    return (f'<w:tbl><w:tblPr><w:tblW w:w="9000" w:type="dxa"/><w:tblBorders>{borders}'
+            f'</w:tblBorders></w:tblPr><w:tblGrid>{grid}</w:tblGrid>'
+            + row(run(c, '<w:b/>') for c in COLUMNS) + row('' for _ in COLUMNS) + '</w:tbl>')
+
+
+def document():
+    heading = ('<w:p><w:pPr><w:jc w:val="center"/><w:outlineLvl w:val="0"/></w:pPr>'
+               + run('销售报表', '<w:b/><w:sz w:val="36"/>') + '</w:p>')
+    date_line = '<w:p>' + run('报表日期：') + date_field() + '</w:p>'
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
+            f'<w:body>{heading}{date_line}{table()}<w:p/>'
+            '<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:body></w:document>')
+
+
+def write_template(path):
+    with tempfile.TemporaryDirectory() as tmp:
+        raw = os.path.join(tmp, 'sales.docx')
+        with zipfile.ZipFile(raw, 'w', zipfile.ZIP_DEFLATED) as z:
+            z.writestr('[Content_Types].xml', CONTENT_TYPES)
+            z.writestr('_rels/.rels', RELS)
+            z.writestr('word/document.xml', document())
+        profile = 'file://' + os.path.join(tmp, 'profile')
+        subprocess.run(['soffice', f'-env:UserInstallation={profile}', '--headless',
+                        '--convert-to', 'docx:MS Word 2007 XML', '--outdir', os.path.dirname(path),
+                        raw], check=True, stdout=subprocess.DEVNULL)
+    with zipfile.ZipFile(path) as z:
+        if '<w:name w:val="rq"/>' not in z.read('word/document.xml').decode():
+            sys.exit(f'{path}: LibreOffice dropped the form field "rq"')
+
+
+def main():
+    write_database(os.path.join(HERE, 'sales.db'))
+    write_template(os.path.join(HERE, 'sales.docx'))
+
+
+if __name__ == '__main__':
+    main()
