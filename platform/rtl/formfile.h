@@ -53,8 +53,10 @@ std::string WriteComponentText(const TComponent& root);
 TComponent* ReadComponentText(std::string_view text, TComponent* owner);
 
 // The same into an existing root (a form reading its own design): the text's class must be
-// root's class or one of its ancestors. On failure the components made are freed again; the
-// properties already set on root stay set.
+// root's class or one of its ancestors. When root's owner already holds another component of the
+// text's name, root takes the first free one of name_1, name_2, ... (a second window of the same
+// design). On failure the components made are freed again; the properties already set on root
+// stay set.
 void ReadComponentTextInto(std::string_view text, TComponent& root);
 
 }  // namespace scribpak

@@ -570,6 +570,19 @@ TComponent* ReadComponentText(std::string_view text, TComponent* owner) {
     return root;
 }
 
+// The stored name, or, when root's owner already holds another component of that name (a second
+// window of the same design), the first free one of name_1, name_2, ...
+std::string FreeRootName(const TComponent& root, const std::string& name) {
+    const TComponent* owner = root.Owner();
+    std::string candidate = name;
+    for (int n = 1; owner && !candidate.empty(); ++n) {
+        const TComponent* other = owner->FindComponent(AnsiString(candidate));
+        if (!other || other == &root) break;
+        candidate = name + "_" + std::to_string(n);
+    }
+    return candidate;
+}
+
 void ReadComponentTextInto(std::string_view text, TComponent& root) {
     Reader reader(text);
     Reader::Header h = reader.ReadHeader();
@@ -577,6 +590,7 @@ void ReadComponentTextInto(std::string_view text, TComponent& root) {
     while (cls && !SameIdent(cls->Name().bytes(), h.className)) cls = cls->Parent();
     if (!cls)
         Fail(h.classPos, "the text describes a " + h.className + ", not a " + root.ClassName().ToUtf8());
+    h.name = FreeRootName(root, h.name);
     reader.ReadRoot(root, h);
 }
 

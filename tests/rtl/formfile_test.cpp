@@ -225,6 +225,22 @@ TEST_F(FormFile, ReadsIntoAnExistingRoot) {
     EXPECT_THROW(ReadComponentTextInto(kForm, wrong), EFormReadError);
 }
 
+// A second window of one design under the same owner takes the next free name.
+TEST_F(FormFile, ReadingIntoASecondRootOfTheSameOwnerTakesAFreeName) {
+    TComponent owner(nullptr);
+    std::vector<std::unique_ptr<TTestForm>> forms;
+    for (const char* expected : {"Form1", "Form1_1", "Form1_2"}) {
+        forms.push_back(std::make_unique<TTestForm>(&owner));
+        ReadComponentTextInto(kForm, *forms.back());
+        EXPECT_EQ(forms.back()->Name(), expected);
+        EXPECT_EQ(forms.back()->ComponentCount(), 2);
+    }
+    forms.erase(forms.begin());  // frees Form1: the next one takes its name again
+    forms.push_back(std::make_unique<TTestForm>(&owner));
+    ReadComponentTextInto(kForm, *forms.back());
+    EXPECT_EQ(forms.back()->Name(), "Form1");
+}
+
 TEST_F(FormFile, MalformedTextSaysWhereAndWhat) {
     struct Case {
         const char* text;
