@@ -1,0 +1,25 @@
+// Checking a made form against a table of its design settings, read through type information.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/typinfo.h"
+
+namespace scribpak {
+
+// "Caption", "Font.Height", "Panel1.BevelInner", "BitBtn1.Font.Style": a property of the
+// form, or of the component the first part names, down through nested objects.
+struct DesignSetting {
+    std::string path;
+    TPropValue expected;
+};
+
+// The value at path; EPropertyError when a part names nothing.
+TPropValue ValueAt(const TComponent& form, const std::string& path);
+// A value as a failure message shows it.
+std::string Describe(const TPropValue& value);
+// One line for each setting whose value differs: "path: expected X, found Y".
+std::vector<std::string> Mismatches(const TComponent& form, const std::vector<DesignSetting>& settings);
+
+}  // namespace scribpak
