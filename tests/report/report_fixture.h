@@ -1,0 +1,83 @@
+// What the report tests share: the real Word engine registered under its program id (printing
+// to memory, every server kept for inspection), the headless screen, and the templates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/memdataset.h"
+#include "platform/ole/automation.h"
+#include "platform/rtl/ansistring.h"
+#include "platform/widgetset/headless.h"
+#include "platform/word/package.h"
+#include "platform/word/server.h"
+#include "platform/word/template.h"
+#include "platform/word/word_server.h"
+#include "report/Scribix.h"
+
+namespace scribpak::testing {
+
+inline AnsiString Fixture(const std::string& name) {
+    return AnsiString::FromUtf8(std::string(SCRIBPAK_SOURCE_DIR) + "/tests/fixtures/" + name);
+}
+
+inline AnsiString TemplateMissing() { return AnsiString(u8"请输入正确的模板文件！"); }
+inline AnsiString WordMissing() { return AnsiString(u8"您没有安装Microsoft word！"); }
+
+// A printed document read back.
+inline std::unique_ptr<word::Document> Reopen(const std::string& docx) {
+    auto package = word::Package::open_bytes(docx);
+    return std::make_unique<word::Document>(word::Template::open_package(package, "printed"));
+}
+
+// Registers the engine under "word.application" for the life of the object.
+class WordServers {
+public:
+    WordServers() { Register(); }
+    ~WordServers() { UnregisterOleClass("word.application"); }
+
+    void Register() {
+        RegisterOleClass("word.application", [this] {
+            word::PrintSettings settings;
+            settings.mode = print_mode;
+            settings.print_dir = print_dir;
+            made.push_back(std::make_shared<word::Server>(settings));
+            return word::word_application(made.back());
+        });
+    }
+    void Unregister() { UnregisterOleClass("word.application"); }
+
+    word::Server& last() { return *made.back(); }
+
+    word::PrintMode print_mode = word::PrintMode::Memory;
+    std::string print_dir;
+    std::vector<std::shared_ptr<word::Server>> made;
+};
+
+class ReportTest : public ::testing::Test {
+protected:
+    ReportTest() : screen(UseHeadlessWidgetset()) {
+        data.AddField("name", ftString);
+        data.AddField("qty", ftInteger);
+        data.Open();
+        scribix = std::make_unique<TScribix>(nullptr);
+    }
+
+    // A component ready to run on the report template with the three-record dataset.
+    void Ready(const std::string& templ = "report.docx") {
+        scribix->setFILEName(Fixture(templ));
+        scribix->setDataset(&data);
+    }
+
+    std::vector<AnsiString> Messages() const { return screen.Messages(); }
+
+    HeadlessWidgetset& screen;
+    WordServers word;
+    TMemDataSet data{nullptr};
+    std::unique_ptr<TScribix> scribix;
+};
+
+}  // namespace scribpak::testing

@@ -1,0 +1,241 @@
+// TScribix: construction, Execute, runprint and the destructor, against the real engine.
+#include <stdexcept>
+
+#include "report_fixture.h"
+
+namespace scribpak::testing {
+namespace {
+
+using RunTest = ReportTest;
+
+TEST_F(RunTest, NewComponentHoldsNothing) {
+    EXPECT_EQ(scribix->wordtable(), 0);
+    EXPECT_FALSE(scribix->autoprint() || scribix->titleauto() || scribix->pageperrecord() ||
+                 scribix->Preview() || scribix->DocOpen());
+    EXPECT_TRUE(scribix->FILEName().IsEmpty());
+    EXPECT_EQ(scribix->Dataset(), nullptr);
+    EXPECT_EQ(scribix->About(), nullptr);
+    EXPECT_TRUE(scribix->WordApp().IsEmpty());
+    EXPECT_FALSE(scribix->WordApp().IsNull());
+}
+
+TEST_F(RunTest, WordtableDeclaresDefaultOne) {
+    const TPropInfo* prop = TScribix::ClassInfo().FindProperty("wordtable");
+    ASSERT_NE(prop, nullptr);
+    ASSERT_TRUE(prop->Default().has_value());
+    EXPECT_EQ(std::get<std::int64_t>(*prop->Default()), 1);
+}
+
+TEST_F(RunTest, PublishedPropertiesInDeclaredOrder) {
+    std::vector<std::string> names;
+    for (const TPropInfo* p : TScribix::ClassInfo().Properties()) names.push_back(p->Name().ToUtf8());
+    const std::vector<std::string> own = {"titleauto", "wordtable", "autoprint", "pageperrecord",
+                                          "FILEName", "Dataset", "DetailPrint", "varPrint",
+                                          "Preview", "About"};
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - own.size(), names.end()), own);
+}
+
+TEST_F(RunTest, MissingTemplateIsToldFirstEvenWithoutDataset) {
+    for (const char* name : {"", "/no/such/template.docx"}) {
+        screen.ClearEvents();
+        scribix->setFILEName(name);
+        scribix->Execute();
+        EXPECT_EQ(Messages(), std::vector<AnsiString>{TemplateMissing()}) << name;
+    }
+    EXPECT_TRUE(word.made.empty());
+}
+
+TEST_F(RunTest, WithoutDatasetNothingHappens) {
+    scribix->setFILEName(Fixture("report.docx"));
+    bool called = false;
+    scribix->setvarPrint([&](TScribix*, OleVariant&) { called = true; });
+    scribix->Execute();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(word.made.empty());
+    EXPECT_FALSE(called);
+}
+
+TEST_F(RunTest, WithoutHandlersTheTemplateIsPrintedUnchangedOnce) {
+    Ready();
+    scribix->Execute();
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(word.made.size(), 1u);
+    word::Server& server = word.last();
+    EXPECT_EQ(server.caption(), "统计报表");
+    EXPECT_FALSE(server.visible());
+    ASSERT_EQ(server.printed().size(), 1u);
+    auto printed = Reopen(server.printed()[0].bytes);
+    EXPECT_EQ(printed->table_count(), 2);
+    EXPECT_EQ(printed->row_count(1), 2);
+    EXPECT_EQ(printed->cell_text(1, 1, 1), "T1");
+    EXPECT_EQ(server.document_count(), 1);  // the run's document stays open
+}
+
+TEST_F(RunTest, PagePerRecordWithoutAutoprintPrintsNothing) {
+    Ready();
+    scribix->setpageperrecord(true);
+    scribix->Execute();
+    EXPECT_TRUE(word.last().printed().empty());
+    EXPECT_FALSE(word.last().visible());
+    EXPECT_EQ(word.last().document_count(), 1);
+}
+
+TEST_F(RunTest, PreviewShowsWordPrintsNothingAndKeepsWordRunning) {
+    Ready();
+    scribix->setPreview(true);
+    scribix->Execute();
+    std::shared_ptr<word::Server> server = word.made.back();
+    EXPECT_TRUE(server->visible());
+    EXPECT_TRUE(server->printed().empty());
+    scribix.reset();
+    EXPECT_FALSE(server->has_quit());
+}
+
+TEST_F(RunTest, VarPrintThenDetailPrintWithComponentAndItsWord) {
+    Ready();
+    std::vector<std::string> calls;
+    auto handler = [&](const char* name) {
+        return [&, name](TScribix* sender, OleVariant& w) {
+            calls.push_back(name);
+            EXPECT_EQ(sender, scribix.get());
+            EXPECT_EQ(&w, &scribix->WordApp());
+            EXPECT_EQ(w.AsObject(), scribix->WordApp().AsObject());
+        };
+    };
+    scribix->setvarPrint(handler("varPrint"));
+    scribix->setDetailPrint(handler("DetailPrint"));
+    scribix->Execute();
+    EXPECT_EQ(calls, (std::vector<std::string>{"varPrint", "DetailPrint"}));
+    EXPECT_EQ(word.last().printed().size(), 1u);
+}
+
+TEST_F(RunTest, DetailPrintIsNeverCalledWithAutoprint) {
+    Ready();
+    scribix->setautoprint(true);
+    bool called = false;
+    scribix->setDetailPrint([&](TScribix*, OleVariant&) { called = true; });
+    scribix->Execute();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RunTest, HandlerThatReplacesWordChangesTheComponentsWord) {
+    Ready();
+    scribix->setvarPrint([&](TScribix*, OleVariant& w) {
+        w = CreateOleObject("word.application");  // a second server, with no document
+        w.OleFunction("Documents").OleFunction("Add", OleVariant(Fixture("plain.docx")));
+    });
+    scribix->Execute();
+    ASSERT_EQ(word.made.size(), 2u);
+    EXPECT_TRUE(word.made[0]->printed().empty());
+    EXPECT_EQ(word.made[1]->printed().size(), 1u);  // the later steps use the new Word
+    scribix.reset();
+    EXPECT_FALSE(word.made[0]->has_quit());
+    EXPECT_TRUE(word.made[1]->has_quit());  // and so does the destructor
+}
+
+TEST_F(RunTest, EveryFailureInTheRunShowsOneFixedMessageAndKeepsItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void(TScribix&)> arrange;
+        const char* reason;  // part of the reason kept for the caller
+    };
+    const std::vector<Case> cases = {
+        {"handler raises",
+         [](TScribix& s) { s.setDetailPrint([](TScribix*, OleVariant&) { throw std::runtime_error("handler broke"); }); },
+         "handler broke"},
+        {"table beyond the template",
+         [](TScribix& s) { s.setDetailPrint([](TScribix* c, OleVariant&) { c->settablevalue(9, 1, 1, "x"); }); },
+         "9"},
+        {"Word quit by a handler",
+         [](TScribix& s) { s.setDetailPrint([](TScribix*, OleVariant& w) { w.OleProcedure("quit", false); }); },
+         "quit"},
+    };
+    for (const Case& c : cases) {
+        ReportTest::scribix = std::make_unique<TScribix>(nullptr);
+        screen.ClearEvents();
+        Ready();
+        c.arrange(*scribix);
+        scribix->Execute();
+        EXPECT_EQ(Messages(), std::vector<AnsiString>{WordMissing()}) << c.name;
+        EXPECT_NE(scribix->LastFailure().find(c.reason), std::string::npos)
+            << c.name << ": " << scribix->LastFailure();
+        EXPECT_TRUE(word.last().printed().empty()) << c.name;
+    }
+}
+
+TEST_F(RunTest, PrintingToAFolderThatCannotBeWrittenFails) {
+    word.print_mode = word::PrintMode::Folder;
+    word.print_dir = "/proc/no-such-folder";
+    Ready();
+    scribix->Execute();
+    EXPECT_EQ(Messages(), std::vector<AnsiString>{WordMissing()});
+    EXPECT_NE(scribix->LastFailure().find("/proc/no-such-folder"), std::string::npos)
+        << scribix->LastFailure();
+    EXPECT_EQ(word.last().document_count(), 1);  // what was made stays open
+}
+
+TEST_F(RunTest, WordThatCannotBeStartedIsToldTwice) {
+    word.Unregister();
+    Ready();
+    bool called = false;
+    scribix->setvarPrint([&](TScribix*, OleVariant&) { called = true; });
+    scribix->Execute();
+    EXPECT_EQ(Messages(), (std::vector<AnsiString>{WordMissing(), WordMissing()}));
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(scribix->WordApp().IsEmpty());
+}
+
+TEST_F(RunTest, AWordFromAnEarlierRunCarriesOnWhenStartingFails) {
+    Ready();
+    scribix->Execute();
+    word.Unregister();
+    scribix->Execute();
+    EXPECT_EQ(Messages(), std::vector<AnsiString>{WordMissing()});  // from openword only
+    EXPECT_EQ(word.last().document_count(), 2);
+    EXPECT_EQ(word.last().printed().size(), 2u);
+}
+
+TEST_F(RunTest, TwoRunsStartTwoWordsWithoutQuittingTheFirst) {
+    Ready();
+    scribix->Execute();
+    scribix->Execute();
+    ASSERT_EQ(word.made.size(), 2u);
+    EXPECT_FALSE(word.made[0]->has_quit());
+    EXPECT_EQ(word.made[1]->document_count(), 1);
+    scribix.reset();
+    EXPECT_FALSE(word.made[0]->has_quit());
+    EXPECT_TRUE(word.made[1]->has_quit());
+}
+
+TEST_F(RunTest, DestructorQuitsWordUnlessDesigningOrPreviewOrNull) {
+    struct Case {
+        const char* name;
+        std::function<void(TScribix&)> arrange;
+        bool quits;
+    };
+    const std::vector<Case> cases = {
+        {"after a run", [](TScribix&) {}, true},
+        {"design mode", [](TScribix& s) { s.SetDesigning(true); }, false},
+        {"preview", [](TScribix& s) { s.setPreview(true); }, false},
+    };
+    for (const Case& c : cases) {
+        ReportTest::scribix = std::make_unique<TScribix>(nullptr);
+        Ready();
+        scribix->Execute();
+        c.arrange(*scribix);
+        std::shared_ptr<word::Server> server = word.made.back();
+        scribix.reset();
+        EXPECT_EQ(server->has_quit(), c.quits) << c.name;
+    }
+}
+
+TEST_F(RunTest, DestroyingAComponentThatNeverRanIsQuiet) {
+    scribix.reset();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(word.made.empty());
+}
+
+}  // namespace
+}  // namespace scribpak::testing
