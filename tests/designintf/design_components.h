@@ -1,0 +1,130 @@
+// Component classes for the design-time tests, with the rtl tests' enumeration, set and font
+// types: a widget with a property of every kind, a class derived from it, an unrelated class
+// with properties of the same names, a form root with a handler, and two registered editors
+// shaped like a file-name and an about editor.
+#pragma once
+
+#include <vector>
+
+#include "platform/designintf/designintf.h"
+#include "platform/designintf/propeditors.h"
+#include "platform/rtl/classes.h"
+#include "platform/rtl/typinfo.h"
+#include "tests/rtl/test_components.h"
+
+namespace scribpak::test {
+
+// Types a property that is never assigned, as an about entry does.
+class TAboutThing : public TObject {
+public:
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+};
+
+class TWidget : public TComponent {
+public:
+    using TComponent::TComponent;
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    const AnsiString& Caption() const { return caption_; }
+    void setCaption(const AnsiString& v) { caption_ = v; }
+    const AnsiString& FILEName() const { return fileName_; }
+    void setFILEName(const AnsiString& v) { fileName_ = v; }
+    int Count() const { return count_; }  // declared default 1
+    void setCount(int v) { count_ = v; }
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool v) { enabled_ = v; }
+    TTestKind Kind() const { return kind_; }
+    void setKind(TTestKind v) { kind_ = v; }
+    TTestOptions Options() const { return options_; }
+    void setOptions(TTestOptions v) { options_ = v; }
+    TWidget* Buddy() const { return buddy_; }
+    void setBuddy(TWidget* v) { buddy_ = v; }
+    TTestFont* Font() const { return const_cast<TTestFont*>(&font_); }
+    void setFont(TTestFont* v) { font_.setName(v->Name()); font_.setSize(v->Size()); }
+    const std::vector<AnsiString>& Lines() const { return lines_; }
+    void setLines(std::vector<AnsiString> v) { lines_ = std::move(v); }
+    const TNotifyEvent& OnClick() const { return onClick_; }
+    void setOnClick(TNotifyEvent v) { onClick_ = std::move(v); }
+    TAboutThing* About() const { return about_; }
+    void setAbout(TAboutThing* v) { about_ = v; }
+
+private:
+    AnsiString caption_;
+    AnsiString fileName_;
+    int count_ = 1;
+    bool enabled_ = false;
+    TTestKind kind_ = tkdPlain;
+    TTestOptions options_;
+    TWidget* buddy_ = nullptr;
+    TTestFont font_;
+    std::vector<AnsiString> lines_;
+    TNotifyEvent onClick_;
+    TAboutThing* about_ = nullptr;
+};
+
+class TFancyWidget : public TWidget {
+public:
+    using TWidget::TWidget;
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+};
+
+// Not derived from TWidget; has string properties of the same names and references of the
+// widget types.
+class TOtherThing : public TComponent {
+public:
+    using TComponent::TComponent;
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    const AnsiString& Caption() const { return caption_; }
+    void setCaption(const AnsiString& v) { caption_ = v; }
+    const AnsiString& FILEName() const { return fileName_; }
+    void setFILEName(const AnsiString& v) { fileName_ = v; }
+    TAboutThing* About() const { return about_; }
+    void setAbout(TAboutThing* v) { about_ = v; }
+    TFancyWidget* Fancy() const { return fancy_; }
+    void setFancy(TFancyWidget* v) { fancy_ = v; }
+
+private:
+    AnsiString caption_;
+    AnsiString fileName_;
+    TAboutThing* about_ = nullptr;
+    TFancyWidget* fancy_ = nullptr;
+};
+
+class TDesignForm : public TComponent {
+public:
+    using TComponent::TComponent;
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    void WidgetClick(TObject*) { ++clicks; }
+    int clicks = 0;
+};
+
+// {paDialog, paRevertable}; Edit appends "+" to the string.
+class TFileNameEditor : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    TPropertyAttributes GetAttributes() override { return {paDialog, paRevertable}; }
+    void Edit() override { SetValue(GetValue() + "+"); }
+    static TPropertyEditorClass Class() { return TPropertyEditorClass::Of<TFileNameEditor>("TFileNameEditor"); }
+};
+
+// {paDialog, paReadOnly}; Edit counts its calls and changes nothing.
+class TAboutEditor : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override { return {paDialog, paReadOnly}; }
+    void Edit() override { ++edits; }
+    static TPropertyEditorClass Class() { return TPropertyEditorClass::Of<TAboutEditor>("TAboutEditor"); }
+    static inline int edits = 0;
+};
+
+// Registers the component classes in the class registry once.
+void RegisterDesignTestClasses();
+
+}  // namespace scribpak::test

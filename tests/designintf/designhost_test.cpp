@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/designintf/designhost.h"
+#include "platform/rtl/formfile.h"
+#include "tests/designintf/design_components.h"
+
+namespace scribpak::test {
+namespace {
+
+const char* const kForm =
+    "object DesignForm1: TDesignForm\n"
+    "  object Gadget1: TPkgGadget\n"
+    "    Caption = 'first'\n"
+    "  end\n"
+    "  object Widget1: TWidget\n"
+    "    Caption = 'w'\n"
+    "    Count = 4\n"
+    "  end\n"
+    "  object Widget2: TWidget\n"
+    "  end\n"
+    "end\n";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DesignHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterDesignTestClasses(); }
+
+    void SetUp() override {
+        host.Registry().RegisterPropertyEditor(TypeInfo<AnsiString>(), &TWidget::ClassInfo(), "FILEName",
+                                               TFileNameEditor::Class());
+        host.Registry().RegisterPropertyEditor(TypeInfo<TAboutThing>(), nullptr, "", TAboutEditor::Class());
+        dir = std::filesystem::temp_directory_path() /
+              ("designhost_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    const TPropertyRow* Row(const std::vector<TPropertyRow>& rows, const char* name) {
+        for (const TPropertyRow& r : rows)
+            if (r.Name == name) return &r;
+        return nullptr;
+    }
+
+    TDesignHost host;
+    std::filesystem::path dir;
+};
+
+TEST_F(DesignHost, LoadPackageRunsRegisterAndFillsThePalette) {
+    host.LoadPackage(TEST_PACKAGE_GOOD);
+    host.LoadPackage(TEST_PACKAGE_GOOD);  // once only
+
+    EXPECT_EQ(host.Units(), (std::vector<AnsiString>{"pkgunit", "nounit"}));
+    const TPalettePage* page = host.Registry().FindPage("Samples");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Classes.size(), 1u);
+    EXPECT_EQ(page->Classes[0]->Name(), "TPkgGadget");
+    EXPECT_EQ(GetClass("TPkgGadget"), page->Classes[0]);  // form files can make it
+    EXPECT_TRUE(page->Classes[0]->InheritsFrom(TComponent::ClassInfo()));
+}
+
+TEST_F(DesignHost, FailingPackagesRegisterNothingAndSayWhy) {
+    struct Case {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {(dir / "missing.so").string(), "Cannot load package"},
+        {TEST_PACKAGE_NO_ENTRY, "has no entry scribpak_package_info"},
+        {TEST_PACKAGE_FAILING, "Register of unit pkgunit in package"},
+    };
+    for (const Case& c : cases) {
+        try {
+            host.LoadPackage(AnsiString::FromUtf8(c.file));
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const EPackageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(host.Units().empty());
+    EXPECT_TRUE(host.Registry().Palette().empty());
+    EXPECT_EQ(GetClass("TBrokenGadget"), nullptr);
+}
+
+TEST_F(DesignHost, LoadFormSelectsTheRootInDesignMode) {
+    host.LoadPackage(TEST_PACKAGE_GOOD);
+    TComponent& root = host.LoadForm(kForm);
+    EXPECT_EQ(root.ClassName(), "TDesignForm");
+    EXPECT_EQ(root.ComponentCount(), 3);
+    EXPECT_TRUE(root.ComponentState().Contains(csDesigning));
+    EXPECT_TRUE(root.FindComponent("Widget1")->ComponentState().Contains(csDesigning));
+    EXPECT_EQ(host.Selection(), (std::vector<TComponent*>{&root}));
+    EXPECT_FALSE(host.IsModified());
+
+    // A bad text keeps the form that is there.
+    EXPECT_THROW(host.LoadForm("object X: TNoSuchClass\nend\n"), EFormReadError);
+    EXPECT_THROW(host.LoadForm("object DesignForm1: TDesignForm\n  Bogus = 1\nend\n"), EFormReadError);
+    EXPECT_EQ(host.Root(), &root);
+    EXPECT_THROW(host.LoadFormFile(AnsiString::FromUtf8((dir / "none.dfm").string())), EInOutError);
+}
+
+TEST_F(DesignHost, PropertiesShowEditorAttributesAndValueOfTheSelection) {
+    host.LoadPackage(TEST_PACKAGE_GOOD);
+    TComponent& root = host.LoadForm(kForm);
+    TComponent* gadget = root.FindComponent("Gadget1");
+    TComponent* w1 = root.FindComponent("Widget1");
+    TComponent* w2 = root.FindComponent("Widget2");
+
+    host.Select({w1});
+    auto rows = host.Properties();
+    ASSERT_NE(Row(rows, "FILEName"), nullptr);
+    EXPECT_EQ(Row(rows, "FILEName")->EditorClass, "TFileNameEditor");
+    EXPECT_EQ(Row(rows, "FILEName")->Attributes, 132);
+    EXPECT_EQ(Row(rows, "About")->EditorClass, "TAboutEditor");
+    EXPECT_EQ(Row(rows, "About")->Attributes, 68);
+    EXPECT_EQ(Row(rows, "About")->Value, "(unknown)");
+    EXPECT_EQ(Row(rows, "Count")->Value, "4");
+
+    host.Select({gadget});
+    rows = host.Properties();
+    EXPECT_EQ(Row(rows, "Caption")->EditorClass, "TPkgCaptionProperty");  // the package's editor
+    EXPECT_EQ(Row(rows, "Caption")->Attributes, AttributesValue({paDialog, paMultiSelect}));
+    EXPECT_EQ(Row(rows, "Caption")->Value, "first");
+
+    host.Select({w1, w2});
+    rows = host.Properties();
+    EXPECT_EQ(Row(rows, "FILEName"), nullptr);  // neither editor has paMultiSelect
+    EXPECT_EQ(Row(rows, "About"), nullptr);
+    ASSERT_NE(Row(rows, "Caption"), nullptr);
+    EXPECT_EQ(Row(rows, "Caption")->Value, "");  // the two differ
+    EXPECT_EQ(Row(rows, "Caption")->EditorClass, "TStringProperty");
+
+    host.Select({w1});
+    auto font = host.Properties("Font");
+    ASSERT_EQ(font.size(), 2u);
+    EXPECT_EQ(font[1].Name, "Size");
+    EXPECT_EQ(font[1].Value, "8");
+    EXPECT_THROW(host.Properties("Nothing"), EPropertyError);
+}
+
+TEST_F(DesignHost, SetValueAndEditStoreIntoTheComponentsAndSaveWritesThem) {
+    host.LoadPackage(TEST_PACKAGE_GOOD);
+    TComponent& root = host.LoadForm(kForm);
+    auto* gadget = root.FindComponent("Gadget1");
+    auto* w1 = dynamic_cast<TWidget*>(root.FindComponent("Widget1"));
+    auto* w2 = dynamic_cast<TWidget*>(root.FindComponent("Widget2"));
+
+    host.Select({w1});
+    host.SetValue("FILEName", "/tmp/report.doc");
+    host.Edit("FILEName");
+    host.SetValue("Count", "1");  // the declared default: not written
+    host.SetValue("Font.Size", "11");
+    host.SetValue("buddy", "Widget2");
+    TAboutEditor::edits = 0;
+    host.Edit("About");
+    EXPECT_EQ(TAboutEditor::edits, 1);
+    EXPECT_EQ(w1->About(), nullptr);
+    EXPECT_THROW(host.SetValue("About", "x"), EPropertyError);  // read-only
+    EXPECT_THROW(host.SetValue("Missing", "x"), EPropertyError);
+    host.Select({w1, w2});
+    host.SetValue("Caption", "both");
+    host.Select({gadget});
+    host.Edit("Caption");
+    EXPECT_TRUE(host.IsModified());
+
+    EXPECT_EQ(w1->FILEName(), "/tmp/report.doc+");
+    EXPECT_EQ(w1->Count(), 1);
+    EXPECT_EQ(w1->Font()->Size(), 11);
+    EXPECT_EQ(w1->Buddy(), w2);
+    EXPECT_EQ(w2->Caption(), "both");
+    EXPECT_EQ(GetPropValue(gadget, "Caption"), TPropValue(AnsiString("first (edited)")));
+
+    const auto file = dir / "form.dfm";
+    host.SaveFormFile(AnsiString::FromUtf8(file.string()));
+    EXPECT_FALSE(host.IsModified());
+    const std::string text = ReadFile(file);
+    EXPECT_NE(text.find("Caption = 'first (edited)'"), std::string::npos) << text;
+    EXPECT_NE(text.find("FILEName = '/tmp/report.doc+'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Font.Size = 11"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Count"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "form.dfm.saving"));
+
+    TDesignHost again;
+    TComponent& copy = again.LoadFormFile(AnsiString::FromUtf8(file.string()));
+    EXPECT_EQ(WriteComponentText(copy), text);
+
+    EXPECT_THROW(host.SaveFormFile(AnsiString::FromUtf8((dir / "no" / "such" / "dir.dfm").string())), EInOutError);
+}
+
+TEST_F(DesignHost, SelectRefusesComponentsOutsideTheForm) {
+    host.LoadForm("object DesignForm1: TDesignForm\nend\n");
+    TWidget stray(nullptr);
+    EXPECT_THROW(host.Select({host.Root(), &stray}), EInvalidOperation);
+    EXPECT_THROW(host.Select({nullptr}), EInvalidOperation);
+    EXPECT_EQ(host.Selection(), (std::vector<TComponent*>{host.Root()}));
+    host.Select({});
+    EXPECT_TRUE(host.Properties().empty());
+}
+
+}  // namespace
+}  // namespace scribpak::test

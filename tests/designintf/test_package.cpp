@@ -1,0 +1,63 @@
+// A small package for the design host's tests, built in three forms: a good one (a component
+// on page "Samples" and an editor for its Caption), one whose Register fails, and one without
+// the package entry.
+#include "platform/designintf/designintf.h"
+#include "platform/designintf/package_entry.h"
+#include "platform/designintf/propeditors.h"
+
+namespace scribpak {
+namespace {
+
+class TPkgGadget : public TComponent {
+public:
+    using TComponent::TComponent;
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    const AnsiString& Caption() const { return caption_; }
+    void setCaption(const AnsiString& v) { caption_ = v; }
+    int Count() const { return count_; }
+    void setCount(int v) { count_ = v; }
+
+private:
+    AnsiString caption_;
+    int count_ = 1;
+};
+
+const TClassInfo& TPkgGadget::ClassInfo() {
+    static const TClassInfo info = TClassBuilder<TPkgGadget, TComponent>(PKG_CLASS_NAME)
+        .Property("Caption", &TPkgGadget::Caption, &TPkgGadget::setCaption)
+        .Property("Count", &TPkgGadget::Count, &TPkgGadget::setCount).Default(1);
+    return info;
+}
+
+// A dialog editor: Edit appends " (edited)".
+class TPkgCaptionProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    TPropertyAttributes GetAttributes() override { return {paDialog, paMultiSelect}; }
+    void Edit() override { SetValue(GetValue() + " (edited)"); }
+};
+
+void Register() {
+    RegisterComponents("Samples", {&TPkgGadget::ClassInfo()});
+    RegisterPropertyEditor(TypeInfo<AnsiString>(), &TPkgGadget::ClassInfo(), "Caption",
+                           TPropertyEditorClass::Of<TPkgCaptionProperty>("TPkgCaptionProperty"));
+#ifdef PKG_REGISTER_FAILS
+    throw EInvalidOperation::Utf8("broken on purpose");
+#endif
+}
+
+const ScribpakPackageUnit units[] = {{"pkgunit", &Register}, {"nounit", nullptr}};
+const ScribpakPackageInfo info = {SCRIBPAK_PACKAGE_VERSION, "testpackage", units, 2};
+
+}  // namespace
+}  // namespace scribpak
+
+#ifndef PKG_NO_ENTRY
+extern "C" __attribute__((visibility("default"))) const ScribpakPackageInfo* scribpak_package_info() {
+    return &scribpak::info;
+}
+#else
+extern "C" __attribute__((visibility("default"))) int not_a_package() { return 0; }
+#endif
