@@ -23,6 +23,20 @@ TPropValue ValueAt(const TComponent& form, const std::string& path) {
     return value;
 }
 
+std::vector<DesignSetting> FontSettings(const std::string& path, int height, TFontStyles style) {
+    return {{path + ".Charset", std::int64_t{DEFAULT_CHARSET}},
+            {path + ".Color", std::int64_t{clWindowText}},
+            {path + ".Height", std::int64_t{height}},
+            {path + ".Name", AnsiString("MS Sans Serif")},
+            {path + ".Style", static_cast<std::int64_t>(style.ToInt())}};
+}
+
+std::vector<DesignSetting> WithFonts(std::vector<DesignSetting> settings,
+                                     const std::vector<std::vector<DesignSetting>>& fonts) {
+    for (const auto& font : fonts) settings.insert(settings.end(), font.begin(), font.end());
+    return settings;
+}
+
 std::string Describe(const TPropValue& value) {
     struct Visitor {
         std::string operator()(std::int64_t v) const { return std::to_string(v); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/typinfo.h"
+#include "platform/vcl/graphics.h"
 
 namespace scribpak {
 
@@ -14,6 +15,13 @@ struct DesignSetting {
     std::string path;
     TPropValue expected;
 };
+
+// The settings of a font at path ("Font", "Label1.Font") of that height and style, in the
+// designs' one face, charset and colour: 'MS Sans Serif', DEFAULT_CHARSET, clWindowText.
+std::vector<DesignSetting> FontSettings(const std::string& path, int height, TFontStyles style);
+// settings followed by each of the fonts'.
+std::vector<DesignSetting> WithFonts(std::vector<DesignSetting> settings,
+                                     const std::vector<std::vector<DesignSetting>>& fonts);
 
 // The value at path; EPropertyError when a part names nothing.
 TPropValue ValueAt(const TComponent& form, const std::string& path);

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(TAboutBoxTest, MadeBoxHoldsEveryDesignSetting) {
-    const std::vector<DesignSetting> settings = {
+    const std::vector<DesignSetting> settings = WithFonts({
         {"Name", AnsiString("AboutBox")},
         {"Caption", AnsiString("Scribix ")},
         {"BorderStyle", I(bsDialog)},
@@ -41,11 +41,6 @@ TEST_F(TAboutBoxTest, MadeBoxHoldsEveryDesignSetting) {
         {"Left", I(226)},
         {"Top", I(133)},
         {"Color", I(clBtnFace)},
-        {"Font.Charset", I(DEFAULT_CHARSET)},
-        {"Font.Color", I(clWindowText)},
-        {"Font.Height", I(-11)},
-        {"Font.Name", AnsiString("MS Sans Serif")},
-        {"Font.Style", I(0)},
         {"PixelsPerInch", I(96)},
         {"TextHeight", I(13)},
 
@@ -53,11 +48,6 @@ TEST_F(TAboutBoxTest, MadeBoxHoldsEveryDesignSetting) {
         {"Panel1.BevelInner", I(bvRaised)},
         {"Panel1.BevelOuter", I(bvLowered)},
         {"Panel1.Caption", AnsiString("Scribix")},
-        {"Panel1.Font.Charset", I(DEFAULT_CHARSET)},
-        {"Panel1.Font.Color", I(clWindowText)},
-        {"Panel1.Font.Height", I(-27)},
-        {"Panel1.Font.Name", AnsiString("MS Sans Serif")},
-        {"Panel1.Font.Style", I(TFontStyles{fsBold}.ToInt())},
         {"Panel1.ParentColor", true},
         {"Panel1.Color", I(clBtnFace)},  // the form's
         {"Panel1.ParentFont", false},
@@ -68,7 +58,7 @@ TEST_F(TAboutBoxTest, MadeBoxHoldsEveryDesignSetting) {
         {"OKButton.Default", true},
         {"OKButton.ModalResult", I(mrOk)},
         {"OKButton.TabOrder", I(1)},
-    };
+    }, {FontSettings("Font", -11, {}), FontSettings("Panel1.Font", -27, {fsBold})});
     TAboutBox box(Application);
     for (const std::string& line : Mismatches(box, settings)) ADD_FAILURE() << line;
     EXPECT_EQ(box.ComponentCount(), 2);

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(TfWaitTest, MadeWindowHoldsEveryDesignSetting) {
     const AnsiString printing(u8"正在进行打印");
-    const std::vector<DesignSetting> settings = {
+    const std::vector<DesignSetting> settings = WithFonts({
         {"Name", AnsiString("fWait")},
         {"Caption", printing},
         {"BorderStyle", I(bsDialog)},
@@ -43,11 +43,6 @@ TEST_F(TfWaitTest, MadeWindowHoldsEveryDesignSetting) {
         {"ClientWidth", I(359)},
         {"ClientHeight", I(133)},
         {"Color", I(clBtnFace)},
-        {"Font.Charset", I(DEFAULT_CHARSET)},
-        {"Font.Color", I(clWindowText)},
-        {"Font.Height", I(-11)},
-        {"Font.Name", AnsiString("MS Sans Serif")},
-        {"Font.Style", I(0)},
         {"OldCreateOrder", true},
         {"OnCreate", Handler("FormCreate")},
         {"PixelsPerInch", I(96)},
@@ -61,11 +56,6 @@ TEST_F(TfWaitTest, MadeWindowHoldsEveryDesignSetting) {
 
         {"Label1.Left", I(50)}, {"Label1.Top", I(24)}, {"Label1.Width", I(85)}, {"Label1.Height", I(16)},
         {"Label1.Caption", printing},
-        {"Label1.Font.Name", AnsiString("MS Sans Serif")},
-        {"Label1.Font.Height", I(-13)},
-        {"Label1.Font.Style", I(TFontStyles{fsBold}.ToInt())},
-        {"Label1.Font.Charset", I(DEFAULT_CHARSET)},
-        {"Label1.Font.Color", I(clWindowText)},
         {"Label1.ParentFont", false},
 
         {"jd.Left", I(12)}, {"jd.Top", I(79)}, {"jd.Width", I(333)}, {"jd.Height", I(29)},
@@ -86,23 +76,16 @@ TEST_F(TfWaitTest, MadeWindowHoldsEveryDesignSetting) {
         {"jd2.MaxValue", I(100)},
         {"jd2.Kind", I(gkHorizontalBar)},
         {"jd2.ShowText", true},
-        {"jd2.Font.Name", AnsiString("MS Sans Serif")},
-        {"jd2.Font.Height", I(-8)},
-        {"jd2.Font.Style", I(0)},
-        {"jd2.Font.Charset", I(DEFAULT_CHARSET)},
-        {"jd2.Font.Color", I(clWindowText)},
         {"jd2.ParentFont", false},
 
         {"BitBtn1.Left", I(216)}, {"BitBtn1.Top", I(8)}, {"BitBtn1.Width", I(102)}, {"BitBtn1.Height", I(49)},
         {"BitBtn1.Caption", AnsiString(u8"取消")},
-        {"BitBtn1.Font.Name", AnsiString("MS Sans Serif")},
-        {"BitBtn1.Font.Height", I(-12)},
-        {"BitBtn1.Font.Style", I(TFontStyles{fsBold}.ToInt())},
         {"BitBtn1.ParentFont", false},
         {"BitBtn1.TabOrder", I(0)},
         {"BitBtn1.OnClick", Handler("BitBtn1Click")},
         {"BitBtn1.NumGlyphs", I(2)},
-    };
+    }, {FontSettings("Font", -11, {}), FontSettings("Label1.Font", -13, {fsBold}),
+        FontSettings("jd2.Font", -8, {}), FontSettings("BitBtn1.Font", -12, {fsBold})});
     TfWait window(&owner);
     for (const std::string& line : Mismatches(window, settings)) ADD_FAILURE() << line;
     EXPECT_FALSE(window.Visible());
