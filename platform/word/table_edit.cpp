@@ -47,19 +47,22 @@ int TableEdit::row_count() const { return template_rows() + static_cast<int>(app
 
 int TableEdit::column_count() const { return info_->grid_columns + added_columns_; }
 
-TableEdit::CellProto TableEdit::proto_of(pugi::xml_node tc, bool keep_merge) {
+TableEdit::CellProto TableEdit::proto_of(pugi::xml_node tc, CopyFor use) {
     CellProto proto;
     pugi::xml_node p = tc.child("w:p");
     proto.ppr = node_xml(p.child("w:pPr"));
     proto.rpr = node_xml(p.find_node([](pugi::xml_node n) { return std::string_view(n.name()) == "w:r"; })
                              .child("w:rPr"));
     pugi::xml_node tcpr = tc.child("w:tcPr");
-    if (!tcpr) return proto;
+    if (!tcpr || use == CopyFor::SameCell) {
+        proto.tcpr = node_xml(tcpr);
+        return proto;
+    }
     pugi::xml_document scratch;
     pugi::xml_node copy = scratch.append_copy(tcpr);
     copy.remove_child("w:vMerge");
     copy.remove_child("w:hMerge");
-    if (!keep_merge) copy.remove_child("w:gridSpan");
+    if (use == CopyFor::NewColumn) copy.remove_child("w:gridSpan");
     proto.tcpr = node_xml(copy);
     return proto;
 }
@@ -71,8 +74,8 @@ void TableEdit::add_row() {
         const auto& last = info_->cells.back();
         RowProto proto;
         proto.trpr = node_xml(info_->rows.back().child("w:trPr"));
-        for (pugi::xml_node tc : last) proto.cells.push_back(proto_of(tc, true));
-        for (int i = 0; i < added_columns_; ++i) proto.cells.push_back(proto_of(last.back(), false));
+        for (pugi::xml_node tc : last) proto.cells.push_back(proto_of(tc, CopyFor::NewRow));
+        for (int i = 0; i < added_columns_; ++i) proto.cells.push_back(proto_of(last.back(), CopyFor::NewColumn));
         proto_ = std::move(proto);
     }
     appended_.emplace_back();
@@ -150,10 +153,10 @@ void TableEdit::write_row(XmlSink& sink, int row) const {
         }
         auto it = written_.find(key(row, column++));
         if (it == written_.end()) sink.print(child);
-        else write_cell(child, proto_of(child, true), it->second);
+        else write_cell(child, proto_of(child, CopyFor::SameCell), it->second);
     }
     if (added_columns_ > 0 && !cells.empty()) {
-        CellProto proto = proto_of(cells.back(), false);
+        CellProto proto = proto_of(cells.back(), CopyFor::NewColumn);
         for (int i = 0; i < added_columns_; ++i, ++column) {
             auto it = written_.find(key(row, column));
             write_cell({}, proto, it == written_.end() ? std::string() : it->second);

@@ -44,7 +44,10 @@ private:
     };
 
     int template_rows() const { return static_cast<int>(info_->rows.size()); }
-    static CellProto proto_of(pugi::xml_node tc, bool keep_merge);
+    // What a cell's formatting is copied for: the cell itself rewritten in place (all kept), a
+    // cell of a new row (merges dropped), a cell of a new column (merges and spans dropped).
+    enum class CopyFor { SameCell, NewRow, NewColumn };
+    static CellProto proto_of(pugi::xml_node tc, CopyFor use);
     void write_row(XmlSink& sink, int row) const;
 
     const TableInfo* info_;

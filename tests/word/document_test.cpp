@@ -178,24 +178,34 @@ TEST(Document, CellErrorsNameTableRowAndColumn) {
     }
 }
 
-TEST(Document, MergedContinuationCellIsAnError) {
-    // Find a corpus table with a vertical merge continuation and address that cell.
-    for (const auto& path : testing::corpus_files()) {
-        auto tpl = Template::open_file(path);
-        for (std::size_t t = 0; t < tpl->main()->tables.size(); ++t) {
-            const auto& info = tpl->main()->tables[t];
-            for (std::size_t r = 0; r < info.cells.size(); ++r)
-                for (std::size_t c = 0; c < info.cells[r].size(); ++c) {
-                    pugi::xml_node merge = info.cells[r][c].child("w:tcPr").child("w:vMerge");
-                    if (!merge || std::string_view(merge.attribute("w:val").value()) == "restart") continue;
-                    Document doc(tpl);
-                    EXPECT_THROW(doc.set_cell_text(int(t) + 1, int(r) + 1, int(c) + 1, std::string_view("x")),
-                                 EDocumentError);
-                    return;
-                }
-        }
+// A cell that continues a vertical merge cannot be addressed; writing the cell that starts the
+// merge keeps the merge.
+TEST(Document, VerticalMerges) {
+    TempDir dir;
+    auto tpl = Template::open_file(corpus_file("tbl-cell-access.docx"));
+    auto merge_of = [](pugi::xml_node tc) {
+        pugi::xml_node m = tc.child("w:tcPr").child("w:vMerge");
+        return !m ? "" : std::string_view(m.attribute("w:val").value()) == "restart" ? "restart" : "continue";
+    };
+    int table = 0, start_row = 0, row = 0, column = 0;
+    for (std::size_t t = 0; t < tpl->main()->tables.size() && !row; ++t) {
+        const auto& cells = tpl->main()->tables[t].cells;
+        for (std::size_t r = 1; r < cells.size() && !row; ++r)
+            for (std::size_t c = 0; c < cells[r].size() && !row; ++c)
+                if (std::string_view(merge_of(cells[r][c])) == "continue" && c < cells[r - 1].size() &&
+                    std::string_view(merge_of(cells[r - 1][c])) == "restart")
+                    table = int(t) + 1, start_row = int(r), row = int(r) + 1, column = int(c) + 1;
     }
-    GTEST_SKIP() << "no vertically merged table in the corpus";
+    ASSERT_GT(row, 0) << "the corpus file has a two-row vertical merge";
+    Document doc(tpl);
+    EXPECT_THROW(doc.set_cell_text(table, row, column, std::string_view("x")), EDocumentError);
+    doc.set_cell_text(table, start_row, column, std::string_view("merged"));
+    doc.save(dir.file("out.docx"));
+    auto saved = Template::open_file(dir.file("out.docx"));
+    Document again(saved);
+    EXPECT_EQ(again.cell_text(table, start_row, column), "merged");
+    EXPECT_EQ(std::string_view(merge_of(saved->main()->tables[table - 1].cells[start_row - 1][column - 1])), "restart");
+    EXPECT_THROW(again.check_cell(table, row, column), EDocumentError);
 }
 
 TEST(Document, NestedTablesBelongToTheirCell) {
