@@ -1,5 +1,8 @@
+include(GNUInstallDirs)
+
 # scribpak_layer(NAME name SOURCES ... DEPS ... [PRIVATE_DEPS ...])
-# Defines the library target scribpak_<name> with the alias scribpak::<name>.
+# Defines the library target scribpak_<name> with the alias scribpak::<name>, installed with
+# the headers of its folder.
 function(scribpak_layer)
   cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(scribpak_${L_NAME} ${L_SOURCES})
@@ -7,8 +10,21 @@ function(scribpak_layer)
   set_target_properties(scribpak_${L_NAME} PROPERTIES EXPORT_NAME ${L_NAME})
   target_include_directories(scribpak_${L_NAME} PUBLIC
     $<BUILD_INTERFACE:${SCRIBPAK_INCLUDE_ROOT}>
-    $<INSTALL_INTERFACE:include/scribpak>)
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/scribpak>)
+  target_compile_features(scribpak_${L_NAME} PUBLIC cxx_std_20)
   target_link_libraries(scribpak_${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  scribpak_install_layer(scribpak_${L_NAME})
+endfunction()
+
+# Installs a layer's library into the export set scribpakTargets and its headers under
+# include/scribpak/<the folder's path in the tree>; cmake/install.cmake writes the package
+# files from the list of layers kept here, in the order they were defined (bottom up).
+function(scribpak_install_layer target)
+  install(TARGETS ${target} EXPORT scribpakTargets)
+  file(RELATIVE_PATH folder ${SCRIBPAK_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scribpak/${folder})
+  set_property(GLOBAL APPEND PROPERTY SCRIBPAK_INSTALLED_LAYERS ${target})
 endfunction()
 
 # scribpak_test(NAME name SOURCES ... DEPS ...)
