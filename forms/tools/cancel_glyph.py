@@ -29,8 +29,9 @@ DRAWING = [
     "................",
 ]
 
-# Indices into the standard palette (black, maroon, green, olive, navy, purple, teal, grey,
-# silver, red, lime, yellow, blue, fuchsia, aqua, white).
+# The 16 standard colours as 0xBBGGRR, in palette order (black, maroon, green, olive, navy,
+# purple, teal, grey, silver, red, lime, yellow, blue, fuchsia, aqua, white); the names below
+# are their indices.
 PALETTE = [0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
            0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF]
 OLIVE, GREY, WHITE, BLACK, BLUE = 3, 7, 15, 0, 12
