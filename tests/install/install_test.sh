@@ -10,6 +10,15 @@ prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$prefix" >/dev/null
+"$prefix/bin/scribix" --version >/dev/null
+
+# What the installed headers include is installed too.
+missing=$(cd "$prefix/include/scribpak" && grep -rhoE '#include "[^"]+"' . | sed -E 's/#include "(.*)"/\1/' |
+          sort -u | while read -r header; do [ -f "$header" ] || echo "$header"; done)
+if [ -n "$missing" ]; then
+    echo "installed headers include headers that are not installed:" $missing >&2
+    exit 1
+fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(ccache)
