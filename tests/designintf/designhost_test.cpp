@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -61,13 +62,20 @@ TEST_F(DesignHost, LoadPackageRunsRegisterAndFillsThePalette) {
     host.LoadPackage(TEST_PACKAGE_GOOD);
     host.LoadPackage(TEST_PACKAGE_GOOD);  // once only
 
-    EXPECT_EQ(host.Units(), (std::vector<AnsiString>{"pkgunit", "nounit"}));
-    const TPalettePage* page = host.Registry().FindPage("Samples");
-    ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->Classes.size(), 1u);
-    EXPECT_EQ(page->Classes[0]->Name(), "TPkgGadget");
-    EXPECT_EQ(GetClass("TPkgGadget"), page->Classes[0]);  // form files can make it
-    EXPECT_TRUE(page->Classes[0]->InheritsFrom(TComponent::ClassInfo()));
+    EXPECT_EQ(host.Units(), (std::vector<AnsiString>{"pkgunit", "nounit", "funcself"}));
+    ASSERT_EQ(host.Registry().Palette().size(), 2u);
+    const TPalettePage& samples = host.Registry().Palette()[0];
+    EXPECT_EQ(samples.Name, "Samples");
+    ASSERT_EQ(samples.Classes.size(), 1u);
+    EXPECT_EQ(samples.Classes[0]->Name(), "TPkgGadget");
+    EXPECT_EQ(GetClass("TPkgGadget"), samples.Classes[0]);  // form files can make it
+    EXPECT_TRUE(samples.Classes[0]->InheritsFrom(TComponent::ClassInfo()));  // the host's TComponent
+    const TPalettePage& tamrek = host.Registry().Palette()[1];
+    EXPECT_EQ(tamrek.Name, "Tamrek");
+    ASSERT_EQ(tamrek.Classes.size(), 1u);
+    EXPECT_EQ(tamrek.Classes[0]->Name(), "Tfuncself");
+    std::unique_ptr<TComponent> made(tamrek.Classes[0]->Create(nullptr));
+    EXPECT_EQ(made->ClassName(), "Tfuncself");
 }
 
 TEST_F(DesignHost, FailingPackagesRegisterNothingAndSayWhy) {

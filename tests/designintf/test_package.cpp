@@ -1,9 +1,14 @@
 // A small package for the design host's tests, built in three forms: a good one (a component
-// on page "Samples" and an editor for its Caption), one whose Register fails, and one without
-// the package entry.
+// on page "Samples", an editor for its Caption, and unit funcself), one whose Register fails,
+// and one without the package entry.
+#include <iterator>
+
 #include "platform/designintf/designintf.h"
 #include "platform/designintf/package_entry.h"
 #include "platform/designintf/propeditors.h"
+#ifdef PKG_WITH_FUNCSELF
+#include "util/funcself.h"
+#endif
 
 namespace scribpak {
 namespace {
@@ -48,8 +53,14 @@ void Register() {
 #endif
 }
 
-const ScribpakPackageUnit units[] = {{"pkgunit", &Register}, {"nounit", nullptr}};
-const ScribpakPackageInfo info = {SCRIBPAK_PACKAGE_VERSION, "testpackage", units, 2};
+const ScribpakPackageUnit units[] = {
+    {"pkgunit", &Register},
+    {"nounit", nullptr},
+#ifdef PKG_WITH_FUNCSELF
+    {"funcself", &funcself::Register},
+#endif
+};
+const ScribpakPackageInfo info = {SCRIBPAK_PACKAGE_VERSION, "testpackage", units, std::size(units)};
 
 }  // namespace
 }  // namespace scribpak
