@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Writes the templates the engine benches fill, with the package helpers of the test fixtures,
+then has LibreOffice save them again, so the benches read files a real office program wrote.
+Run once by hand; the .docx files are committed.
+
+  table-2x6.docx   a title row and an empty data row, 6 columns
+  fields-200.docx  200 text form fields named f1 .. f200
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'fixtures'))
+from make_fixtures import document, para, table, text_field, write  # noqa: E402
+
+TITLES = ['编号', '姓名 Name', '部门', '金额', '日期', '备注 Remarks']
+
+TEMPLATES = {
+    'table-2x6.docx': document(para('统计报表'),
+                               table(2, 6, lambda r, c: TITLES[c] if r == 0 else ''), para('')),
+    'fields-200.docx': document(*(text_field(f'f{i}', 'value') for i in range(1, 201))),
+}
+
+
+def main():
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, xml in TEMPLATES.items():
+            write(os.path.join(tmp, name), xml)
+        profile = 'file://' + os.path.join(tmp, 'profile')
+        subprocess.run(['soffice', f'-env:UserInstallation={profile}', '--headless',
+                        '--convert-to', 'docx:MS Word 2007 XML', '--outdir', HERE,
+                        *[os.path.join(tmp, n) for n in TEMPLATES]], check=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
