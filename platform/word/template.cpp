@@ -154,13 +154,15 @@ std::shared_ptr<const Template> Template::open_cached(const std::string& path) {
     static std::list<Entry> entries;  // most recent first
     constexpr std::size_t kMaxEntries = 8;
 
+    // Keyed by the absolute path, so a relative name stays right when the current folder changes.
+    const std::string key = std::filesystem::absolute(path).lexically_normal().string();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw EDocumentError::Utf8("cannot open template " + path + ": " + std::strerror(errno));
     {
         std::lock_guard lock(mutex);
         for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->path == path && it->size == st.st_size && it->mtime.tv_sec == st.st_mtim.tv_sec &&
+            if (it->path == key && it->size == st.st_size && it->mtime.tv_sec == st.st_mtim.tv_sec &&
                 it->mtime.tv_nsec == st.st_mtim.tv_nsec) {
                 entries.splice(entries.begin(), entries, it);
                 return it->value;
@@ -169,8 +171,8 @@ std::shared_ptr<const Template> Template::open_cached(const std::string& path) {
     }
     auto value = open_file(path);
     std::lock_guard lock(mutex);
-    std::erase_if(entries, [&](const Entry& e) { return e.path == path; });
-    entries.push_front({path, st.st_mtim, st.st_size, value});
+    std::erase_if(entries, [&](const Entry& e) { return e.path == key; });
+    entries.push_front({key, st.st_mtim, st.st_size, value});
     if (entries.size() > kMaxEntries) entries.pop_back();
     return value;
 }
