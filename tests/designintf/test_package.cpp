@@ -70,5 +70,5 @@ extern "C" __attribute__((visibility("default"))) const ScribpakPackageInfo* scr
     return &scribpak::info;
 }
 #else
-extern "C" __attribute__((visibility("default"))) int not_a_package() { return 0; }
+extern "C" __attribute__((visibility("default"))) std::size_t not_a_package() { return scribpak::info.UnitCount; }
 #endif
