@@ -221,7 +221,7 @@ std::vector<TPropertyRow> TDesignHost::Properties(const AnsiString& path) {
 }
 
 std::unique_ptr<TPropertyEditor> TDesignHost::Editor(const AnsiString& path) {
-    if (path.IsEmpty()) throw EPropertyError::Utf8("No property named");
+    if (path.IsEmpty()) throw EPropertyError::Utf8("No property path given to the design host");
     std::vector<std::unique_ptr<TPropertyEditor>> editors = Editors(path);
     return std::move(editors.front());
 }
