@@ -73,17 +73,18 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scribpakConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/scribpakConfigVersion.cmake
         DESTINATION ${config_dir})
 
-# Static libraries link in order: a layer before the layers below it, so the reverse of the
-# order they were defined in.
-set(pc_libs "")
+# The layers are static libraries (the design host links their archives whole), so what they
+# link is needed by every program that uses them: the modules go in Requires, not
+# Requires.private, and plain libraries in Libs. The layers link in the reverse of the order
+# they were defined in: each before the layers below it.
+set(pc_libs ${link_options})
 list(REVERSE layers)
 foreach(layer IN LISTS layers)
   list(APPEND pc_libs -l${layer})
 endforeach()
+list(APPEND pc_libs ${private_libs})
 list(JOIN pc_libs " " SCRIBPAK_PC_LIBS)
-list(JOIN link_options " " SCRIBPAK_PC_LINK_OPTIONS)
-list(JOIN modules " " SCRIBPAK_PC_REQUIRES_PRIVATE)
-list(JOIN private_libs " " SCRIBPAK_PC_LIBS_PRIVATE)
+list(JOIN modules " " SCRIBPAK_PC_REQUIRES)
 # The file finds its prefix from where it is installed, so a copied or relocated tree works.
 file(RELATIVE_PATH SCRIBPAK_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 string(REGEX REPLACE "/$" "" SCRIBPAK_PC_PREFIX "${SCRIBPAK_PC_PREFIX}")

@@ -42,9 +42,8 @@ cmake -S "$consumer" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
 cmake --build "$work/cmake" >/dev/null
 run_consumer "$work/cmake/consumer"
 
-# The libraries are static: their own dependencies come with --static.
 pc_dir=$(dirname "$(find "$prefix" -name scribpak.pc)")
-read -ra pc_flags <<<"$(PKG_CONFIG_PATH=$pc_dir pkg-config --static --cflags --libs scribpak)"
+read -ra pc_flags <<<"$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs scribpak)"
 read -ra extra <<<"$flags"
 "${launcher[@]}" "$cxx" -std=c++20 "${extra[@]}" "$consumer/main.cpp" -o "$work/pkg-config-consumer" \
     "${pc_flags[@]}"
