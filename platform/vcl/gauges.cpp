@@ -41,10 +41,10 @@ void TGauge::setMaxValue(int v) {
 }
 
 void TGauge::setProgress(int v) {
-    int old = progress_;
-    progress_ = v;
+    int old = progress_, oldRequested = requestedProgress_;
+    progress_ = requestedProgress_ = v;
     Clamp();
-    if (progress_ != old) Invalidate();
+    if (progress_ != old || requestedProgress_ != oldRequested) Invalidate();
 }
 
 void TGauge::Clamp() { progress_ = std::clamp(progress_, minValue_, std::max(minValue_, maxValue_)); }

@@ -24,6 +24,9 @@ public:
     void setMaxValue(int v);
     int Progress() const { return progress_; }
     void setProgress(int v);
+    // The value last written to Progress, before it was held in the range: what a gauge whose
+    // total is unknown (MaxValue below MinValue, a count of -1) can still show.
+    int RequestedProgress() const { return requestedProgress_; }
     // The filled share in whole percent, rounded down.
     int PercentDone() const;
 
@@ -45,6 +48,7 @@ private:
     int minValue_ = 0;
     int maxValue_ = 100;
     int progress_ = 0;
+    int requestedProgress_ = 0;
     TColor backColor_ = clWhite;
     TColor foreColor_ = clBlack;
     bool showText_ = true;

@@ -11,10 +11,12 @@ void AddControls(const TWinControl& parent, int depth, std::vector<ScreenControl
     for (int i = 0; i < parent.ControlCount(); ++i) {
         const TControl* c = parent.Controls(i);
         ScreenControl s{c->Name(), c->ClassName(), c->Caption(), c->Left(), c->Top(), c->Width(),
-                        c->Height(), depth, c->Visible(), c->Enabled(), -1, {}};
+                        c->Height(), depth, c->Visible(), c->Enabled(), -1, {}, 0, 0};
         if (auto gauge = dynamic_cast<const TGauge*>(c)) {
             s.Percent = gauge->PercentDone();
             s.Text = gauge->Text();
+            s.Progress = gauge->RequestedProgress();
+            s.MaxValue = gauge->MaxValue();
         }
         out.push_back(std::move(s));
         if (auto container = dynamic_cast<const TWinControl*>(c)) AddControls(*container, depth + 1, out);

@@ -18,6 +18,8 @@ struct ScreenControl {
     bool Enabled;
     int Percent;      // a gauge's PercentDone; -1 for other controls
     AnsiString Text;  // a gauge's text ("30%")
+    int Progress;     // a gauge's RequestedProgress and MaxValue; 0 for other controls
+    int MaxValue;
 };
 
 struct ScreenForm {

@@ -1,0 +1,284 @@
+#include "platform/widgetset/terminal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/rtl/tracked.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/widgetset/terminal_text.h"
+
+namespace scribpak {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// At most 20 redraws a second, so that a fill of many records spends nothing on its bars.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+
+void CollectButtons(const TWinControl& parent, std::vector<TButton*>& buttons) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* c = parent.Controls(i);
+        if (!c->Visible() || !c->Enabled()) continue;
+        if (auto button = dynamic_cast<TButton*>(c)) buttons.push_back(button);
+        else if (auto container = dynamic_cast<const TWinControl*>(c)) CollectButtons(*container, buttons);
+    }
+}
+
+std::vector<TButton*> Buttons(const TForm& form) {
+    std::vector<TButton*> buttons;
+    CollectButtons(form, buttons);
+    return buttons;
+}
+
+// The button that Enter presses: the default one, else the only one.
+TButton* EnterButton(const TForm& form) {
+    std::vector<TButton*> buttons = Buttons(form);
+    for (TButton* b : buttons)
+        if (b->Default()) return b;
+    return buttons.size() == 1 ? buttons[0] : nullptr;
+}
+
+// A press goes through the message queue, as a click of the user's would.
+void PostClick(TButton* button) {
+    Application->PostMessage([b = Tracked<TControl>(button)] {
+        if (b.IsAlive() && b->Showing() && b->Enabled()) b->Click();
+    });
+}
+
+std::string ButtonCaption(const TButton& button) {
+    return button.Caption().IsEmpty() ? std::string("OK") : button.Caption().ToUtf8();
+}
+
+std::ostream& OutputOf(const TerminalOptions& o) { return o.Output ? *o.Output : std::cerr; }
+std::istream& InputOf(const TerminalOptions& o) { return o.Input ? *o.Input : std::cin; }
+
+bool LiveOf(const TerminalOptions& o) {
+    if (o.OutputIsTerminal) return *o.OutputIsTerminal;
+    return !o.Output && isatty(STDERR_FILENO) == 1;
+}
+
+int KeyboardOf(const TerminalOptions& o) {
+    if (o.KeyboardFd) return *o.KeyboardFd;
+    return o.Input ? -1 : STDIN_FILENO;
+}
+
+}  // namespace
+
+TerminalWidgetset::TerminalWidgetset(TerminalOptions options)
+    : out_(OutputOf(options)),
+      in_(InputOf(options)),
+      quiet_(options.Quiet),
+      live_(LiveOf(options)),
+      keyboard_(KeyboardOf(options)) {}
+
+TerminalWidgetset::~TerminalWidgetset() = default;
+
+void TerminalWidgetset::ShowForm(TForm& form) {
+    if (form.Modal()) return;  // RunModal prints it
+    auto it = std::find_if(shown_.begin(), shown_.end(), [&](const ShownForm& s) { return s.Form == &form; });
+    if (it != shown_.end()) return;
+    shown_.push_back({&form, 0, {}});
+    keyboard_.Enter();
+    UpdateInterruptTarget();
+    if (!quiet_ && !live_) Print(form.Caption().ToUtf8() + "\n");
+}
+
+void TerminalWidgetset::HideForm(TForm& form) {
+    auto it = std::find_if(shown_.begin(), shown_.end(), [&](const ShownForm& s) { return s.Form == &form; });
+    if (it == shown_.end()) return;
+    if (!quiet_) {
+        if (live_ && liveStale_) DrawLive();
+        else if (!live_) LogProgress(*it, true);
+    }
+    shown_.erase(it);
+    if (shown_.empty()) {
+        keyboard_.Leave();
+        liveLines_ = 0;
+    }
+    UpdateInterruptTarget();
+}
+
+void TerminalWidgetset::PaintForm(TForm& form) {
+    auto it = std::find_if(shown_.begin(), shown_.end(), [&](const ShownForm& s) { return s.Form == &form; });
+    if (it == shown_.end()) return;
+    UpdateInterruptTarget();
+    if (quiet_) return;
+    if (!live_) {
+        LogProgress(*it, false);
+        return;
+    }
+    if (liveLines_ > 0 && Clock::now() - lastDraw_ < kRedrawInterval) {
+        liveStale_ = true;
+        return;
+    }
+    DrawLive();
+}
+
+void TerminalWidgetset::DrawLive() {
+    std::string block;
+    if (liveLines_ > 0) block = "\x1b[" + std::to_string(liveLines_) + "A\r\x1b[J";
+    TButton* cancel = CancelButton();
+    std::string keys = keyboard_.Active() ? "Esc or Ctrl-C" : "Ctrl-C";
+    int lines = 0;
+    for (const ShownForm& s : shown_) {
+        std::string hint;
+        if (cancel && GetParentForm(cancel) == s.Form) hint = "(" + keys + ": " + ButtonCaption(*cancel) + ")";
+        for (const std::string& line : terminal::ProgressLines(Snapshot(*s.Form), hint)) {
+            block += line + "\n";
+            ++lines;
+        }
+    }
+    Print(block);
+    liveLines_ = lines;
+    liveStale_ = false;
+    lastDraw_ = Clock::now();
+}
+
+void TerminalWidgetset::EndLive() {
+    if (liveStale_) DrawLive();
+    liveLines_ = 0;
+}
+
+// One line per tenth of the first gauge; at the end, the state it ended in when that was not
+// logged yet (a fill cancelled half-way, or one whose total is not known).
+void TerminalWidgetset::LogProgress(ShownForm& shown, bool final) {
+    ScreenForm snapshot = Snapshot(*shown.Form);
+    const ScreenControl* gauge = terminal::FirstGauge(snapshot);
+    if (!gauge) return;
+    std::string line = terminal::GaugeLogLine(*gauge);
+    if (final) {
+        if (line != shown.LoggedLine) Print("  " + line + "\n");
+        return;
+    }
+    if (gauge->MaxValue < 0) return;
+    int step = gauge->Percent / 10;
+    if (step < shown.LoggedStep) shown.LoggedStep = step;  // the gauge started again
+    if (step <= shown.LoggedStep) return;
+    Print("  " + line + "\n");
+    shown.LoggedStep = step;
+    shown.LoggedLine = line;
+}
+
+void TerminalWidgetset::RunModal(TForm& form) {
+    EndLive();
+    std::string text = terminal::FramedForm(Snapshot(form));
+    std::vector<TButton*> buttons = Buttons(form);
+    if (!buttons.empty()) {
+        text += " ";
+        for (TButton* b : buttons) text += " [" + ButtonCaption(*b) + "]";
+        text += "\n";
+    }
+    Print(text);
+    while (form.ModalResult() == mrNone) {
+        TButton* enter = EnterButton(form);
+        Print(enter ? "Press Enter for " + ButtonCaption(*enter) + ": " : std::string("Press Enter to close: "));
+        std::optional<std::string> line = ReadLine();
+        if (enter) {
+            PostClick(enter);
+            while (form.ModalResult() == mrNone && Application->HandleMessage()) {
+            }
+        }
+        // Without a button that closes it, Enter (and the end of the input) closes it as its frame would.
+        if (form.ModalResult() == mrNone && (!enter || !line)) form.Close();
+    }
+}
+
+void TerminalWidgetset::MessageBox(const AnsiString& text) {
+    EndLive();
+    Print(terminal::MessageText(text) + "\n");
+}
+
+std::optional<AnsiString> TerminalWidgetset::AskFileName(const TOpenDialog& dialog) {
+    EndLive();
+    std::string text = (dialog.Title().IsEmpty() ? std::string("Open") : dialog.Title().ToUtf8()) + "\n";
+    std::vector<TFilterEntry> entries = dialog.FilterEntries();
+    std::string kind;
+    if (!entries.empty()) {
+        int index = dialog.FilterIndex();
+        const TFilterEntry& entry = entries[index >= 1 && index <= static_cast<int>(entries.size()) ? index - 1 : 0];
+        std::string masks;
+        for (const AnsiString& m : entry.Masks) masks += (masks.empty() ? "" : ";") + m.ToUtf8();
+        kind = entry.Caption.ToUtf8() + " [" + masks + "]";
+        text += "  " + kind + "\n";
+    }
+    if (!dialog.FileName().IsEmpty()) text += "  Current: " + dialog.FileName().ToUtf8() + "\n";
+    Print(text);
+    for (;;) {
+        Print("File name (empty to cancel): ");
+        std::optional<std::string> line = ReadLine();
+        if (!line || line->empty()) return std::nullopt;
+        bool lossy = false;
+        AnsiString name = AnsiString::FromUtf8(*line, &lossy);
+        if (lossy) {
+            Print("\"" + *line + "\" has characters that code page " + std::to_string(GetACP()) + " cannot hold.\n");
+            continue;
+        }
+        if (!dialog.MatchesFilter(AnsiString::FromUtf8(std::filesystem::path(*line).filename().string()))) {
+            Print("\"" + *line + "\" is not one of " + kind + ".\n");
+            continue;
+        }
+        return name;
+    }
+}
+
+void TerminalWidgetset::NameRefused(const TOpenDialog&, const AnsiString& reason) {
+    Print(terminal::MessageText(reason) + "\n");
+}
+
+void TerminalWidgetset::PumpInput() {
+    bool interrupted = terminal::InterruptCatcher::TakePending();
+    bool esc = keyboard_.EscPressed();
+    if (interrupted || esc) {
+        if (TButton* cancel = CancelButton()) PostClick(cancel);
+        else if (interrupted) terminal::InterruptCatcher::EndProcess();
+    }
+    if (liveStale_ && Clock::now() - lastDraw_ >= kRedrawInterval) DrawLive();
+    UpdateInterruptTarget();
+}
+
+TButton* TerminalWidgetset::CancelButton() const {
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+        std::vector<TButton*> buttons = Buttons(*it->Form);
+        for (TButton* b : buttons)
+            if (b->Cancel()) return b;
+        if (buttons.size() == 1) return buttons[0];
+    }
+    return nullptr;
+}
+
+void TerminalWidgetset::UpdateInterruptTarget() const {
+    terminal::InterruptCatcher::SetCanTake(CancelButton() != nullptr);
+}
+
+std::optional<std::string> TerminalWidgetset::ReadLine() {
+    // The line is typed as usual, echoed and editable; Ctrl-C meanwhile ends the process.
+    bool keys = keyboard_.Active();
+    keyboard_.Leave();
+    terminal::InterruptCatcher::SetCanTake(false);
+    std::string line;
+    bool read = static_cast<bool>(std::getline(in_, line));
+    if (keys) keyboard_.Enter();
+    UpdateInterruptTarget();
+    if (!read) {
+        Print("\n");
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void TerminalWidgetset::Print(const std::string& text) { out_ << text << std::flush; }
+
+TerminalWidgetset& UseTerminalWidgetset(TerminalOptions options) {
+    auto widgetset = std::make_unique<TerminalWidgetset>(std::move(options));
+    TerminalWidgetset& result = *widgetset;
+    SetWidgetset(std::move(widgetset));
+    return result;
+}
+
+}  // namespace scribpak
