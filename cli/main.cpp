@@ -1,12 +1,42 @@
-// The scribix command.
+// The scribix command: a dispatcher over its subcommands.
+#include <array>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "platform/rtl/sysutils.h"
+
+namespace {
+
+using scribpak::cli::Command;
+
+constexpr std::array kCommands{
+    Command{"inspect", "TEMPLATE [--json]", scribpak::cli::run_inspect},
+};
+
+int usage() {
+    std::fputs("usage: scribix --version\n", stderr);
+    for (const Command& c : kCommands)
+        std::fprintf(stderr, "       scribix %.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                     static_cast<int>(c.usage.size()), c.usage.data());
+    return scribpak::cli::kBadUsage;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    scribpak::SetCommandLine(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
         std::puts("scribix 1.0.0.0");
         return 0;
     }
-    std::fputs("usage: scribix --version\n", stderr);
-    return 2;
+    for (const Command& c : kCommands) {
+        if (!args.empty() && args[0] == c.name) {
+            int code = c.run(std::span<const std::string>(args).subspan(1));
+            return code == scribpak::cli::kBadUsage ? usage() : code;
+        }
+    }
+    return usage();
 }

@@ -1,0 +1,140 @@
+// scribix inspect TEMPLATE [--json]: the tables and form fields of a template, read through the
+// automation surface late-bound, as a client of "word.application" reads them.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "platform/ole/automation.h"
+#include "platform/rtl/ansistring.h"
+#include "platform/word/word_server.h"
+
+namespace scribpak::cli {
+namespace {
+
+struct TableShape {
+    int rows = 0;
+    int columns = 0;
+};
+
+struct FieldInfo {
+    std::string name;  // UTF-8
+    const char* kind = "text";
+};
+
+struct Inspection {
+    std::vector<TableShape> tables;
+    std::vector<FieldInfo> fields;
+};
+
+const char* kind_of(std::int64_t type) {
+    switch (type) {
+        case word::kFieldFormCheckBox: return "checkbox";
+        case word::kFieldFormDropDown: return "dropdown";
+        default: return "text";
+    }
+}
+
+int count_of(const OleVariant& collection) {
+    return static_cast<int>(collection.OleFunction("Count").AsInteger());
+}
+
+Inspection inspect(const std::string& template_path) {
+    OleVariant word = CreateOleObject("word.application");
+    OleVariant path(AnsiString::FromUtf8(template_path));
+    word.OleFunction("Documents").OleProcedure("Add", OleVariant::ByRef(path));
+    OleVariant doc = word.OleFunction("ActiveDocument");
+
+    Inspection result;
+    OleVariant tables = doc.OleFunction("Tables");
+    for (int i = 1, n = count_of(tables); i <= n; ++i) {
+        OleVariant table = tables.OleFunction("Item", i);
+        result.tables.push_back({count_of(table.OleFunction("Rows")), count_of(table.OleFunction("Columns"))});
+    }
+    OleVariant fields = doc.OleFunction("FormFields");
+    for (int i = 1, n = count_of(fields); i <= n; ++i) {
+        OleVariant field = fields.OleFunction("Item", i);
+        result.fields.push_back({field.OleFunction("Name").AsAnsiString().bytes(),
+                                 kind_of(field.OleFunction("Type").AsInteger())});
+    }
+    word.OleProcedure("Quit", false);
+    return result;
+}
+
+// A JSON string literal of UTF-8 text.
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void print_json(const Inspection& in) {
+    std::string out = "{\"tables\":[";
+    for (std::size_t i = 0; i < in.tables.size(); ++i) {
+        if (i > 0) out += ',';
+        out += "{\"number\":" + std::to_string(i + 1) + ",\"rows\":" + std::to_string(in.tables[i].rows) +
+               ",\"columns\":" + std::to_string(in.tables[i].columns) + "}";
+    }
+    out += "],\"formfields\":[";
+    for (std::size_t i = 0; i < in.fields.size(); ++i) {
+        if (i > 0) out += ',';
+        out += "{\"number\":" + std::to_string(i + 1) + ",\"name\":" + json_string(in.fields[i].name) +
+               ",\"kind\":\"" + in.fields[i].kind + "\"}";
+    }
+    out += "]}";
+    std::puts(out.c_str());
+}
+
+void print_text(const Inspection& in) {
+    std::printf("Tables: %zu\n", in.tables.size());
+    for (std::size_t i = 0; i < in.tables.size(); ++i)
+        std::printf("  %zu: %d rows, %d columns\n", i + 1, in.tables[i].rows, in.tables[i].columns);
+    std::printf("Form fields: %zu\n", in.fields.size());
+    for (std::size_t i = 0; i < in.fields.size(); ++i)
+        std::printf("  %zu: %s (%s)\n", i + 1, in.fields[i].name.c_str(), in.fields[i].kind);
+}
+
+}  // namespace
+
+int run_inspect(std::span<const std::string> args) {
+    bool json = false;
+    std::vector<std::string> paths;
+    for (const std::string& arg : args) {
+        if (arg == "--json") json = true;
+        else if (arg.starts_with("-")) return kBadUsage;
+        else paths.push_back(arg);
+    }
+    if (paths.size() != 1) return kBadUsage;
+
+    // UTF-8 as the ANSI code page, so file and field names pass through unchanged.
+    SetACP(65001);
+    word::register_word_server();
+    Inspection result;
+    try {
+        result = inspect(paths[0]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "scribix inspect: %s\n", e.what());
+        return 1;
+    }
+    if (json) print_json(result);
+    else print_text(result);
+    return 0;
+}
+
+}  // namespace scribpak::cli

@@ -1,0 +1,141 @@
+// Runs the built scribix program, as a user does, and checks what it prints and returns.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/word/process.h"
+#include "tests/word/temp_dir.h"
+#include "tests/word/zip_fixture.h"
+
+namespace {
+
+using scribpak::word::ProcessResult;
+using scribpak::word::run_process;
+using scribpak::word::testing::TempDir;
+using scribpak::word::testing::ZipEntry;
+
+const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
+const std::string kLegacyForms = SCRIBPAK_CORPUS_DIR "/dx-LegacyForms.docx";
+
+ProcessResult scribix(const std::vector<std::string>& args) { return run_process(SCRIBIX_PATH, args); }
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A package whose only form field has the given name (UTF-8, written into XML as it stands).
+std::string docx_with_field(const std::string& xml_name) {
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+        "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + xml_name + "\"/>"
+        "<w:textInput/></w:ffData></w:fldChar></w:r>"
+        "<w:r><w:instrText> FORMTEXT </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+        "<w:r><w:t>x</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p></w:body></w:document>";
+    std::string types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    std::string rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+    return scribpak::word::testing::build_zip({ZipEntry::deflated("[Content_Types].xml", types),
+                                              ZipEntry::deflated("_rels/.rels", rels),
+                                              ZipEntry::deflated("word/document.xml", document)});
+}
+
+TEST(InspectCommand, JsonOfTablesAndTextFields) {
+    ProcessResult r = scribix({"inspect", kReport, "--json"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":3},{\"number\":2,\"rows\":2,\"columns\":2}],"
+              "\"formfields\":[{\"number\":1,\"name\":\"rq\",\"kind\":\"text\"},"
+              "{\"number\":2,\"name\":\"Title\",\"kind\":\"text\"}]}\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(InspectCommand, JsonOfCheckBoxAndDropDown) {
+    ProcessResult r = scribix({"inspect", "--json", kLegacyForms});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"tables\":[],\"formfields\":[{\"number\":1,\"name\":\"Text1\",\"kind\":\"text\"},"
+              "{\"number\":2,\"name\":\"Check1\",\"kind\":\"checkbox\"},"
+              "{\"number\":3,\"name\":\"Dropdown1\",\"kind\":\"dropdown\"}]}\n");
+}
+
+TEST(InspectCommand, JsonEscapesNamesAndKeepsThemUtf8) {
+    TempDir dir;
+    std::string path = dir.path() + "/模板 \"quoted\".docx";
+    write_file(path, docx_with_field("名称 &quot;a\\b&quot;&#9;"));
+    ProcessResult r = scribix({"inspect", path, "--json"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"tables\":[],\"formfields\":[{\"number\":1,\"name\":\"名称 \\\"a\\\\b\\\"\\t\",\"kind\":\"text\"}]}\n");
+}
+
+TEST(InspectCommand, ReadableText) {
+    ProcessResult r = scribix({"inspect", kReport});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Tables: 2\n"
+              "  1: 2 rows, 3 columns\n"
+              "  2: 2 rows, 2 columns\n"
+              "Form fields: 2\n"
+              "  1: rq (text)\n"
+              "  2: Title (text)\n");
+}
+
+TEST(InspectCommand, FileItCannotOpenFailsWithTheReason) {
+    TempDir dir;
+    std::string not_word = dir.path() + "/notes.docx";
+    write_file(not_word, "plain text, not a package");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c : {Case{dir.path() + "/missing.docx", "No such file or directory"},
+                          Case{not_word, "neither a Word document"}}) {
+        SCOPED_TRACE(c.path);
+        ProcessResult r = scribix({"inspect", c.path, "--json"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("scribix inspect: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+TEST(Scribix, BadUsagePrintsTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"inspect"},
+        {"inspect", "--json"},
+        {"inspect", kReport, kReport},
+        {"inspect", kReport, "--xml"},
+        {"frobnicate", kReport},
+        {"--version", "extra"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        ProcessResult r = scribix(args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  "usage: scribix --version\n"
+                  "       scribix inspect TEMPLATE [--json]\n");
+    }
+}
+
+TEST(Scribix, Version) {
+    ProcessResult r = scribix({"--version"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "scribix 1.0.0.0\n");
+}
+
+}  // namespace
