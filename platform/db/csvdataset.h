@@ -1,0 +1,64 @@
+// TCsvDataSet: the records of a CSV file with a header row.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/csvreader.h"
+#include "platform/db/dataset.h"
+
+namespace scribpak {
+
+// The first record names the fields, all ftString, in column order. A header name is trimmed of
+// spaces; an empty one becomes Field<column> (column from 1), and a name already used gets
+// _1, _2, ... (the first one free). Every further record must have as many fields as the
+// header; an empty field reads as an empty text (CSV has no Null). The file is read a block
+// at a time, never held whole. RecordCount reads the file through once more, the first time it
+// is asked after Open, and is -1 when that fails. Registered in the class registry.
+class TCsvDataSet : public TDataSet {
+public:
+    explicit TCsvDataSet(TComponent* owner = nullptr);
+    ~TCsvDataSet() override;
+
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    // Published "FileName".
+    const AnsiString& FileName() const { return fileName_; }
+    void setFileName(const AnsiString& value) { fileName_ = value; }
+    // Published "Encoding" of the file: "UTF-8" (with or without a byte-order mark) by
+    // default, or any other name ICU knows, such as "GBK".
+    const AnsiString& Encoding() const { return encoding_; }
+    void setEncoding(const AnsiString& value) { encoding_ = value; }
+    // Published "Delimiter": the one character between fields, ',' by default.
+    const AnsiString& Delimiter() const { return delimiter_; }
+    void setDelimiter(const AnsiString& value) { delimiter_ = value; }
+
+protected:
+    void DoOpen() override;
+    void DoClose() override;
+    bool DoFirst() override;
+    bool DoNext() override;
+    int DoRecordCount() const override;
+    FieldValue GetFieldValue(int index) const override { return FieldValue(values_[index]); }
+
+private:
+    AnsiString ReadWhere() const;  // "Cannot read <dataset> from CSV file '<name>'"
+    // A reader standing after the header, whose fields it gives.
+    std::unique_ptr<CsvReader> OpenReader(std::vector<std::u16string>& header) const;
+    bool ReadRecord();
+    int Count() const;
+
+    AnsiString fileName_;
+    AnsiString encoding_ = "UTF-8";
+    AnsiString delimiter_ = ",";
+    std::unique_ptr<CsvReader> reader_;
+    bool afterHeader_ = false;  // reader_ has read no record yet
+    std::vector<std::u16string> record_;
+    std::vector<AnsiString> values_;
+    mutable std::optional<int> count_;
+};
+
+}  // namespace scribpak

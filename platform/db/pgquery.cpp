@@ -1,0 +1,236 @@
+#include "platform/db/pgquery.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "platform/db/datetext.h"
+#include "platform/db/fieldname.h"
+#include "platform/db/pgparams.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/typinfo.h"
+
+namespace scribpak {
+
+const TClassInfo& TPgQuery::ClassInfo() {
+    static const TClassInfo info = TClassBuilder<TPgQuery, TCustomQuery>("TPgQuery")
+        .Property("ConnInfo", &TPgQuery::ConnInfo, &TPgQuery::setConnInfo);
+    return info;
+}
+
+namespace {
+
+[[maybe_unused]] const bool registered = (RegisterClass(TPgQuery::ClassInfo()), true);
+
+constexpr int kBatchRows = 1000;
+constexpr const char* kCursor = "report_rows";
+
+// Type OIDs of the built-in types read as something other than text.
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kTimeTz = 1266,
+};
+
+TFieldType FieldTypeOf(Oid type) {
+    switch (type) {
+        case kBool: return ftBoolean;
+        case kInt2:
+        case kInt4: return ftInteger;
+        case kInt8: return ftLargeint;
+        case kFloat4:
+        case kFloat8: return ftFloat;
+        case kDate: return ftDate;
+        case kTime:
+        case kTimeTz: return ftTime;
+        case kTimestamp:
+        case kTimestampTz: return ftDateTime;
+        default: return ftString;
+    }
+}
+
+// A connection-text value as libpq reads it back: quoted when it is empty or holds a space,
+// a quote or a backslash.
+std::string Quoted(std::string_view value) {
+    if (!value.empty() && value.find_first_of(" '\\") == std::string_view::npos) return std::string(value);
+    std::string quoted = "'";
+    for (char c : value) {
+        if (c == '\'' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string WithoutTrailingNewlines(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+void TPgQuery::ResultFree::operator()(pg_result* result) const { PQclear(result); }
+
+TPgQuery::TPgQuery(TComponent* owner) : TCustomQuery(owner) {}
+
+TPgQuery::~TPgQuery() { Close(); }
+
+AnsiString TPgQuery::ShownConnInfo() const {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connInfo_.ToUtf8().c_str(), &error);
+    PQfreemem(error);
+    if (!options) return "an unreadable ConnInfo";
+    std::string shown;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || std::strstr(o->keyword, "password")) continue;
+        if (!shown.empty()) shown += ' ';
+        shown += std::string(o->keyword) + "=" + Quoted(o->val);
+    }
+    PQconninfoFree(options);
+    return AnsiString::FromUtf8(shown);
+}
+
+void TPgQuery::Fail(const char* what, const pg_result* result) const {
+    const char* message = result ? PQresultErrorMessage(result) : "";
+    if (!*message) message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+    throw EDatabaseError(AnsiString(what) + " " + Described() + " (" + ShownConnInfo() +
+                         "): " + AnsiString::FromUtf8(WithoutTrailingNewlines(message)));
+}
+
+TPgQuery::Result TPgQuery::Exec(const std::string& sql, bool withParams) const {
+    std::vector<const char*> values;
+    if (withParams)
+        for (const std::string& value : values_) values.push_back(value.c_str());
+    return Result(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0));
+}
+
+TPgQuery::Result TPgQuery::Run(const std::string& sql, int expected, const char* what,
+                               bool withParams) const {
+    Result result = Exec(sql, withParams);
+    if (PQresultStatus(result.get()) != expected) Fail(what, result.get());
+    return result;
+}
+
+void TPgQuery::DoOpen() {
+    const AnsiString where = AnsiString("Cannot open ") + Described();
+    // libpq's message about a text it cannot read may quote that text, password and all.
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connInfo_.ToUtf8().c_str(), &error);
+    PQfreemem(error);
+    if (!options) throw EDatabaseError(where + ": its ConnInfo is not a valid connection text");
+    PQconninfoFree(options);
+
+    NumberedSql numbered = NumberParams(SqlText(), where);
+    values_ = ParamValues(numbered.names);
+    sql_ = std::move(numbered.sql);
+    try {
+        conn_ = PQconnectdb(connInfo_.ToUtf8().c_str());
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) Fail("Cannot connect", nullptr);
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // no prints to stderr
+        if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail("Cannot set UTF-8 for", nullptr);
+        Run("SET DateStyle TO ISO, YMD", PGRES_COMMAND_OK, "Cannot open");
+        Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", PGRES_COMMAND_OK, "Cannot open");
+        Run(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + sql_, PGRES_COMMAND_OK,
+            "Cannot open", true);
+        declared_ = true;
+        Result described(PQdescribePortal(conn_, kCursor));
+        if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) Fail("Cannot open", described.get());
+        for (int i = 0; i < PQnfields(described.get()); ++i) {
+            types_.push_back(PQftype(described.get(), i));
+            DefineField(FreeFieldName(*this, AnsiString::FromUtf8(PQfname(described.get(), i)), i + 1),
+                        FieldTypeOf(types_.back()));
+        }
+    } catch (...) {
+        DoClose();
+        throw;
+    }
+}
+
+void TPgQuery::DoClose() {
+    batch_.reset();
+    PQfinish(conn_);  // ends the transaction and its cursor
+    conn_ = nullptr;
+    sql_.clear();
+    values_.clear();
+    types_.clear();
+    declared_ = false;
+    ForgetCount();
+}
+
+bool TPgQuery::Fetch() {
+    batch_ = Run(std::string("FETCH FORWARD ") + std::to_string(kBatchRows) + " FROM " + kCursor,
+                 PGRES_TUPLES_OK, "Cannot read");
+    row_ = 0;
+    return PQntuples(batch_.get()) > 0;
+}
+
+bool TPgQuery::DoFirst() {
+    if (!declared_) {
+        batch_.reset();
+        Run(std::string("CLOSE ") + kCursor, PGRES_COMMAND_OK, "Cannot read");
+        Run(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + sql_, PGRES_COMMAND_OK,
+            "Cannot read", true);
+    }
+    declared_ = false;
+    return Fetch();
+}
+
+bool TPgQuery::DoNext() {
+    if (++row_ < PQntuples(batch_.get())) return true;
+    return PQntuples(batch_.get()) == kBatchRows && Fetch();
+}
+
+int TPgQuery::DoRecordCount() const {
+    return CachedCount([this] { return Count(); });
+}
+
+int TPgQuery::Count() const {
+    // In a savepoint, so that a count that fails leaves the transaction and its cursor usable.
+    if (PQresultStatus(Exec("SAVEPOINT counting", false).get()) != PGRES_COMMAND_OK) return -1;
+    Result result = Exec(CountSql(sql_), true);
+    std::int64_t count = -1;
+    if (PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1) {
+        const char* text = PQgetvalue(result.get(), 0, 0);
+        std::from_chars(text, text + std::strlen(text), count);
+        Exec("RELEASE SAVEPOINT counting", false);
+    } else {
+        Exec("ROLLBACK TO SAVEPOINT counting", false);
+    }
+    return count <= std::numeric_limits<int>::max() ? static_cast<int>(count) : -1;
+}
+
+FieldValue TPgQuery::GetFieldValue(int index) const {
+    const pg_result* batch = batch_.get();
+    if (PQgetisnull(batch, row_, index)) return {};
+    const std::string_view text(PQgetvalue(batch, row_, index),
+                                static_cast<std::size_t>(PQgetlength(batch, row_, index)));
+    const Oid type = types_[index];
+    switch (type) {
+        case kBool: return FieldValue(text == "t");
+        case kInt2:
+        case kInt4:
+        case kInt8: {
+            std::int64_t value = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec == std::errc() && end == text.data() + text.size()) return FieldValue(value);
+            break;
+        }
+        case kFloat4:
+        case kFloat8: {
+            double value = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec == std::errc() && end == text.data() + text.size()) return FieldValue(value);
+            break;
+        }
+        case kDate:
+        case kTime:
+        case kTimeTz:
+        case kTimestamp:
+        case kTimestampTz: return DateTimeFromText(text, FieldTypeOf(type));
+        default: break;
+    }
+    return FieldValue(AnsiString::FromUtf8(text));
+}
+
+}  // namespace scribpak

@@ -1,0 +1,197 @@
+#include "platform/db/sqlitequery.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+#include "platform/db/datetext.h"
+#include "platform/db/fieldname.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/typinfo.h"
+
+namespace scribpak {
+
+const TClassInfo& TSQLiteQuery::ClassInfo() {
+    static const TClassInfo info = TClassBuilder<TSQLiteQuery, TCustomQuery>("TSQLiteQuery")
+        .Property("DatabaseName", &TSQLiteQuery::DatabaseName, &TSQLiteQuery::setDatabaseName);
+    return info;
+}
+
+namespace {
+
+[[maybe_unused]] const bool registered = (RegisterClass(TSQLiteQuery::ClassInfo()), true);
+
+// The field type of a declared column type, found by the words in it as SQLite finds affinities.
+TFieldType DeclaredType(const char* declared) {
+    if (!declared) return ftString;
+    std::string type(declared);
+    for (char& c : type)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    auto has = [&](const char* word) { return type.find(word) != std::string::npos; };
+    if (has("INT")) return ftLargeint;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return ftFloat;
+    if (has("DATETIME") || has("TIMESTAMP")) return ftDateTime;
+    if (has("DATE")) return ftDate;
+    if (has("TIME")) return ftTime;
+    if (has("BOOL")) return ftBoolean;
+    return ftString;
+}
+
+bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
+
+}  // namespace
+
+TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TCustomQuery(owner) {}
+
+TSQLiteQuery::~TSQLiteQuery() { Close(); }
+
+void TSQLiteQuery::Fail(const AnsiString& what) const {
+    const char* message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    throw EDatabaseError(what + " " + Described() + " on database '" + databaseName_ +
+                         "': " + AnsiString::FromUtf8(message));
+}
+
+void TSQLiteQuery::DoOpen() {
+    const AnsiString where = AnsiString("Cannot open ") + Described();
+    if (databaseName_.IsEmpty()) throw EDatabaseError(where + ": its DatabaseName is empty");
+    if (!FileExists(databaseName_))
+        throw EDatabaseError(where + ": database file '" + databaseName_ + "' does not exist");
+    const std::string sql = SqlText();
+    try {
+        std::string path = databaseName_.ToUtf8();
+        if (path.starts_with("file:")) path = "./" + path;  // a plain name, not a URI
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            Fail("Cannot open");
+        // A writer's commit holds the file for a moment; wait for it rather than fail.
+        sqlite3_busy_timeout(db_, 5000);
+
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail) !=
+            SQLITE_OK)
+            Fail("Cannot open");
+        if (!statement_) throw EDatabaseError(where + ": its SQL holds no statement");
+        sqlite3_stmt* next = nullptr;
+        const int rest = static_cast<int>(sql.data() + sql.size() - tail);
+        sqlite3_prepare_v2(db_, tail, rest, &next, nullptr);
+        if (next) {
+            sqlite3_finalize(next);
+            throw EDatabaseError(where + ": its SQL holds more than one statement");
+        }
+        if (sqlite3_column_count(statement_) == 0)
+            throw EDatabaseError(where + ": its SQL is not a query (it gives no columns)");
+        sql_.assign(sql.data(), tail);
+
+        for (int i = 1; i <= sqlite3_bind_parameter_count(statement_); ++i) {
+            const char* name = sqlite3_bind_parameter_name(statement_, i);
+            if (!name || name[0] == '?')
+                throw EDatabaseError(where + ": its SQL has a parameter without a name; write :name");
+            paramNames_.emplace_back(name);
+        }
+        std::vector<std::string> bare;
+        for (const std::string& name : paramNames_) bare.push_back(name.substr(1));
+        paramValues_ = ParamValues(bare);
+        Bind(statement_);
+
+        for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
+            const char* name = sqlite3_column_name(statement_, i);
+            DefineField(FreeFieldName(*this, AnsiString::FromUtf8(name ? name : ""), i + 1),
+                        DeclaredType(sqlite3_column_decltype(statement_, i)));
+        }
+    } catch (...) {
+        DoClose();
+        throw;
+    }
+}
+
+void TSQLiteQuery::Bind(sqlite3_stmt* statement) const {
+    for (std::size_t i = 0; i < paramNames_.size(); ++i) {
+        const std::string& value = paramValues_[i];
+        const int index = sqlite3_bind_parameter_index(statement, paramNames_[i].c_str());
+        // The values stay in paramValues_ while the statements that use them live.
+        if (sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
+                              SQLITE_STATIC) != SQLITE_OK)
+            Fail("Cannot bind the parameters of");
+    }
+}
+
+void TSQLiteQuery::DoClose() {
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    sql_.clear();
+    paramNames_.clear();
+    paramValues_.clear();
+    ForgetCount();
+}
+
+bool TSQLiteQuery::Step() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail("Cannot read");
+}
+
+bool TSQLiteQuery::DoFirst() {
+    sqlite3_reset(statement_);
+    return Step();
+}
+
+bool TSQLiteQuery::DoNext() { return Step(); }
+
+int TSQLiteQuery::DoRecordCount() const {
+    return CachedCount([this] { return Count(); });
+}
+
+int TSQLiteQuery::Count() const {
+    const std::string sql = CountSql(sql_);
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t count = -1;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) ==
+        SQLITE_OK) {
+        try {
+            Bind(statement);
+            if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+        } catch (const EDatabaseError&) {
+        }
+    }
+    sqlite3_finalize(statement);
+    return count <= std::numeric_limits<int>::max() ? static_cast<int>(count) : -1;
+}
+
+FieldValue TSQLiteQuery::GetFieldValue(int index) const {
+    const TFieldType type = Fields(index)->DataType();
+    switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 value = sqlite3_column_int64(statement_, index);
+            if (type == ftBoolean) return FieldValue(value != 0);
+            if (type == ftFloat) return FieldValue(static_cast<double>(value));
+            return FieldValue(static_cast<std::int64_t>(value));
+        }
+        case SQLITE_FLOAT: return FieldValue(sqlite3_column_double(statement_, index));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+            const std::string_view utf8 =
+                text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)))
+                     : std::string_view();
+            if (IsDateType(type)) return DateTimeFromText(utf8, type);
+            FieldValue value(AnsiString::FromUtf8(utf8));
+            if (type == ftBoolean) {
+                try {
+                    return value.ConvertTo(ftBoolean);
+                } catch (const EConvertError&) {
+                }
+            }
+            return value;
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, index));
+            if (!bytes) return FieldValue(AnsiString());
+            return FieldValue(AnsiString(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index))));
+        }
+        default: return {};
+    }
+}
+
+}  // namespace scribpak
