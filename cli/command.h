@@ -17,5 +17,6 @@ struct Command {
 };
 
 int run_inspect(std::span<const std::string> args);
+int run_design(std::span<const std::string> args);
 
 }  // namespace scribpak::cli

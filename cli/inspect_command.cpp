@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/json.h"
 #include "platform/ole/automation.h"
 #include "platform/rtl/ansistring.h"
 #include "platform/word/word_server.h"
@@ -59,29 +60,6 @@ Inspection inspect(const std::string& template_path) {
     }
     word.OleProcedure("Quit", false);
     return result;
-}
-
-// A JSON string literal of UTF-8 text.
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
 }
 
 void print_json(const Inspection& in) {

@@ -13,6 +13,8 @@ using scribpak::cli::Command;
 
 constexpr std::array kCommands{
     Command{"inspect", "TEMPLATE [--json]", scribpak::cli::run_inspect},
+    Command{"design", "FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]",
+            scribpak::cli::run_design},
 };
 
 int usage() {
