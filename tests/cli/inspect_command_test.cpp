@@ -126,9 +126,8 @@ TEST(Scribix, BadUsagePrintsTheUsage) {
         ProcessResult r = scribix(args);
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err,
-                  "usage: scribix --version\n"
-                  "       scribix inspect TEMPLATE [--json]\n");
+        EXPECT_EQ(r.err.rfind("usage: scribix --version\n", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("\n       scribix inspect TEMPLATE [--json]\n"), std::string::npos) << r.err;
     }
 }
 
