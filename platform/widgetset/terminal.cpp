@@ -92,13 +92,13 @@ void TerminalWidgetset::HideForm(TForm& form) {
     auto it = std::find_if(shown_.begin(), shown_.end(), [&](const ShownForm& s) { return s.Form == &form; });
     if (it == shown_.end()) return;
     if (!quiet_) {
-        if (live_ && liveStale_) DrawLive();
-        else if (!live_) LogProgress(*it, true);
+        if (live_) DrawLiveIfChanged();
+        else LogProgress(*it, true);
     }
     shown_.erase(it);
     if (shown_.empty()) {
         keyboard_.Leave();
-        liveLines_ = 0;
+        drawn_.clear();
     }
     UpdateInterruptTarget();
 }
@@ -112,36 +112,44 @@ void TerminalWidgetset::PaintForm(TForm& form) {
         LogProgress(*it, false);
         return;
     }
-    if (liveLines_ > 0 && Clock::now() - lastDraw_ < kRedrawInterval) {
+    if (!drawn_.empty() && Clock::now() - lastDraw_ < kRedrawInterval) {
         liveStale_ = true;
         return;
     }
-    DrawLive();
+    DrawLive(LiveLines());
 }
 
-void TerminalWidgetset::DrawLive() {
-    std::string block;
-    if (liveLines_ > 0) block = "\x1b[" + std::to_string(liveLines_) + "A\r\x1b[J";
+std::vector<std::string> TerminalWidgetset::LiveLines() const {
     TButton* cancel = CancelButton();
     std::string keys = keyboard_.Active() ? "Esc or Ctrl-C" : "Ctrl-C";
-    int lines = 0;
+    std::vector<std::string> lines;
     for (const ShownForm& s : shown_) {
         std::string hint;
         if (cancel && GetParentForm(cancel) == s.Form) hint = "(" + keys + ": " + ButtonCaption(*cancel) + ")";
-        for (const std::string& line : terminal::ProgressLines(Snapshot(*s.Form), hint)) {
-            block += line + "\n";
-            ++lines;
-        }
+        for (std::string& line : terminal::ProgressLines(Snapshot(*s.Form), hint)) lines.push_back(std::move(line));
     }
+    return lines;
+}
+
+void TerminalWidgetset::DrawLive(std::vector<std::string> lines) {
+    std::string block;
+    if (!drawn_.empty()) block = "\x1b[" + std::to_string(drawn_.size()) + "A\r\x1b[J";
+    for (const std::string& line : lines) block += line + "\n";
     Print(block);
-    liveLines_ = lines;
+    drawn_ = std::move(lines);
     liveStale_ = false;
     lastDraw_ = Clock::now();
 }
 
+// The last state is always drawn, also when its paint was put off or has not come yet.
+void TerminalWidgetset::DrawLiveIfChanged() {
+    std::vector<std::string> lines = LiveLines();
+    if (lines != drawn_) DrawLive(std::move(lines));
+}
+
 void TerminalWidgetset::EndLive() {
-    if (liveStale_) DrawLive();
-    liveLines_ = 0;
+    if (!drawn_.empty()) DrawLiveIfChanged();
+    drawn_.clear();
 }
 
 // One line per tenth of the first gauge; at the end, the state it ended in when that was not
@@ -237,7 +245,7 @@ void TerminalWidgetset::PumpInput() {
         if (TButton* cancel = CancelButton()) PostClick(cancel);
         else if (interrupted) terminal::InterruptCatcher::EndProcess();
     }
-    if (liveStale_ && Clock::now() - lastDraw_ >= kRedrawInterval) DrawLive();
+    if (liveStale_ && Clock::now() - lastDraw_ >= kRedrawInterval) DrawLive(LiveLines());
     UpdateInterruptTarget();
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/widgetset/screen.h"
@@ -54,7 +55,10 @@ private:
         std::string LoggedLine;  // the last line logged
     };
 
-    void DrawLive();
+    // The live bars of the modeless forms shown, and drawing them over the ones on the screen.
+    std::vector<std::string> LiveLines() const;
+    void DrawLive(std::vector<std::string> lines);
+    void DrawLiveIfChanged();
     // Leaves the live bars where they are, up to date, so that other output goes below them.
     void EndLive();
     void LogProgress(ShownForm& shown, bool final);
@@ -72,8 +76,8 @@ private:
     bool quiet_;
     bool live_;
     std::vector<ShownForm> shown_;  // the visible modeless forms, in the order they were shown
-    int liveLines_ = 0;             // lines of the live bars now on the screen
-    bool liveStale_ = false;        // a paint was put off: the bars show an older state
+    std::vector<std::string> drawn_;  // the live bars now on the screen
+    bool liveStale_ = false;          // a paint was put off: the bars show an older state
     std::chrono::steady_clock::time_point lastDraw_{};
     terminal::InterruptCatcher interrupts_;
     terminal::KeyboardMode keyboard_;

@@ -206,6 +206,17 @@ TEST_F(TerminalTest, LiveBarsAreRedrawnInPlaceAndEndInTheFinalState) {
     EXPECT_LT(redraws, 500);
 }
 
+TEST_F(TerminalTest, LiveBarsShowTheLastStateAlsoWhenItsPaintHasNotCome) {
+    Use(true);
+    ProgressWindow w;
+    w.Show();
+    w.jd->setMaxValue(10);
+    w.jd->setProgress(10);  // the paint waits in the queue
+    w.form->Hide();
+    EXPECT_NE(out.str().find("\x1b[3A\r\x1b[J正在进行打印  (Ctrl-C: 取消)\n  [##############################] 100%  record 10 of 10\n"),
+              std::string::npos);
+}
+
 TEST_F(TerminalTest, AMessageGoesBelowLiveBars) {
     Use(true);
     ProgressWindow w;
