@@ -91,14 +91,18 @@ void print_text(const Inspection& in) {
 }  // namespace
 
 int run_inspect(std::span<const std::string> args) {
+    auto badUsage = [] {
+        std::fputs("usage: scribix inspect TEMPLATE [--json]\n", stderr);
+        return kBadUsage;
+    };
     bool json = false;
     std::vector<std::string> paths;
     for (const std::string& arg : args) {
         if (arg == "--json") json = true;
-        else if (arg.starts_with("-")) return kBadUsage;
+        else if (arg.starts_with("-")) return badUsage();
         else paths.push_back(arg);
     }
-    if (paths.size() != 1) return kBadUsage;
+    if (paths.size() != 1) return badUsage();
 
     // UTF-8 as the ANSI code page, so file and field names pass through unchanged.
     SetACP(65001);

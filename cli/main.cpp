@@ -12,6 +12,8 @@ namespace {
 using scribpak::cli::Command;
 
 constexpr std::array kCommands{
+    Command{"run", "REPORT.dfm | --template FILE SOURCE [OPTIONS]   (see scribix run --help)",
+            scribpak::cli::run_run},
     Command{"inspect", "TEMPLATE [--json]", scribpak::cli::run_inspect},
     Command{"design", "FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]",
             scribpak::cli::run_design},
@@ -36,8 +38,7 @@ int main(int argc, char** argv) {
     }
     for (const Command& c : kCommands) {
         if (!args.empty() && args[0] == c.name) {
-            int code = c.run(std::span<const std::string>(args).subspan(1));
-            return code == scribpak::cli::kBadUsage ? usage() : code;
+            return c.run(std::span<const std::string>(args).subspan(1));
         }
     }
     return usage();

@@ -1,0 +1,226 @@
+// scribix run: a report from a form file, or from a template and a data source given as flags,
+// filled by TScribix's automatic fill and printed to a folder (or CUPS), with progress and
+// cancel on the terminal.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "cli/command.h"
+#include "cli/run_options.h"
+#include "platform/db/csvdataset.h"
+#include "platform/db/memdataset.h"
+#include "platform/db/pgquery.h"
+#include "platform/db/sqlitequery.h"
+#include "platform/rtl/formfile.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/typinfo.h"
+#include "platform/vcl/datamodule.h"
+#include "platform/widgetset/terminal.h"
+#include "platform/word/libreoffice.h"
+#include "platform/word/word_server.h"
+#include "report/Scribix.h"
+
+namespace scribpak::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFailed = 1;
+constexpr int kCancelled = 3;
+
+AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
+
+void RegisterReportClasses() {
+    for (const TClassInfo* cls : {&TDataModule::ClassInfo(), &TScribix::ClassInfo(),
+                                  &TSQLiteQuery::ClassInfo(), &TCsvDataSet::ClassInfo(),
+                                  &TPgQuery::ClassInfo(), &TMemDataSet::ClassInfo()})
+        RegisterClass(*cls);
+}
+
+// The report's components: made from the flags, or read from the form file.
+struct Report {
+    std::unique_ptr<TComponent> root;
+    TScribix* scribix = nullptr;
+};
+
+Report FromFlags(const RunOptions& o) {
+    Report r{std::make_unique<TDataModule>(nullptr)};
+    TDataSet* data = nullptr;
+    if (!o.db.empty() || !o.pg.empty()) {
+        TCustomQuery* query;
+        if (!o.db.empty()) {
+            auto* q = new TSQLiteQuery(r.root.get());
+            q->setDatabaseName(Ansi(o.db));
+            query = q;
+        } else {
+            auto* q = new TPgQuery(r.root.get());
+            q->setConnInfo(Ansi(o.pg));
+            query = q;
+        }
+        query->setSQL(Ansi(o.sql));
+        for (const auto& [name, value] : o.params) query->Params().Add(Ansi(name + "=" + value));
+        data = query;
+    } else {
+        auto* csv = new TCsvDataSet(r.root.get());
+        csv->setFileName(Ansi(o.csv));
+        if (!o.encoding.empty()) csv->setEncoding(Ansi(o.encoding));
+        data = csv;
+    }
+    r.scribix = new TScribix(r.root.get());
+    r.scribix->setFILEName(Ansi(o.templ));
+    r.scribix->setDataset(data);
+    r.scribix->setautoprint(true);
+    return r;
+}
+
+// A relative path in a form file is taken from the form file's folder.
+void ResolveRelativePaths(TComponent& c, const fs::path& base) {
+    for (const char* prop : {"FILEName", "DatabaseName", "FileName"}) {
+        const TPropInfo* info = c.ClassType().FindProperty(prop);
+        if (!info || info->PropType().Kind() != tkString) continue;
+        const std::string value = std::get<AnsiString>(info->GetValue(&c)).ToUtf8();
+        if (!value.empty() && fs::path(value).is_relative())
+            info->SetValue(&c, Ansi((base / value).lexically_normal().string()));
+    }
+}
+
+Report FromFormFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw EInOutError::Utf8("cannot read the report " + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    Report r{std::unique_ptr<TComponent>(ReadComponentText(text.str(), nullptr))};
+    const fs::path base = fs::path(file).parent_path();
+    std::vector<TComponent*> all{r.root.get()};
+    for (int i = 0; i < r.root->ComponentCount(); ++i) all.push_back(r.root->Components(i));
+    for (TComponent* c : all) {
+        ResolveRelativePaths(*c, base);
+        if (!r.scribix) r.scribix = dynamic_cast<TScribix*>(c);
+    }
+    if (!r.scribix) throw EReadError::Utf8("the report " + file + " holds no TScribix");
+    if (!r.scribix->Dataset()) throw EReadError::Utf8("the report's TScribix has no Dataset");
+    return r;
+}
+
+void ApplyFlags(TScribix& s, const RunOptions& o) {
+    if (o.table) s.setwordtable(*o.table);
+    if (o.titles) s.settitleauto(true);
+    if (o.perRecord) s.setpageperrecord(true);
+    if (o.preview) s.setPreview(true);
+}
+
+// Writes the --field values, and with --merge-fields the current record's values, into each
+// document the run makes: varPrint is called right after a document is made and after each
+// value the fill writes, so the first call in a new document writes them.
+void WriteFormFields(TScribix& s, const RunOptions& o) {
+    if (o.fields.empty() && !o.mergeFields) return;
+    auto lastDocument = std::make_shared<const AutomationObject*>(nullptr);
+    s.setvarPrint([&o, lastDocument](TScribix* sender, OleVariant&) {
+        const AutomationObject* doc = sender->WordDoc().AsObject();
+        if (doc == *lastDocument) return;
+        *lastDocument = doc;
+        for (const auto& [name, value] : o.fields)
+            sender->setformfiledvalue(OleVariant(Ansi(name)), Ansi(value));
+        if (!o.mergeFields) return;
+        TDataSet& data = *sender->Dataset();
+        if (data.Eof()) return;
+        for (int i = 0; i < data.FieldCount(); ++i)
+            sender->setformfiledvalue(OleVariant(data.Fields(i)->FieldName()), data.Fields(i)->AsString());
+    });
+}
+
+std::set<fs::path> FilesIn(const fs::path& dir) {
+    std::set<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+        if (entry.is_regular_file()) files.insert(entry.path());
+    return files;
+}
+
+void RegisterWord(const RunOptions& o) {
+    word::PrintSettings settings = word::PrintSettings::from_environment();
+    settings.print_dir = o.out;
+    settings.preview_dir = (fs::path(o.out) / "preview").string();
+    settings.pdf = settings.pdf || o.pdf;
+    if (!o.printer.empty()) {
+        settings.mode = word::PrintMode::Printer;
+        settings.printer = o.printer;
+    } else if (settings.mode != word::PrintMode::Printer) {
+        settings.mode = word::PrintMode::Folder;
+    }
+    RegisterOleClass("word.application", [settings] {
+        return word::word_application(std::make_shared<word::Server>(settings));
+    });
+}
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "scribix run: %s\n", what.c_str());
+    return kFailed;
+}
+
+}  // namespace
+
+int run_run(std::span<const std::string> args) {
+    if (args.size() == 1 && args[0] == "--help") {
+        std::fputs(kRunUsage, stdout);
+        return 0;
+    }
+    ParsedRun parsed = parse_run_options(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "scribix run: %s\n%s", parsed.error.c_str(), kRunUsage);
+        return kBadUsage;
+    }
+    const RunOptions& o = parsed.options;
+    SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
+    TerminalOptions terminal;
+    terminal.Quiet = o.quiet;
+    UseTerminalWidgetset(terminal);
+    RegisterReportClasses();
+    if (o.pdf && !word::libreoffice::available())
+        return Fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
+
+    Report report;
+    try {
+        report = o.report.empty() ? FromFlags(o) : FromFormFile(o.report);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    TScribix& s = *report.scribix;
+    ApplyFlags(s, o);
+    if (o.mergeFields && !s.pageperrecord()) {
+        std::fprintf(stderr, "scribix run: --merge-fields needs --per-record\n%s", kRunUsage);
+        return kBadUsage;
+    }
+    if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
+    try {
+        std::error_code ec;
+        fs::create_directories(o.out, ec);
+        if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
+        if (!s.Dataset()->Active()) s.Dataset()->Open();
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    WriteFormFields(s, o);
+    RegisterWord(o);
+
+    const std::set<fs::path> before = FilesIn(o.out);
+    s.Execute();
+    const std::string failure = s.LastFailure();
+    const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
+    report.root.reset();  // Word quits here (unless previewing) and makes the waiting PDFs
+
+    for (const fs::path& file : FilesIn(o.out))
+        if (!before.count(file)) std::printf("%s\n", file.string().c_str());
+    if (!failure.empty()) return Fail(failure);
+    if (cancelled) {
+        std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
+        return kCancelled;
+    }
+    return 0;
+}
+
+}  // namespace scribpak::cli
