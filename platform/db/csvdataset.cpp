@@ -77,7 +77,8 @@ bool TCsvDataSet::ReadRecord() {
     if (!reader_->Next(record_)) return false;
     if (record_.size() != static_cast<std::size_t>(FieldCount()))
         throw EDatabaseError(ReadWhere() + ", line " + IntToStr(reader_->Line()) + ": it has " +
-                             IntToStr(record_.size()) + " fields where the header has " +
+                             IntToStr(record_.size()) + (record_.size() == 1 ? " field" : " fields") +
+                             " where the header has " +
                              IntToStr(FieldCount()));
     values_.resize(record_.size());
     for (std::size_t i = 0; i < record_.size(); ++i) values_[i] = AnsiString::FromUtf16(record_[i]);

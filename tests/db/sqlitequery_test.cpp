@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/sqlitequery.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/formfile.h"
+#include "tests/db/walk.h"
+#include "tests/word/temp_dir.h"
+
+namespace scribpak {
+namespace {
+
+using testing::Rows;
+using testing::Walk;
+using word::testing::TempDir;
+
+void Execute(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+struct SQLiteOrders : ::testing::Test {
+    SQLiteOrders() {
+        Execute(path,
+                "CREATE TABLE orders (id INTEGER, customer TEXT, amount REAL, day DATE,"
+                "  stamp DATETIME, paid BOOLEAN, note);"
+                "INSERT INTO orders VALUES (1, '北京商店', 12.5, '2024-05-01', '2024-05-01 10:30:00', 1, 'x');"
+                "INSERT INTO orders VALUES (2, NULL, 0, NULL, '2024-05-02T08:00:00.250Z', 0, 3);"
+                "INSERT INTO orders VALUES (3, 'x''; DROP TABLE orders; --', 7, 'soon', NULL, NULL, 2.5);");
+        query.setName("Orders");
+        query.setDatabaseName(AnsiString(path));
+        query.setSQL("SELECT * FROM orders ORDER BY id");
+    }
+
+    TempDir dir;
+    std::string path = dir.file("orders.db");
+    TSQLiteQuery query;
+};
+
+TEST_F(SQLiteOrders, FieldsFollowTheDeclaredTypes) {
+    query.Open();
+    const std::vector<std::pair<const char*, TFieldType>> expected = {
+        {"id", ftLargeint}, {"customer", ftString}, {"amount", ftFloat}, {"day", ftDate},
+        {"stamp", ftDateTime}, {"paid", ftBoolean}, {"note", ftString}};
+    ASSERT_EQ(query.FieldCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        EXPECT_EQ(query.Fields(i)->FieldName(), expected[i].first);
+        EXPECT_EQ(query.Fields(i)->DisplayName(), expected[i].first);
+        EXPECT_EQ(query.Fields(i)->DataType(), expected[i].second) << expected[i].first;
+    }
+}
+
+TEST_F(SQLiteOrders, WalksEveryRowTwice) {
+    query.Open();
+    const Rows expected = {
+        {"1", AnsiString(u8"北京商店"), "12.5", "2024-05-01", "2024-05-01 10:30:00", "True", "x"},
+        {"2", "", "0", "", "2024-05-02 08:00:00", "False", "3"},
+        {"3", "x'; DROP TABLE orders; --", "7", "soon", "", "", "2.5"}};
+    EXPECT_EQ(Walk(query), expected);
+    EXPECT_EQ(query.RecNo(), 3);
+    EXPECT_TRUE(query.Fields(0)->IsNull());  // past the last row
+    EXPECT_EQ(Walk(query), expected);             // First runs the statement again
+    EXPECT_EQ(query.RecordCount(), 3);
+}
+
+TEST_F(SQLiteOrders, ValuesKeepTheirStorageClass) {
+    query.Open();
+    query.Next();
+    EXPECT_TRUE(query.FieldByName("customer")->IsNull());
+    EXPECT_TRUE(query.FieldByName("day")->IsNull());
+    EXPECT_EQ(query.FieldByName("amount")->Value(), FieldValue(0.0));
+    EXPECT_EQ(query.FieldByName("note")->Value(), FieldValue(std::int64_t{3}));
+    EXPECT_EQ(query.FieldByName("paid")->Value(), FieldValue(false));
+    EXPECT_EQ(query.FieldByName("stamp")->Value().kind(), FieldValue::Kind::DateTime);
+    EXPECT_NEAR(query.FieldByName("stamp")->AsDateTime(), EncodeDate(2024, 5, 2) + EncodeTime(8, 0, 0, 250), 1e-9);
+    query.Next();
+    EXPECT_EQ(query.FieldByName("note")->Value(), FieldValue(2.5));
+    EXPECT_EQ(query.FieldByName("day")->Value(), FieldValue("soon"));  // not a date: kept as text
+}
+
+TEST_F(SQLiteOrders, ParametersAreBoundValues) {
+    query.setSQL("SELECT id FROM orders WHERE customer = :customer");
+    for (const auto& [customer, id] : std::vector<std::pair<AnsiString, int>>{
+             {"x'; DROP TABLE orders; --", 3}, {AnsiString(u8"北京商店"), 1}}) {
+        query.Params().Clear();
+        query.Params().Add("customer=" + customer);
+        query.Open();
+        EXPECT_EQ(query.Fields(0)->AsInteger(), id);
+        EXPECT_EQ(query.RecordCount(), 1);  // the count binds them too
+        query.Next();
+        EXPECT_TRUE(query.Eof());
+        query.Close();
+    }
+    query.setSQL("SELECT count(*) FROM orders");
+    query.Params().Clear();
+    query.Open();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(SQLiteOrders, CountsOncePerOpen) {
+    query.setSQL("SELECT id FROM orders -- every order");
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 3);
+    while (!query.Eof()) query.Next();
+    Execute(path, "INSERT INTO orders (id) VALUES (4)");
+    EXPECT_EQ(query.RecordCount(), 3);
+    query.Close();
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 4);
+    query.Close();
+    query.setSQL("PRAGMA table_info(orders)");  // a statement that cannot be counted
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), -1);
+    EXPECT_EQ(query.Fields(1)->AsString(), "id");
+}
+
+TEST_F(SQLiteOrders, FailuresSayWhatAndWhere) {
+    struct Case {
+        const char* name;
+        std::string database;
+        const char* sql;
+        std::vector<AnsiString> params;
+        std::vector<std::string> said;
+    };
+    const std::string missing = dir.file("missing.db");
+    const std::vector<Case> cases = {
+        {"missing file", missing, "SELECT 1", {}, {"missing.db", "does not exist"}},
+        {"SQL error", path, "SELECT * FROM invoices", {}, {"orders.db", "no such table: invoices"}},
+        {"unknown parameter", path, "SELECT 1", {"city=x"}, {"'city'", "does not use"}},
+        {"missing parameter", path, "SELECT :city", {}, {"'city'", "no value"}},
+        {"two statements", path, "SELECT 1; SELECT 2", {}, {"more than one statement"}},
+        {"not a query", path, "PRAGMA user_version = 3", {}, {"not a query"}},
+        {"empty SQL", path, " ; ", {}, {"SQL is empty"}},
+        {"nameless parameter", path, "SELECT ?", {}, {"without a name"}},
+    };
+    for (const Case& c : cases) {
+        query.setDatabaseName(AnsiString(c.database));
+        query.setSQL(c.sql);
+        query.Params().Clear();
+        for (const AnsiString& line : c.params) query.Params().Add(line);
+        try {
+            query.Open();
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const EDatabaseError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("dataset 'Orders'"), std::string::npos) << message;
+            for (const std::string& part : c.said)
+                EXPECT_NE(message.find(part), std::string::npos) << c.name << ": " << message;
+        }
+        EXPECT_FALSE(query.Active()) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));  // never made
+}
+
+TEST_F(SQLiteOrders, StreamsRowsOfAnEndlessQuery) {
+    // An endless query can only be walked when its rows are not fetched up front.
+    query.setSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n");
+    query.Open();
+    while (query.RecNo() < 100000) query.Next();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 100000);
+    query.Close();
+}
+
+TEST_F(SQLiteOrders, ReadFromAFormFile) {
+    const std::string form = "object Orders2: TSQLiteQuery\n"
+                             "  Active = True\n"
+                             "  SQL = 'SELECT customer FROM orders WHERE id = :id'\n"
+                             "  Params = (\n"
+                             "    'id=1')\n"
+                             "  DatabaseName = '" + path + "'\n"
+                             "end\n";
+    std::unique_ptr<TComponent> read(ReadComponentText(form, nullptr));
+    auto* orders = dynamic_cast<TSQLiteQuery*>(read.get());
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(orders->Active());
+    EXPECT_EQ(orders->Fields(0)->AsString(), AnsiString(u8"北京商店"));
+    EXPECT_EQ(WriteComponentText(*orders), form);
+}
+
+}  // namespace
+}  // namespace scribpak
