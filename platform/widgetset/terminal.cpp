@@ -54,6 +54,12 @@ std::string ButtonCaption(const TButton& button) {
     return button.Caption().IsEmpty() ? std::string("OK") : button.Caption().ToUtf8();
 }
 
+std::string Quoted(const std::string& text) {
+    std::string quoted = text;
+    quoted.insert(quoted.begin(), '"');
+    return quoted += '"';
+}
+
 std::ostream& OutputOf(const TerminalOptions& o) { return o.Output ? *o.Output : std::cerr; }
 std::istream& InputOf(const TerminalOptions& o) { return o.Input ? *o.Input : std::cin; }
 
@@ -210,7 +216,10 @@ std::optional<AnsiString> TerminalWidgetset::AskFileName(const TOpenDialog& dial
         int index = dialog.FilterIndex();
         const TFilterEntry& entry = entries[index >= 1 && index <= static_cast<int>(entries.size()) ? index - 1 : 0];
         std::string masks;
-        for (const AnsiString& m : entry.Masks) masks += (masks.empty() ? "" : ";") + m.ToUtf8();
+        for (const AnsiString& m : entry.Masks) {
+            if (!masks.empty()) masks += ';';
+            masks += m.ToUtf8();
+        }
         kind = entry.Caption.ToUtf8() + " [" + masks + "]";
         text += "  " + kind + "\n";
     }
@@ -223,11 +232,11 @@ std::optional<AnsiString> TerminalWidgetset::AskFileName(const TOpenDialog& dial
         bool lossy = false;
         AnsiString name = AnsiString::FromUtf8(*line, &lossy);
         if (lossy) {
-            Print("\"" + *line + "\" has characters that code page " + std::to_string(GetACP()) + " cannot hold.\n");
+            Print(Quoted(*line) + " has characters that code page " + std::to_string(GetACP()) + " cannot hold.\n");
             continue;
         }
         if (!dialog.MatchesFilter(AnsiString::FromUtf8(std::filesystem::path(*line).filename().string()))) {
-            Print("\"" + *line + "\" is not one of " + kind + ".\n");
+            Print(Quoted(*line) + " is not one of " + kind + ".\n");
             continue;
         }
         return name;

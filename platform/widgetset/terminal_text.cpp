@@ -25,7 +25,11 @@ std::string Percent(const ScreenControl& gauge) {
     return std::string(text.size() < 4 ? 4 - text.size() : 0, ' ') + text;
 }
 
-std::string FrameRule(int width) { return "+" + std::string(width + 2, '-') + "+\n"; }
+std::string FrameRule(int width) {
+    std::string rule(static_cast<std::size_t>(width) + 4, '-');
+    rule.front() = rule.back() = '+';
+    return rule + "\n";
+}
 
 }  // namespace
 
@@ -73,8 +77,11 @@ std::string GaugeCount(const ScreenControl& gauge) {
 std::string GaugeLine(const ScreenControl& gauge) {
     if (gauge.MaxValue < 0) return GaugeCount(gauge);
     int filled = std::clamp(gauge.Percent, 0, 100) * kBarWidth / 100;
-    return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " + Percent(gauge) + "  " +
-           GaugeCount(gauge);
+    std::string bar(kBarWidth + 2, '.');
+    bar.front() = '[';
+    bar.back() = ']';
+    bar.replace(1, filled, filled, '#');
+    return bar + " " + Percent(gauge) + "  " + GaugeCount(gauge);
 }
 
 std::string GaugeLogLine(const ScreenControl& gauge) {
