@@ -1,0 +1,171 @@
+// scribix run, end to end on the bundled example and on small data made here.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/word/document.h"
+#include "platform/word/process.h"
+#include "tests/word/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using scribpak::word::Document;
+using scribpak::word::ProcessResult;
+using scribpak::word::run_process;
+using scribpak::word::testing::TempDir;
+
+const std::string kExample = SCRIBPAK_SOURCE_DIR "/examples/sales/";
+const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
+
+ProcessResult scribix(std::vector<std::string> args) {
+    args.insert(args.begin(), "run");
+    return run_process(SCRIBIX_PATH, args);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(RunCommand, BundledReportInTableMode) {
+    TempDir dir;
+    ProcessResult r = scribix({kExample + "sales.dfm", "--out", dir.file("out"), "--field", "rq=2026-12-22", "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(Lines(r.out), std::vector<std::string>{dir.file("out") + "/0001-Document1.docx"});
+    auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
+    EXPECT_EQ(doc->row_count(1), 1 + 300);
+    EXPECT_EQ(doc->cell_text(1, 1, 2), "地区");  // titles from the field names
+    EXPECT_EQ(doc->field_result(1), "2026-12-22");
+}
+
+TEST(RunCommand, PerRecordFromCsvWithMergedFields) {
+    TempDir dir;
+    WriteFile(dir.file("data.csv"), "Title,region,qty\n\"Q1, east\",华东,0\nQ2,\"multi\nline\",7\n");
+    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record",
+                               "--merge-fields", "--field", "rq=today", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(Lines(r.out).size(), 2u);
+    auto first = Document::open(dir.file("out") + "/0001-Document1.docx");
+    auto second = Document::open(dir.file("out") + "/0002-Document2.docx");
+    EXPECT_EQ(first->field_result(2), "Q1, east");
+    EXPECT_EQ(second->field_result(2), "Q2");
+    EXPECT_EQ(first->field_result(1), "today");
+    EXPECT_EQ(first->cell_text(1, 2, 2), "华东");
+    EXPECT_EQ(first->cell_text(1, 2, 3), "0");  // "0" is written in per-record mode
+    EXPECT_EQ(second->cell_text(1, 2, 2), "multi\rline");
+}
+
+TEST(RunCommand, SqliteParametersAreBoundAndTitlesWritten) {
+    TempDir dir;
+    ProcessResult r = scribix({"--template", kExample + "sales.docx", "--db", kExample + "sales.db", "--sql",
+                               "select * from sales where 地区 = :r", "--param", "r=华东' or '1'='1",
+                               "--titles", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
+    EXPECT_EQ(doc->row_count(1), 2);  // no sale matches the whole text: one empty data row
+    EXPECT_EQ(doc->cell_text(1, 1, 1), "日期");
+}
+
+TEST(RunCommand, ExitCodesAndReasons) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string said;  // part of standard error
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, "usage: scribix run"},
+        {{"--template", kReport}, 2, "needs one source"},
+        {{"--template", kReport, "--csv", "x.csv", "--table", "0"}, 2, "--table"},
+        {{"--template", kReport, "--db", "x.db"}, 2, "need --sql"},
+        {{"--template", kReport, "--csv", "x.csv", "--merge-fields"}, 2, "--per-record"},
+        {{"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py", "--out", out}, 1,
+         "template not found"},
+        {{"--template", kReport, "--db", dir.file("none.db"), "--sql", "select 1", "--out", out}, 1,
+         "none.db"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select nope from sales", "--out", out},
+         1, "no such column"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select * from sales", "--table", "5",
+          "--out", out, "--quiet"},
+         1, "5"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select 1", "--out", "/proc/x/out"},
+         1, "/proc/x/out"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = scribix(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
+    }
+}
+
+// Ctrl-C during a long fill cancels it at the next record: exit 3, the document kept and listed.
+TEST(RunCommand, InterruptCancelsAndKeepsTheDocument) {
+    TempDir dir;
+    {
+        std::ofstream csv(dir.file("big.csv"));
+        csv << "a,b,c\n";
+        for (int i = 0; i < 200000; ++i) csv << i << ",x" << i << ",y\n";
+    }
+    int errPipe[2], outPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    ASSERT_EQ(pipe(outPipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> args = {SCRIBIX_PATH, "run", "--template", kReport, "--csv", dir.file("big.csv"),
+                                     "--out", dir.file("out")};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, SCRIBIX_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(errPipe[1]);
+    close(outPipe[1]);
+
+    std::string err;
+    char buf[256];
+    while (err.find("10%") == std::string::npos) {  // the first progress line: the fill runs
+        ssize_t n = read(errPipe[0], buf, sizeof buf);
+        if (n <= 0) break;
+        err.append(buf, static_cast<std::size_t>(n));
+    }
+    kill(pid, SIGINT);
+    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
+    std::string out;
+    for (ssize_t n; (n = read(outPipe[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(errPipe[0]);
+    close(outPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << err;
+    EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
+    ASSERT_EQ(Lines(out), std::vector<std::string>{dir.file("out") + "/0001-Document1.docx"});
+    auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
+    EXPECT_GT(doc->row_count(1), 2);
+    EXPECT_LT(doc->row_count(1), 200001);
+}
+
+}  // namespace
