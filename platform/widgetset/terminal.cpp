@@ -207,6 +207,30 @@ void TerminalWidgetset::MessageBox(const AnsiString& text) {
     Print(terminal::MessageText(text) + "\n");
 }
 
+namespace {
+
+// The files of the dialog's folder that its filter lets through, as a file dialog lists them;
+// a name typed at the prompt is taken whatever the filter, as in a file dialog.
+std::string FilesShown(const TOpenDialog& dialog) {
+    constexpr std::size_t kMostShown = 20;
+    const std::filesystem::path folder =
+        dialog.InitialDir().IsEmpty() ? std::filesystem::path(".") : std::filesystem::path(dialog.InitialDir().ToUtf8());
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && dialog.MatchesFilter(AnsiString::FromUtf8(name))) names.push_back(name);
+    }
+    if (names.empty()) return "";
+    std::sort(names.begin(), names.end());
+    std::string text = "  Files:";
+    for (std::size_t i = 0; i < names.size() && i < kMostShown; ++i) text += " " + names[i];
+    if (names.size() > kMostShown) text += " ... (" + std::to_string(names.size()) + " in all)";
+    return text + "\n";
+}
+
+}  // namespace
+
 std::optional<AnsiString> TerminalWidgetset::AskFileName(const TOpenDialog& dialog) {
     EndLive();
     std::string text = (dialog.Title().IsEmpty() ? std::string("Open") : dialog.Title().ToUtf8()) + "\n";
@@ -224,6 +248,7 @@ std::optional<AnsiString> TerminalWidgetset::AskFileName(const TOpenDialog& dial
         text += "  " + kind + "\n";
     }
     if (!dialog.FileName().IsEmpty()) text += "  Current: " + dialog.FileName().ToUtf8() + "\n";
+    text += FilesShown(dialog);
     Print(text);
     for (;;) {
         Print("File name (empty to cancel): ");
@@ -233,10 +258,6 @@ std::optional<AnsiString> TerminalWidgetset::AskFileName(const TOpenDialog& dial
         AnsiString name = AnsiString::FromUtf8(*line, &lossy);
         if (lossy) {
             Print(Quoted(*line) + " has characters that code page " + std::to_string(GetACP()) + " cannot hold.\n");
-            continue;
-        }
-        if (!dialog.MatchesFilter(AnsiString::FromUtf8(std::filesystem::path(*line).filename().string()))) {
-            Print(Quoted(*line) + " is not one of " + kind + ".\n");
             continue;
         }
         return name;

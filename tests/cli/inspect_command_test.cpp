@@ -112,22 +112,23 @@ TEST(InspectCommand, FileItCannotOpenFailsWithTheReason) {
 }
 
 TEST(Scribix, BadUsagePrintsTheUsage) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"inspect"},
-        {"inspect", "--json"},
-        {"inspect", kReport, kReport},
-        {"inspect", kReport, "--xml"},
-        {"frobnicate", kReport},
-        {"--version", "extra"},
+    const std::string general = "usage: scribix --version\n";
+    const std::string inspect = "usage: scribix inspect TEMPLATE [--json]\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, general},
+        {{"frobnicate", kReport}, general},
+        {{"--version", "extra"}, general},
+        {{"inspect"}, inspect},
+        {{"inspect", "--json"}, inspect},
+        {{"inspect", kReport, kReport}, inspect},
+        {{"inspect", kReport, "--xml"}, inspect},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, usage] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         ProcessResult r = scribix(args);
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("usage: scribix --version\n", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("\n       scribix inspect TEMPLATE [--json]\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind(usage, 0), 0u) << r.err;
     }
 }
 

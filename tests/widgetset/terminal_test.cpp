@@ -302,14 +302,17 @@ TEST_F(TerminalFileDialogTest, TypedPathIsTaken) {
     in.str("report.doc\n");
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(Utf8(dialog.FileName()), (dir / "report.doc").string());
-    EXPECT_EQ(out.str(), "Open\n  Word文档(*.doc) [*.doc]\n  Current: old.doc\nFile name (empty to cancel): ");
+    EXPECT_EQ(out.str(),
+              "Open\n  Word文档(*.doc) [*.doc]\n  Current: old.doc\n  Files: report.doc\n"
+              "File name (empty to cancel): ");
 }
 
-TEST_F(TerminalFileDialogTest, NameOutsideTheFilterIsRefusedAndAskedAgain) {
-    in.str("notes.txt\nreport.doc\r\n");  // a CR LF line end is one line end
+TEST_F(TerminalFileDialogTest, TypedNameOutsideTheFilterIsTaken) {
+    in.str("notes.txt\r\n");  // a CR LF line end is one line end
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(Utf8(dialog.FileName()), (dir / "report.doc").string());
-    EXPECT_NE(out.str().find("\"notes.txt\" is not one of Word文档(*.doc) [*.doc].\n"), std::string::npos);
+    EXPECT_EQ(Utf8(dialog.FileName()), (dir / "notes.txt").string());
+    EXPECT_NE(out.str().find("  Files: report.doc\n"), std::string::npos);  // the filter lists...
+    EXPECT_EQ(out.str().find("notes.txt"), std::string::npos);  // ...but a typed name is taken
 }
 
 TEST_F(TerminalFileDialogTest, MissingFileIsRefusedByTheDialog) {
@@ -319,7 +322,7 @@ TEST_F(TerminalFileDialogTest, MissingFileIsRefusedByTheDialog) {
 }
 
 TEST_F(TerminalFileDialogTest, EndOfInputOrAnEmptyLineCancels) {
-    for (const char* input : {"", "\n", "notes.txt\n"}) {
+    for (const char* input : {"", "\n"}) {
         in.clear();
         in.str(input);
         EXPECT_FALSE(dialog.Execute()) << input;

@@ -1,0 +1,141 @@
+// The whole report run with the automatic fill: TScribix::Execute over an in-memory dataset of
+// 6 fields into a 2-row, 6-column template, printed to a folder (the document saved there).
+// Table mode at 1,000 to 1,000,000 records, each size in its own child process so that peak
+// memory (ru_maxrss) is that size's alone; page mode with 1,000 records, one printed document
+// each. The progress window runs on the quiet terminal widgetset, as `scribix run --quiet`.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/db/memdataset.h"
+#include "platform/ole/automation.h"
+#include "platform/widgetset/terminal.h"
+#include "platform/word/word_server.h"
+#include "report/Scribix.h"
+
+using namespace scribpak;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kTemplate = SCRIBPAK_SOURCE_DIR "/bench/templates/table-2x6.docx";
+
+std::string OutputDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("scribpak-bench-fill-" + std::to_string(getpid())) / name;
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+void UseWord(const std::string& printDir) {
+    word::PrintSettings settings;
+    settings.mode = word::PrintMode::Folder;
+    settings.print_dir = printDir;
+    RegisterOleClass("word.application", [settings] {
+        return word::word_application(std::make_shared<word::Server>(settings));
+    });
+    TerminalOptions quiet;
+    quiet.Quiet = true;
+    UseTerminalWidgetset(quiet);
+}
+
+// Sales-like records: text in Chinese and ASCII, integers (some 0), prices, dates, notes.
+void Fill(TMemDataSet& data, int records) {
+    data.AddField(u8"日期", ftString);
+    data.AddField(u8"地区", ftString);
+    data.AddField(u8"产品", ftString);
+    data.AddField(u8"数量", ftInteger);
+    data.AddField(u8"单价", ftFloat);
+    data.AddField(u8"备注", ftString);
+    const char8_t* regions[] = {u8"华东", u8"华北", u8"华南", u8"west"};
+    const char8_t* products[] = {u8"笔记本电脑 X1", u8"USB 数据线", u8"Monitor 27\"", u8"键盘 K8"};
+    for (int i = 0; i < records; ++i)
+        data.AppendRecord({AnsiString("2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10)),
+                           regions[i % 4], products[i % 4], i % 17 == 0 ? 0 : i % 120,
+                           1.5 + (i % 100) * 10.25, i % 3 ? FieldValue(u8"加急 R&D") : FieldValue()});
+    data.Open();
+}
+
+double Run(int records, bool perRecord, const std::string& printDir) {
+    UseWord(printDir);
+    TMemDataSet data;
+    Fill(data, records);
+    const auto start = Clock::now();
+    {
+        TScribix report(nullptr);
+        report.setFILEName(AnsiString::FromUtf8(kTemplate));
+        report.setDataset(&data);
+        report.setautoprint(true);
+        report.settitleauto(true);
+        report.setpageperrecord(perRecord);
+        report.Execute();
+        if (!report.LastFailure().empty()) throw std::runtime_error(report.LastFailure());
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct ChildRun {
+    double seconds = 0;
+    double peakMb = 0;
+};
+
+ChildRun RunInChild(int records, bool perRecord, const std::string& printDir) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        double seconds = -1;
+        try {
+            seconds = Run(records, perRecord, printDir);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "fill of %d records: %s\n", records, e.what());
+        }
+        const bool sent = write(fds[1], &seconds, sizeof seconds) == sizeof seconds;
+        _exit(sent && seconds >= 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    ChildRun run;
+    const bool got = read(fds[0], &run.seconds, sizeof run.seconds) == sizeof run.seconds;
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the fill failed in its child process");
+    run.peakMb = usage.ru_maxrss / 1024.0;
+    return run;
+}
+
+void Measure(benchmark::State& state, int records, bool perRecord) {
+    const std::string dir = OutputDir((perRecord ? "pages-" : "table-") + std::to_string(records));
+    double total = 0, peak = 0;
+    for (auto _ : state) {
+        const ChildRun run = RunInChild(records, perRecord, dir);
+        state.SetIterationTime(run.seconds);
+        total += run.seconds;
+        peak = std::max(peak, run.peakMb);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    state.counters["us_per_record"] = total * 1e6 / records / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = peak;
+}
+
+void TableMode(benchmark::State& state) { Measure(state, static_cast<int>(state.range(0)), false); }
+BENCHMARK(TableMode)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void PageMode(benchmark::State& state) { Measure(state, 1000, true); }
+BENCHMARK(PageMode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
