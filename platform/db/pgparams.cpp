@@ -92,7 +92,8 @@ NumberedSql NumberParams(std::string_view s, const AnsiString& where) {
             const std::string name(s.substr(i + 1, end - i - 1));
             auto it = std::find(out.names.begin(), out.names.end(), name);
             if (it == out.names.end()) it = out.names.insert(out.names.end(), name);
-            out.sql += "$" + std::to_string(it - out.names.begin() + 1);
+            out.sql += '$';
+            out.sql += std::to_string(it - out.names.begin() + 1);
             i = end;
         } else {
             copyTo(i + 1);
