@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kBatchRows = 1000;
 constexpr const char* kCursor = "report_rows";
+// One snapshot for the rows and their count; a report only reads.
+constexpr const char* kBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
 // Type OIDs of the built-in types read as something other than text.
 enum : Oid {
@@ -130,9 +132,8 @@ void TPgQuery::DoOpen() {
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // no prints to stderr
         if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail("Cannot set UTF-8 for", nullptr);
         Run("SET DateStyle TO ISO, YMD", PGRES_COMMAND_OK, "Cannot open");
-        Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", PGRES_COMMAND_OK, "Cannot open");
-        Run(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + sql_, PGRES_COMMAND_OK,
-            "Cannot open", true);
+        Run(kBegin, PGRES_COMMAND_OK, "Cannot open");
+        Declare("Cannot open");
         declared_ = true;
         Result described(PQdescribePortal(conn_, kCursor));
         if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) Fail("Cannot open", described.get());
@@ -158,6 +159,10 @@ void TPgQuery::DoClose() {
     ForgetCount();
 }
 
+void TPgQuery::Declare(const char* what) {
+    Run(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + sql_, PGRES_COMMAND_OK, what, true);
+}
+
 bool TPgQuery::Fetch() {
     batch_ = Run(std::string("FETCH FORWARD ") + std::to_string(kBatchRows) + " FROM " + kCursor,
                  PGRES_TUPLES_OK, "Cannot read");
@@ -168,16 +173,25 @@ bool TPgQuery::Fetch() {
 bool TPgQuery::DoFirst() {
     if (!declared_) {
         batch_.reset();
-        Run(std::string("CLOSE ") + kCursor, PGRES_COMMAND_OK, "Cannot read");
-        Run(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + sql_, PGRES_COMMAND_OK,
-            "Cannot read", true);
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            // A failed fetch ended the transaction's use, and its cursor with it: start again.
+            Run("ROLLBACK", PGRES_COMMAND_OK, "Cannot read");
+            Run(kBegin, PGRES_COMMAND_OK, "Cannot read");
+        } else {
+            Run(std::string("CLOSE ") + kCursor, PGRES_COMMAND_OK, "Cannot read");
+        }
+        Declare("Cannot read");
     }
     declared_ = false;
     return Fetch();
 }
 
 bool TPgQuery::DoNext() {
-    if (++row_ < PQntuples(batch_.get())) return true;
+    // row_ stays on the last row when the next batch fails, as the dataset stays on its record.
+    if (row_ + 1 < PQntuples(batch_.get())) {
+        ++row_;
+        return true;
+    }
     return PQntuples(batch_.get()) == kBatchRows && Fetch();
 }
 

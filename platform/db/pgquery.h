@@ -51,6 +51,7 @@ private:
     Result Exec(const std::string& sql, bool withParams) const;
     // Exec, and EDatabaseError saying `what` failed unless the result has the status expected.
     Result Run(const std::string& sql, int expected, const char* what, bool withParams = false) const;
+    void Declare(const char* what);
     bool Fetch();
     int Count() const;
     AnsiString ShownConnInfo() const;

@@ -142,6 +142,27 @@ TEST_F(PgOrders, StreamsRowsOfAnEndlessQuery) {
     query.Close();
 }
 
+TEST_F(PgOrders, FirstAfterAFailedFetchStartsAgain) {
+    // The first batch of rows is fine; the second fails at row 1500.
+    query.setSQL("SELECT 1500 / (1500 - i) AS n FROM generate_series(1, 2000) AS i");
+    query.Open();
+    for (int walk = 0; walk < 2; ++walk) {
+        query.First();
+        while (query.RecNo() < 1000) query.Next();
+        try {
+            query.Next();
+            ADD_FAILURE() << "no exception";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("division by zero"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(query.RecNo(), 1000);
+        EXPECT_EQ(query.Fields(0)->AsInteger(), 3);  // still row 1000: 1500 / 500
+        if (walk == 0) {
+            EXPECT_EQ(query.RecordCount(), -1);  // nothing runs in the failed transaction
+        }
+    }
+}
+
 TEST_F(PgOrders, FailuresSayWhatAndWhere) {
     query.setSQL("SELECT * FROM invoices");
     std::string message = OpenError();
