@@ -4,9 +4,10 @@ bench_engine's FillTable for the same record counts.
 
   compare_python_docx.py BUILD_DIR [COUNT ...]     (counts default to 1000 10000 100000)
 
-Each fill runs in its own process, so its peak memory belongs to it alone. python-docx writes
-the cells through its _Cell class on the row's w:tc elements: its row.cells and table.rows[i]
-walk the whole table at each call, which would make the fill quadratic.
+Each fill runs in its own process, so its peak memory belongs to it alone. python-docx is given
+its fastest form: its row.cells, table.rows[i] and table.add_row each walk the whole table, which
+makes a fill quadratic, so the cells are written through its _Cell class on the row's w:tc
+elements, and rows appended as add_row does with the grid's widths read once.
 """
 import json
 import os
@@ -33,13 +34,17 @@ def fill(records, out_path):
     start = time.perf_counter()
     document = docx.Document(TEMPLATE)
     table = document.tables[0]
-    row = table.rows[-1]
+    tbl = table._tbl
+    widths = [grid_col.w for grid_col in tbl.tblGrid.gridCol_lst]
+    tr = tbl.tr_lst[-1]
     for record in range(records):
         values = (str(record), NAMES[record % len(NAMES)], DEPARTMENTS[record % len(DEPARTMENTS)],
                   '%.15g' % (1234.5 + record * 0.01), '2026-12-22', REMARKS[record % len(REMARKS)])
-        for tc, value in zip(row._tr.tc_lst, values):
+        for tc, value in zip(tr.tc_lst, values):
             _Cell(tc, table).text = value
-        row = table.add_row()
+        tr = tbl.add_tr()
+        for width in widths:
+            tr.add_tc().width = width
     document.save(out_path)
     return time.perf_counter() - start
 
