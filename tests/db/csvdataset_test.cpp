@@ -148,6 +148,22 @@ TEST_F(CsvFile, SettingsThatCannotOpen) {
     }
 }
 
+TEST_F(CsvFile, StreamsRecords) {
+    // A reader that took the whole file first would fail at Open, on the last line.
+    std::string bytes = "n,text\n";
+    for (int i = 1; i <= 100000; ++i) bytes += std::to_string(i) + ",\"row\"\n";
+    Write(bytes + "\"unclosed\n");
+    csv.Open();
+    try {
+        while (!csv.Eof()) csv.Next();
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 100002"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(csv.RecNo(), 100000);
+    EXPECT_EQ(csv.Fields(0)->AsString(), "100000");
+}
+
 TEST_F(CsvFile, CountIsMinusOneWhenTheFileCannotBeCounted) {
     Write("a\n1\n\"2\n");
     csv.Open();

@@ -20,6 +20,8 @@ public:
 
     const std::string& SkipReason() const { return skip_; }
     const std::string& Failure() const { return failure_; }
+    // The folder of the server's socket (its "host").
+    const std::string& SocketDir() const { return dir_; }
     // A connection text for the server's postgres database.
     std::string ConnInfo() const;
     // Runs SQL as the postgres user; the error text, or "" when it worked.

@@ -185,6 +185,11 @@ TEST_F(PgOrders, FailuresSayWhatAndWhere) {
     EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;
     EXPECT_NE(message.find("does not exist"), std::string::npos) << message;
 
+    query.setConnInfo(AnsiString("postgresql://postgres:secret456@/nosuchdb?host=" + server->SocketDir()));
+    message = OpenError();
+    EXPECT_EQ(message.find("secret456"), std::string::npos) << message;
+    EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;
+
     query.setConnInfo("host=/tmp password secret123");
     message = OpenError();
     EXPECT_EQ(message.find("secret123"), std::string::npos) << message;
