@@ -24,13 +24,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]\n";
 
-// The package beside this program in the build tree, or installed under lib/scribpak.
+// The package named by SCRIBPAK_PACKAGE, else the one installed with this program, else the one
+// of the build tree.
 std::string DefaultPackage() {
     if (const char* env = std::getenv("SCRIBPAK_PACKAGE")) return env;
     const std::string dir = ExtractFilePath(ParamStr(0)).ToUtf8();
-    for (const char* candidate : {"../scribpak/scribpak.so", "../lib/scribpak/scribpak.so"})
-        if (FileExists(AnsiString::FromUtf8(dir + candidate))) return dir + candidate;
-    return dir + "../lib/scribpak/scribpak.so";
+    const std::string installed = dir + SCRIBPAK_INSTALLED_PACKAGE;
+    if (FileExists(AnsiString::FromUtf8(installed))) return installed;
+    return dir + "../scribpak/scribpak.so";
 }
 
 // The components a form file holds: the root, then the components it owns.
