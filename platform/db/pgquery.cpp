@@ -128,9 +128,9 @@ void TPgQuery::DoOpen() {
     sql_ = std::move(numbered.sql);
     try {
         conn_ = PQconnectdb(connInfo_.ToUtf8().c_str());
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) Fail("Cannot connect", nullptr);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) Fail("Cannot open", nullptr);
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // no prints to stderr
-        if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail("Cannot set UTF-8 for", nullptr);
+        if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail("Cannot open", nullptr);
         Run("SET DateStyle TO ISO, YMD", PGRES_COMMAND_OK, "Cannot open");
         Run(kBegin, PGRES_COMMAND_OK, "Cannot open");
         Declare("Cannot open");

@@ -38,9 +38,7 @@ protected:
     FieldValue GetFieldValue(int index) const override;
 
 private:
-    // The statement of sql with the parameter values bound; nullptr when sql holds none.
-    sqlite3_stmt* Prepare(const std::string& sql, const char** tail) const;
-    void Bind(sqlite3_stmt* statement) const;
+    void Bind(sqlite3_stmt* statement) const;  // the parameter values, to statement
     bool Step();
     [[noreturn]] void Fail(const AnsiString& what) const;
     int Count() const;
