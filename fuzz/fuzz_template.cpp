@@ -1,35 +1,143 @@
-// Fuzz target for template loading: any bytes must give a package or an EDocumentError, never a
-// crash, a hang or unbounded memory.
+// Fuzz target for the template loader and the document model. An input that starts like a zip is
+// a package; any other input is the main document's XML, put into a package of its own, since
+// mutated bytes inside a zip rarely get past its deflate and CRC. A template that loads is edited
+// the way a report edits it (cells, rows, columns, form fields), saved, and opened again: the
+// saved document must open, with its tables and rows. Expected failures are scribpak::Exception;
+// any other exception, a crash, a hang or a sanitizer report is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/document.h"
+#include "platform/word/main_index.h"
 #include "platform/word/package.h"
+#include "platform/word/template.h"
+#include "tests/word/zip_fixture.h"
 
-namespace scribpak::word {
-// The document model's loader, which goes past the package level. Defined when the model's
-// sources are linked into this target; the package level is fuzzed either way.
-[[gnu::weak]] void load_for_fuzzing(std::string_view bytes);
-}  // namespace scribpak::word
+namespace {
+
+using namespace scribpak::word;
+
+// A .dotx holding the given main document and a settings part, so that making a document from
+// it also rewrites the content types and links the settings to the template.
+std::string package_around(const std::string& document_xml) {
+    auto stored = [](std::string name, std::string data) {
+        testing::ZipEntry e{std::move(name), std::move(data), 0, 0, 0, 0, {}};
+        e.crc = testing::crc_of(e.stored);
+        e.size = static_cast<std::uint32_t>(e.stored.size());
+        return e;
+    };
+    return testing::build_zip({
+        stored("[Content_Types].xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+               "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
+               "<Override PartName=\"/word/settings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
+               "</Types>"),
+        stored("_rels/.rels",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+               "</Relationships>"),
+        stored("word/_rels/document.xml.rels",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>"
+               "</Relationships>"),
+        stored("word/settings.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+               "<w:zoom w:percent=\"100\"/></w:settings>"),
+        stored("word/document.xml", document_xml),
+    });
+}
+
+template <class F>
+void attempt(F&& f) {
+    try {
+        f();
+    } catch (const scribpak::Exception&) {
+    }
+}
+
+[[noreturn]] void finding(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "fuzz_template: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+// The edits a report makes. Each may fail on its own with an expected error.
+void edit(Document& doc) {
+    for (int t = 1; t <= doc.table_count(); ++t) {
+        doc.row_count(t);
+        doc.column_count(t);
+        attempt([&] {
+            doc.cell_text(t, 1, 1);
+            doc.set_cell_text(t, 1, 1, "cell\tone\r\ntwo\vthree");
+        });
+        attempt([&] {
+            doc.add_row(t);
+            doc.set_cell_text(t, doc.row_count(t), 1, "appended row");
+        });
+        attempt([&] {
+            doc.add_column(t);
+            doc.set_cell_text(t, 1, doc.column_count(t), "added column");
+        });
+    }
+    for (int f = 1; f <= doc.field_count(); ++f) {
+        doc.field_name(f);
+        std::string value = doc.field_kind(f) == FieldKind::Text ? "field\ttext" : doc.field_result(f);
+        attempt([&] { doc.set_field_result(f, value); });
+        attempt([&] { doc.field_result(f); });
+    }
+}
+
+void round_trip(const Document& doc, const PackageLimits& limits) {
+    std::string saved;
+    try {
+        saved = doc.save_to_bytes();
+        Document again(Template::open_package(Package::open_bytes(saved, limits, "saved.docx"), "saved.docx"));
+        if (again.table_count() != doc.table_count())
+            finding("the saved document lost tables", std::to_string(doc.table_count()) + " became " +
+                                                          std::to_string(again.table_count()));
+        for (int t = 1; t <= doc.table_count(); ++t)
+            if (again.row_count(t) != doc.row_count(t))
+                finding("the saved document lost rows", "table " + std::to_string(t) + ": " +
+                                                            std::to_string(doc.row_count(t)) + " became " +
+                                                            std::to_string(again.row_count(t)));
+    } catch (const std::exception& e) {
+        finding(saved.empty() ? "saving a loaded template failed" : "the saved document does not open",
+                e.what());
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace scribpak::word;
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string input(reinterpret_cast<const char*>(data), size);
+    const bool zip = input.starts_with("PK");
+    std::string bytes = zip ? input : package_around(input);
     PackageLimits limits;
     limits.max_part_size = 64 << 20;
     limits.max_total_size = 256 << 20;
+
+    std::shared_ptr<const Template> loaded;
     try {
         auto package = Package::open_bytes(bytes, limits, "fuzz.docx");
-        for (const auto& name : package->part_names()) package->read(name);
+        if (zip)
+            for (const auto& name : package->part_names()) attempt([&] { package->read(name); });
+        loaded = Template::open_package(package, "fuzz.docx");
     } catch (const scribpak::Exception&) {
+        return 0;
     }
-    if (load_for_fuzzing) {
-        try {
-            load_for_fuzzing(bytes);
-        } catch (const scribpak::Exception&) {
-        }
-    }
+    Document doc(loaded);
+    edit(doc);
+    round_trip(doc, limits);
     return 0;
 }
