@@ -64,30 +64,46 @@ void PrintText(TDesignHost& host, TComponent& root) {
 void PrintJson(TDesignHost& host, TComponent& root) {
     using cli::json_string;
     std::string out = "{\"palette\":{";
-    bool firstPage = true;
+    const char* pageSep = "";
     for (const TPalettePage& page : host.Registry().Palette()) {
-        out += (firstPage ? "" : ",") + json_string(page.Name.ToUtf8()) + ":[";
-        firstPage = false;
-        for (std::size_t i = 0; i < page.Classes.size(); ++i)
-            out += (i ? "," : "") + json_string(page.Classes[i]->Name().ToUtf8());
+        out += pageSep;
+        out += json_string(page.Name.ToUtf8());
+        out += ":[";
+        const char* classSep = "";
+        for (const TClassInfo* cls : page.Classes) {
+            out += classSep;
+            out += json_string(cls->Name().ToUtf8());
+            classSep = ",";
+        }
         out += "]";
+        pageSep = ",";
     }
     out += "},\"components\":[";
-    bool firstComponent = true;
+    const char* componentSep = "";
     for (TComponent* c : FormComponents(root)) {
         host.Select({c});
-        out += std::string(firstComponent ? "" : ",") + "{\"name\":" + json_string(Described(*c)) +
-               ",\"class\":" + json_string(c->ClassName().ToUtf8()) + ",\"properties\":[";
-        firstComponent = false;
-        bool firstRow = true;
+        out += componentSep;
+        out += "{\"name\":";
+        out += json_string(Described(*c));
+        out += ",\"class\":";
+        out += json_string(c->ClassName().ToUtf8());
+        out += ",\"properties\":[";
+        const char* rowSep = "";
         for (const TPropertyRow& row : host.Properties()) {
-            out += std::string(firstRow ? "" : ",") + "{\"name\":" + json_string(row.Name.ToUtf8()) +
-                   ",\"editor\":" + json_string(row.EditorClass.ToUtf8()) +
-                   ",\"attributes\":" + std::to_string(row.Attributes) +
-                   ",\"value\":" + json_string(row.Value.ToUtf8()) + "}";
-            firstRow = false;
+            out += rowSep;
+            out += "{\"name\":";
+            out += json_string(row.Name.ToUtf8());
+            out += ",\"editor\":";
+            out += json_string(row.EditorClass.ToUtf8());
+            out += ",\"attributes\":";
+            out += std::to_string(row.Attributes);
+            out += ",\"value\":";
+            out += json_string(row.Value.ToUtf8());
+            out += "}";
+            rowSep = ",";
         }
         out += "]}";
+        componentSep = ",";
     }
     out += "]}";
     std::puts(out.c_str());
