@@ -115,13 +115,10 @@ void AtomicFile::commit() {
     fd_ = -1;
     if (::close(fd) != 0) fail("write");
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail("write");
+    // The content is on disk before the name moves, so no crash leaves half a file under it.
+    // The folder is not synced: that would only make the new name itself survive a power cut,
+    // at the cost of a second sync per document, which dominates printing many documents.
     committed_ = true;
-    // Make the rename itself durable; file systems that cannot sync a folder say EINVAL.
-    int dir = ::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 void write_file_atomically(const std::string& utf8_path, std::string_view data) {
