@@ -110,6 +110,9 @@ void Document::check_field(int field) const {
     if (field < 1 || field > field_count())
         throw EDocumentError::Utf8("the document has no form field " + std::to_string(field) +
                                    " (it has " + std::to_string(field_count()) + ")");
+    if (!removed_fields_.empty() && removed_fields_[field - 1])
+        throw EDocumentError::Utf8(field_label(field, main_->fields[field - 1].name) +
+                                   " was in the result of a field written before, and went with it");
 }
 
 int Document::find_field(std::string_view name) const {
@@ -147,7 +150,13 @@ void Document::set_field_result(int field, std::string_view utf8) {
         own_tree_ = true;
     }
     const FieldInfo& info = main_->fields[field - 1];
+    std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
     word::set_field_result(info, cleaned, field_label(field, info.name));
+    // Their nodes are gone: they must not be reached again.
+    for (std::size_t i : inside) {
+        removed_fields_.resize(main_->fields.size());
+        removed_fields_[i] = true;
+    }
     diagnostics_.dropped_characters += dropped;
 }
 

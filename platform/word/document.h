@@ -62,6 +62,8 @@ public:
     std::string field_name(int field) const;
     FieldKind field_kind(int field) const;
     std::string field_result(int field) const;
+    // A text field's new result replaces its old one, and any field inside it: such a field is
+    // an error to reach afterwards.
     void set_field_result(int field, std::string_view utf8);
     void set_field_result(int field, std::u16string_view text);
 
@@ -84,6 +86,7 @@ private:
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
     bool own_tree_ = false;
     std::vector<std::unique_ptr<TableEdit>> edits_;  // by table, created when first changed
+    std::vector<bool> removed_fields_;  // by field: removed with the result of another field written
     Diagnostics diagnostics_;
     std::string name_;
 };

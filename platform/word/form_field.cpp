@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -122,6 +123,14 @@ bool on(pugi::xml_node flag) {
     return v == "1" || v == "true" || v == "on";
 }
 
+// The runs a text field's written result replaces.
+std::vector<pugi::xml_node> result_runs(const FieldInfo& field) {
+    if (!named(field.start, "w:fldSimple")) return field_runs(field.start.parent()).result;
+    std::vector<pugi::xml_node> runs;
+    for (pugi::xml_node r : field.start.children("w:r")) runs.push_back(r);
+    return runs;
+}
+
 void write_text(const FieldInfo& field, std::string_view text, const std::string& label) {
     pugi::xml_node start = field.start;
     std::vector<pugi::xml_node> result;
@@ -129,7 +138,7 @@ void write_text(const FieldInfo& field, std::string_view text, const std::string
     pugi::xml_node parent;
     pugi::xml_node format_from;
     if (named(start, "w:fldSimple")) {
-        for (pugi::xml_node r : start.children("w:r")) result.push_back(r);
+        result = result_runs(field);
         parent = start;
     } else {
         FieldRuns runs = field_runs(start.parent());
@@ -172,12 +181,7 @@ std::string field_result(const FieldInfo& field) {
         case FieldKind::Text:
             break;
     }
-    if (named(field.start, "w:fldSimple")) {
-        std::vector<pugi::xml_node> runs;
-        for (pugi::xml_node r : field.start.children("w:r")) runs.push_back(r);
-        return runs_text(runs);
-    }
-    return runs_text(field_runs(field.start.parent()).result);
+    return runs_text(result_runs(field));
 }
 
 void set_field_result(const FieldInfo& field, std::string_view text, const std::string& label) {
@@ -208,6 +212,23 @@ void set_field_result(const FieldInfo& field, std::string_view text, const std::
             throw EDocumentError::Utf8(label + " is a drop-down with no entry \"" + std::string(text) + "\"");
         }
     }
+}
+
+std::vector<std::size_t> fields_in_result(const FieldInfo& field, const std::vector<FieldInfo>& all) {
+    std::vector<std::size_t> inside;
+    if (field.kind != FieldKind::Text) return inside;
+    struct Starts : pugi::xml_tree_walker {
+        std::unordered_set<pugi::xml_node_struct*> found;
+        bool for_each(pugi::xml_node& n) override {
+            if (named(n, "w:fldChar") || named(n, "w:fldSimple")) found.insert(n.internal_object());
+            return true;
+        }
+    } starts;
+    for (pugi::xml_node run : result_runs(field)) run.traverse(starts);
+    if (starts.found.empty()) return inside;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (starts.found.count(all[i].start.internal_object())) inside.push_back(i);
+    return inside;
 }
 
 }  // namespace scribpak::word

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/word/main_index.h"
 
@@ -15,5 +16,8 @@ std::string field_result(const FieldInfo& field);
 // formatting), a check box takes "1"/"0"/"True"/"False", a drop-down selects the entry of that
 // text. label names the field in errors.
 void set_field_result(const FieldInfo& field, std::string_view text, const std::string& label);
+// Positions in `all` of the fields whose start lies in the result that writing field's text
+// replaces: they are removed with it.
+std::vector<std::size_t> fields_in_result(const FieldInfo& field, const std::vector<FieldInfo>& all);
 
 }  // namespace scribpak::word

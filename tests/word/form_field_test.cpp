@@ -98,6 +98,37 @@ TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
     EXPECT_EQ(again.field_result(1), "filled");
 }
 
+// A field inside the result of a text field is removed when that result is written; it is an
+// error to reach it afterwards, not a node that is no longer there.
+TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
+    TempDir dir;
+    const std::string separator = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    const std::string inner =
+        "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Inner\"/><w:textInput/>"
+        "</w:ffData></w:fldChar></w:r>" + separator + "<w:r><w:t>inner</w:t></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    Document doc(Template::open_file(
+        edited_copy(dir, "dx-LegacyForms.docx", "word/document.xml", separator, separator + inner)));
+    ASSERT_EQ(doc.field_count(), 4);
+    ASSERT_EQ(doc.field_name(2), "Inner");
+    EXPECT_EQ(doc.field_result(2), "inner");
+
+    doc.set_field_result(1, std::string_view("outer"));
+    try {
+        doc.set_field_result(2, std::string_view("lost"));
+        ADD_FAILURE() << "field 2 was written";
+    } catch (const EDocumentError& e) {
+        EXPECT_STREQ(e.what(), "form field 2 \"Inner\" was in the result of a field written before, and went with it");
+    }
+    EXPECT_THROW(doc.field_result(2), EDocumentError);
+    doc.set_field_result(3, std::string_view("1"));
+
+    Document again = saved_and_reopened(doc, dir);
+    ASSERT_EQ(again.field_count(), 3);
+    EXPECT_EQ(again.field_result(1), "outer");
+    EXPECT_EQ(again.field_result(2), "1");
+}
+
 TEST(FormFields, CheckBoxWithoutSeparatorFromCorpus) {
     TempDir dir;
     Document doc(Template::open_file(corpus_file("dx-fields_separator_missing.docx")));
