@@ -26,25 +26,47 @@ DEPARTMENTS = ['销售部', '研发中心 R&D', '财务处 Finance', '人力资�
 REMARKS = ['第一季度报表，已审核。', 'pending review / 待复核', '客户要求加急处理，请于本周内完成发货', 'OK']
 
 
-def fill(records, out_path):
-    """Fills one record per row, as bench_engine does, saves; returns the seconds it took."""
-    import docx
+def write_rows(table, rows):
+    """Writes the rows (sequences of texts) into the table's last row and rows appended after it,
+    as add_row appends them but with the grid's widths read once. A None text leaves its cell
+    as it is."""
     from docx.table import _Cell
 
-    start = time.perf_counter()
-    document = docx.Document(TEMPLATE)
-    table = document.tables[0]
     tbl = table._tbl
     widths = [grid_col.w for grid_col in tbl.tblGrid.gridCol_lst]
     tr = tbl.tr_lst[-1]
-    for record in range(records):
-        values = (str(record), NAMES[record % len(NAMES)], DEPARTMENTS[record % len(DEPARTMENTS)],
-                  '%.15g' % (1234.5 + record * 0.01), '2026-12-22', REMARKS[record % len(REMARKS)])
+    for index, values in enumerate(rows):
+        if index:
+            tr = tbl.add_tr()
+            for width in widths:
+                tr.add_tc().width = width
         for tc, value in zip(tr.tc_lst, values):
-            _Cell(tc, table).text = value
-        tr = tbl.add_tr()
-        for width in widths:
-            tr.add_tc().width = width
+            if value is not None:
+                _Cell(tc, table).text = value
+
+
+def run_child(argv):
+    """Runs argv to its end: (its standard output, wall seconds, peak MB of its memory)."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, stdout=subprocess.PIPE)
+    output = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    seconds = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f'{" ".join(argv)} failed with status {os.waitstatus_to_exitcode(status)}')
+    return output, seconds, usage.ru_maxrss / 1024
+
+
+def fill(records, out_path):
+    """Fills one record per row, as bench_engine does, saves; returns the seconds it took."""
+    import docx
+
+    start = time.perf_counter()
+    document = docx.Document(TEMPLATE)
+    write_rows(document.tables[0],
+               ((str(record), NAMES[record % len(NAMES)], DEPARTMENTS[record % len(DEPARTMENTS)],
+                 '%.15g' % (1234.5 + record * 0.01), '2026-12-22', REMARKS[record % len(REMARKS)])
+                for record in range(records)))
     document.save(out_path)
     return time.perf_counter() - start
 
@@ -52,13 +74,8 @@ def fill(records, out_path):
 def python_docx_run(records, folder):
     """Runs fill in a child process: (seconds, peak MB)."""
     out_path = os.path.join(folder, f'python-docx-{records}.docx')
-    child = subprocess.Popen([sys.executable, __file__, '--fill', str(records), out_path],
-                             stdout=subprocess.PIPE)
-    output = child.stdout.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    if status != 0:
-        raise SystemExit(f'python-docx fill of {records} records failed')
-    return float(output), usage.ru_maxrss / 1024
+    output, _, peak_mb = run_child([sys.executable, __file__, '--fill', str(records), out_path])
+    return float(output), peak_mb
 
 
 def scribpak_runs(build_dir, counts):
