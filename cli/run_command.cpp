@@ -79,7 +79,8 @@ Report FromFlags(const RunOptions& o) {
 
 // A relative path in a form file is taken from the form file's folder.
 void ResolveRelativePaths(TComponent& c, const fs::path& base) {
-    for (const char* prop : {"FILEName", "DatabaseName", "FileName"}) {
+    // Property names are case-insensitive: FILEName and FileName are one name.
+    for (const char* prop : {"FILEName", "DatabaseName"}) {
         const TPropInfo* info = c.ClassType().FindProperty(prop);
         if (!info || info->PropType().Kind() != tkString) continue;
         const std::string value = std::get<AnsiString>(info->GetValue(&c)).ToUtf8();

@@ -54,6 +54,16 @@ TEST(RunCommand, BundledReportInTableMode) {
     EXPECT_EQ(doc->field_result(1), "2026-12-22");
 }
 
+TEST(RunCommand, PathsInAReportAreTakenFromItsFolder) {
+    TempDir dir;
+    for (const char* f : {"sales.dfm", "sales.docx", "sales.db"})
+        std::filesystem::copy_file(kExample + f, dir.file(f));
+    const std::string relative = std::filesystem::relative(dir.file("sales.dfm")).string();
+    ProcessResult r = scribix({relative, "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Document::open(dir.file("out") + "/0001-Document1.docx")->row_count(1), 1 + 300);
+}
+
 TEST(RunCommand, PerRecordFromCsvWithMergedFields) {
     TempDir dir;
     WriteFile(dir.file("data.csv"), "Title,region,qty\n\"Q1, east\",华东,0\nQ2,\"multi\nline\",7\n");
