@@ -236,11 +236,14 @@ void Template::make_document_parts() {
         settings = p.entry(settings)->name;
         pugi::xml_document xml = parse_part(p, settings);
         pugi::xml_node root = xml.document_element();
-        if (!root.child("w:attachedTemplate")) {
-            std::string rels_name = rels_of(settings);
+        std::string rels_name = rels_of(settings);
+        if (p.has(rels_name)) rels_name = p.entry(rels_name)->name;
+        // A relationship may name any part as the settings, even the main document: only a real
+        // settings part takes the link, and the main document is never rewritten for it.
+        if (std::string_view(root.name()) == "w:settings" && rels_name != main_part_ &&
+            !root.child("w:attachedTemplate")) {
             pugi::xml_document rels;
             if (p.has(rels_name)) {
-                rels_name = p.entry(rels_name)->name;
                 rels = parse_part(p, rels_name);
             } else {
                 rels.append_child("Relationships").append_attribute("xmlns").set_value(kRelNs.data());

@@ -274,6 +274,44 @@ TEST(Template, TemplatesBecomeDocuments) {
     EXPECT_FALSE(Template::open_file(corpus_file("tbl-2x2-table.docx"))->was_template());
 }
 
+// A relationship of settings type may name a part that is no settings part, even the main
+// document: nothing but a settings part takes the link, and the document's edits are saved.
+TEST(Template, SettingsRelationshipToAnotherPart) {
+    TempDir dir;
+    const std::string template_type =
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+    for (const char* target : {"document.xml", "_rels/document.xml.rels"}) {
+        auto source = Package::open_file(corpus_file("tbl-2x2-table.docx"));
+        std::string path = dir.file("settings-elsewhere.dotx");
+        {
+            PackageWriter writer(path);
+            for (const auto& name : source->part_names()) {
+                std::string bytes = source->read(name);
+                if (name == "[Content_Types].xml") {
+                    auto at = bytes.find("document.main+xml");
+                    bytes.replace(at, std::string_view("document").size(), "template");
+                } else if (name == "word/_rels/document.xml.rels") {
+                    auto at = bytes.find("Target=\"settings.xml\"");
+                    bytes.replace(at, std::string_view("Target=\"settings.xml\"").size(),
+                                  "Target=\"" + std::string(target) + "\"");
+                }
+                writer.add_part(name, bytes);
+            }
+            writer.commit();
+        }
+        Document doc(Template::open_file(path));
+        const int rows = doc.row_count(1);
+        doc.add_row(1);
+        doc.save(dir.file("made.docx"));
+
+        auto made = Package::open_file(dir.file("made.docx"));
+        EXPECT_NE(made->read("[Content_Types].xml").find("document.main+xml"), std::string::npos);
+        for (const auto& name : made->part_names())
+            EXPECT_EQ(made->read(name).find("attachedTemplate"), std::string::npos) << target << ": " << name;
+        EXPECT_EQ(Document(Template::open_file(dir.file("made.docx"))).row_count(1), rows + 1) << target;
+    }
+}
+
 TEST(Template, WordBinaryNeedsLibreOffice) {
     TempDir dir;
     std::ofstream(dir.file("old.doc"), std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
