@@ -1,9 +1,10 @@
 // Fuzz target for the template loader and the document model. An input that starts like a zip is
-// a package; any other input is the main document's XML, put into a package of its own, since
+// a package; any other input gives the XML of a package's parts, main document first, since
 // mutated bytes inside a zip rarely get past its deflate and CRC. A template that loads is edited
 // the way a report edits it (cells, rows, columns, form fields), saved, and opened again: the
 // saved document must open, with its tables and rows. Expected failures are scribpak::Exception;
 // any other exception, a crash, a hang or a sanitizer report is a finding.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/document.h"
@@ -23,40 +26,47 @@ namespace {
 
 using namespace scribpak::word;
 
-// A .dotx holding the given main document and a settings part, so that making a document from
-// it also rewrites the content types and links the settings to the template.
-std::string package_around(const std::string& document_xml) {
-    auto stored = [](std::string name, std::string data) {
-        testing::ZipEntry e{std::move(name), std::move(data), 0, 0, 0, 0, {}};
+// A .dotx made of the input: it is split at NUL bytes (which XML never holds), and the pieces
+// replace its parts in the order below, the main document first; parts without a piece keep the
+// text given here. Making a document from a .dotx also rewrites its content types and links its
+// settings to the template.
+std::string package_of(std::string_view input) {
+    static const std::pair<const char*, const char*> kParts[] = {
+        {"word/document.xml", ""},
+        {"word/_rels/document.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>"
+         "</Relationships>"},
+        {"word/settings.xml",
+         "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+         "<w:zoom w:percent=\"100\"/></w:settings>"},
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
+         "<Override PartName=\"/word/settings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
+         "</Types>"},
+        {"_rels/.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+         "</Relationships>"},
+    };
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at <= input.size();) {
+        std::size_t end = std::min(input.find('\0', at), input.size());
+        pieces.push_back(input.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<testing::ZipEntry> entries;
+    for (const auto& [name, text] : kParts) {
+        std::string data(entries.size() < pieces.size() ? pieces[entries.size()] : text);
+        testing::ZipEntry e{name, std::move(data), 0, 0, 0, 0, {}};
         e.crc = testing::crc_of(e.stored);
         e.size = static_cast<std::uint32_t>(e.stored.size());
-        return e;
-    };
-    return testing::build_zip({
-        stored("[Content_Types].xml",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-               "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-               "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
-               "<Override PartName=\"/word/settings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
-               "</Types>"),
-        stored("_rels/.rels",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
-               "</Relationships>"),
-        stored("word/_rels/document.xml.rels",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>"
-               "</Relationships>"),
-        stored("word/settings.xml",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-               "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-               "<w:zoom w:percent=\"100\"/></w:settings>"),
-        stored("word/document.xml", document_xml),
-    });
+        entries.push_back(std::move(e));
+    }
+    return testing::build_zip(entries);
 }
 
 template <class F>
@@ -81,19 +91,24 @@ void edit(Document& doc) {
             doc.cell_text(t, 1, 1);
             doc.set_cell_text(t, 1, 1, "cell\tone\r\ntwo\vthree");
         });
-        attempt([&] {
-            doc.add_row(t);
-            doc.set_cell_text(t, doc.row_count(t), 1, "appended row");
-        });
-        attempt([&] {
-            doc.add_column(t);
-            doc.set_cell_text(t, 1, doc.column_count(t), "added column");
-        });
+        // A column both before the first row is appended and after it.
+        for (int i = 0; i < 2; ++i) {
+            attempt([&] {
+                doc.add_column(t);
+                doc.set_cell_text(t, 1, doc.column_count(t), "added column");
+            });
+            attempt([&] {
+                doc.add_row(t);
+                doc.set_cell_text(t, doc.row_count(t), doc.column_count(t), "appended row");
+            });
+        }
     }
     for (int f = 1; f <= doc.field_count(); ++f) {
-        doc.field_name(f);
-        std::string value = doc.field_kind(f) == FieldKind::Text ? "field\ttext" : doc.field_result(f);
-        attempt([&] { doc.set_field_result(f, value); });
+        attempt([&] {
+            doc.field_name(f);
+            std::string value = doc.field_kind(f) == FieldKind::Text ? "field\ttext" : doc.field_result(f);
+            doc.set_field_result(f, value);
+        });
         attempt([&] { doc.field_result(f); });
     }
 }
@@ -122,7 +137,7 @@ void round_trip(const Document& doc, const PackageLimits& limits) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
     const bool zip = input.starts_with("PK");
-    std::string bytes = zip ? input : package_around(input);
+    std::string bytes = zip ? input : package_of(input);
     PackageLimits limits;
     limits.max_part_size = 64 << 20;
     limits.max_total_size = 256 << 20;
