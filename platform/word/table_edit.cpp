@@ -75,7 +75,9 @@ void TableEdit::add_row() {
         RowProto proto;
         proto.trpr = node_xml(info_->rows.back().child("w:trPr"));
         for (pugi::xml_node tc : last) proto.cells.push_back(proto_of(tc, CopyFor::NewRow));
-        for (int i = 0; i < added_columns_; ++i) proto.cells.push_back(proto_of(last.back(), CopyFor::NewColumn));
+        // A row without cells gets no cells for added columns either, as in the template's rows.
+        if (!last.empty())
+            for (int i = 0; i < added_columns_; ++i) proto.cells.push_back(proto_of(last.back(), CopyFor::NewColumn));
         proto_ = std::move(proto);
     }
     appended_.emplace_back();

@@ -157,6 +157,23 @@ TEST(Document, RowsAndColumnsCopyTheLastOnes) {
     EXPECT_EQ(again.cell_text(1, rows + 1, 1), "");
 }
 
+// A last row without cells is copied as it is: no cells, neither its own nor for the columns
+// added before it.
+TEST(Document, RowAppendedAfterARowWithoutCells) {
+    TempDir dir;
+    Document doc(Template::open_file(
+        testing::edited_copy(dir, "tbl-2x2-table.docx", "word/document.xml", "</w:tbl>", "<w:tr/></w:tbl>")));
+    const int rows = doc.row_count(1), columns = doc.column_count(1);
+    doc.add_column(1);
+    doc.add_row(1);
+    EXPECT_THROW(doc.set_cell_text(1, rows + 1, 1, std::string_view("none")), EDocumentError);
+    doc.set_cell_text(1, 1, columns + 1, std::string_view("added"));
+    doc.save(dir.file("out.docx"));
+    Document again(Template::open_file(dir.file("out.docx")));
+    EXPECT_EQ(again.row_count(1), rows + 1);
+    EXPECT_EQ(again.cell_text(1, 1, columns + 1), "added");
+}
+
 TEST(Document, CellErrorsNameTableRowAndColumn) {
     Document doc(Template::open_file(corpus_file("tbl-2x2-table.docx")));
     struct Case {
