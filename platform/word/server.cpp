@@ -130,7 +130,13 @@ void Server::close(const Document& document) {
 
 std::string Server::next_print_path() {
     make_folder(settings_.print_dir, "print");
-    print_counter_ = std::max(print_counter_, highest_print_number(settings_.print_dir)) + 1;
+    // The folder is read once (and again when the setting names another folder); later numbers
+    // count on from there, so printing many documents does not reread a growing folder.
+    if (scanned_print_dir_ != settings_.print_dir) {
+        print_counter_ = std::max(print_counter_, highest_print_number(settings_.print_dir));
+        scanned_print_dir_ = settings_.print_dir;
+    }
+    ++print_counter_;
     char number[16];
     std::snprintf(number, sizeof number, "%04d-", print_counter_);
     return (fs::path(settings_.print_dir) / (number + active_->name() + ".docx")).string();

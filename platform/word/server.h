@@ -90,6 +90,7 @@ private:
     std::vector<PrintedDocument> printed_;
     std::vector<std::string> pending_pdfs_;
     int print_counter_ = 0;
+    std::string scanned_print_dir_;  // the print folder whose highest number was read
 };
 
 }  // namespace scribpak::word
