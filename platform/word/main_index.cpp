@@ -15,13 +15,22 @@ struct StringWriter : pugi::xml_writer {
     }
 };
 
+bool continues_merge(pugi::xml_node tc) {
+    pugi::xml_node merge = tc.child("w:tcPr").child("w:vMerge");
+    return merge && std::string_view(merge.attribute("w:val").value()) != "restart";
+}
+
 TableInfo index_table(pugi::xml_node tbl) {
     TableInfo t;
     t.tbl = tbl;
     for (pugi::xml_node tr : tbl.children("w:tr")) {
         t.rows.push_back(tr);
         auto& cells = t.cells.emplace_back();
-        for (pugi::xml_node tc : tr.children("w:tc")) cells.push_back(tc);
+        auto& merged = t.merged_above.emplace_back();
+        for (pugi::xml_node tc : tr.children("w:tc")) {
+            cells.push_back(tc);
+            merged.push_back(continues_merge(tc));
+        }
         t.grid_columns = std::max(t.grid_columns, static_cast<int>(cells.size()));
     }
     pugi::xml_node grid = tbl.child("w:tblGrid");

@@ -16,6 +16,7 @@ struct TableInfo {
     pugi::xml_node tbl;
     std::vector<pugi::xml_node> rows;               // direct w:tr children
     std::vector<std::vector<pugi::xml_node>> cells;  // direct w:tc children of each row
+    std::vector<std::vector<bool>> merged_above;     // per cell: continues a vertical merge
     int grid_columns = 0;                           // w:gridCol count, or most cells in a row
     std::string last_grid_width;                    // w:w of the last w:gridCol ("" when none)
 };

@@ -10,11 +10,6 @@ std::uint64_t key(int row, int column) {
     return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column);
 }
 
-bool continues_merge(pugi::xml_node tc) {
-    pugi::xml_node merge = tc.child("w:tcPr").child("w:vMerge");
-    return merge && std::string_view(merge.attribute("w:val").value()) != "restart";
-}
-
 // Text of a paragraph's runs: w:t as it stands, tab as tab, breaks as vertical tab.
 struct TextCollector : pugi::xml_tree_walker {
     std::string& out;
@@ -101,7 +96,7 @@ void TableEdit::check_cell(int row, int column) const {
         const auto& cells = info_->cells[row - 1];
         int count = static_cast<int>(cells.size());
         if (column > count + (count > 0 ? added_columns_ : 0)) throw EDocumentError::Utf8(where());
-        if (column <= count && continues_merge(cells[column - 1]))
+        if (column <= count && info_->merged_above[row - 1][column - 1])
             throw EDocumentError::Utf8(where() + " (it is merged with the cell above)");
     } else if (column > static_cast<int>(proto_->cells.size())) {
         throw EDocumentError::Utf8(where());
