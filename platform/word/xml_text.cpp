@@ -11,22 +11,24 @@ bool allowed(char32_t c) {
     return c >= 0x10000 && c <= 0x10FFFF;
 }
 
-void append_utf8(std::string& out, char32_t c) {
+// Writes c as UTF-8 at p and returns the end of what it wrote.
+char* put_utf8(char* p, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *p++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
 void append_text_piece(std::string& out, std::string_view piece) {
@@ -41,7 +43,10 @@ void append_text_piece(std::string& out, std::string_view piece) {
 
 std::size_t clean_text(std::u16string_view text, std::string& out) {
     std::size_t dropped = 0;
-    out.reserve(out.size() + text.size());
+    // One UTF-16 unit takes at most three bytes of UTF-8 (a surrogate pair, two units, four).
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    char* end = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -49,15 +54,17 @@ std::size_t clean_text(std::u16string_view text, std::string& out) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        if (allowed(c)) append_utf8(out, c);
+        if (allowed(c)) end = put_utf8(end, c);
         else ++dropped;
     }
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return dropped;
 }
 
 std::size_t clean_text(std::string_view s, std::string& out) {
     std::size_t dropped = 0;
     out.reserve(out.size() + s.size());
+    std::size_t kept = 0;  // start of the text not yet appended, all of it valid
     for (std::size_t i = 0; i < s.size();) {
         auto b = static_cast<unsigned char>(s[i]);
         int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
@@ -71,13 +78,15 @@ std::size_t clean_text(std::string_view s, std::string& out) {
         // Overlong forms are malformed too.
         if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)))
             ok = false;
-        if (ok && allowed(c)) {
-            out.append(s.data() + i, len);
-        } else {
+        std::size_t next = i + (ok ? len : 1);
+        if (!ok || !allowed(c)) {
+            out.append(s.data() + kept, i - kept);
             ++dropped;
+            kept = next;
         }
-        i += ok ? len : 1;
+        i = next;
     }
+    out.append(s.data() + kept, s.size() - kept);
     return dropped;
 }
 

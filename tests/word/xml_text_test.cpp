@@ -38,6 +38,25 @@ TEST(CleanText, Utf16SurrogatesPairOrAreDropped) {
     EXPECT_EQ(utf16_from_utf8(out), u"a\U0001F600bc");
 }
 
+TEST(CleanText, AppendsAfterWhatTheOutputHolds) {
+    struct Case {
+        std::u16string in;
+        std::string out;
+    } cases[] = {
+        {u"", "head"},
+        {u"\u00e9\u4e2d\U0001F600 z", "head\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80 z"},
+        {u"\u0001\uFFFF\u07FF\u0800", "head\xdf\xbf\xe0\xa0\x80"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "head";
+        clean_text(c.in, out);
+        EXPECT_EQ(out, c.out);
+        std::string from_utf8 = "head";
+        clean_text(std::string_view(c.out).substr(4), from_utf8);
+        EXPECT_EQ(from_utf8, c.out);
+    }
+}
+
 TEST(AppendParagraphs, LineEndsAndMarks) {
     struct Case {
         std::string text;
