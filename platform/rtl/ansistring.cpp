@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <unordered_map>
@@ -76,6 +77,67 @@ private:
     ConverterPtr owned_;
     UConverter* conv_ = nullptr;
 };
+
+// Code page 936 decoded through tables read from ICU once: the character of each single byte
+// and of each lead and trail byte pair that ICU decodes without error to one UTF-16 unit (0 for
+// any other). The code page has no shift states, so text made only of these decodes as ICU
+// would decode it; text with any other byte sequence is left to ICU.
+class Cp936Table {
+public:
+    Cp936Table() {
+        ConverterPtr conv = OpenConverter(936);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char bytes[] = {static_cast<char>(b)};
+            single_[b - 0x80] = DecodeOne(conv.get(), bytes, 1);
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char bytes[] = {static_cast<char>(lead), static_cast<char>(trail)};
+                pair_[Index(lead, trail)] = DecodeOne(conv.get(), bytes, 2);
+            }
+        }
+    }
+
+    // Decodes bytes into out, or returns false when they hold a sequence the tables lack.
+    bool Decode(std::string_view bytes, WideString& out) const {
+        out.resize(bytes.size());  // a byte gives at most one unit
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            char16_t c = b < 0x80 ? b : single_[b - 0x80];
+            if (c == 0 && b >= 0x80) {
+                if (i + 1 == bytes.size()) return false;
+                c = pair_[Index(b, static_cast<unsigned char>(bytes[++i]))];
+                if (c == 0) return false;
+            }
+            out[length++] = c;
+        }
+        out.resize(length);
+        return true;
+    }
+
+private:
+    static std::size_t Index(unsigned lead, unsigned trail) { return (lead - 0x80) * 256 + trail; }
+
+    static char16_t DecodeOne(UConverter* conv, const char* bytes, int32_t length) {
+        UChar out[2];
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_resetToUnicode(conv);
+        const int32_t written = ucnv_toUChars(conv, out, 2, bytes, length, &status);
+        return U_SUCCESS(status) && written == 1 ? out[0] : 0;
+    }
+
+    std::array<char16_t, 128> single_{};
+    std::array<char16_t, 128 * 256> pair_{};
+};
+
+// Built on first use; its destruction frees nothing, so static destructors may still use it.
+const Cp936Table& Cp936() {
+    static const Cp936Table table;
+    return table;
+}
 
 // Every supported code page keeps ASCII as it is, so plain ASCII text needs no conversion.
 bool IsAscii(std::string_view s) {
@@ -181,6 +243,10 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
 
 WideString AnsiString::ToUtf16() const {
     if (IsAscii(bytes_)) return WideString(bytes_.begin(), bytes_.end());
+    if (GetACP() == 936) {
+        WideString out;
+        if (Cp936().Decode(bytes_, out)) return out;
+    }
     const Converter converter(GetACP());
     UConverter* conv = converter.get();
     // A byte gives at most one UTF-16 unit in these code pages; the retry covers any other.

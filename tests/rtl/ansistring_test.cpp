@@ -81,6 +81,21 @@ TEST(AnsiString, InvalidInputBytesAreReplacedNotFatal) {
     EXPECT_EQ(AnsiString("ok\x80\xFF").ToUtf8().substr(0, 2), "ok");
 }
 
+// Each byte pair decodes alone as it does after a byte only ICU's substitution handles.
+TEST(AnsiString, Cp936PairsDecodeAsInAnyText) {
+    AcpGuard cp(936);
+    const WideString bad = AnsiString("\xFF").ToUtf16();
+    ASSERT_EQ(bad.size(), 1u);
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            ASSERT_EQ(AnsiString("\xFF" + pair).ToUtf16(), bad + AnsiString(pair).ToUtf16())
+                << std::hex << lead << ' ' << trail;
+        }
+    }
+    EXPECT_EQ(AnsiString("\x80 \xB1\xED\xB8\xF1 \xA3\xA4").ToUtf16(), u"\u20AC \u8868\u683C \uFFE5");
+}
+
 TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
     for (int codePage : {12345, 37, 0, -1}) {
         try {
