@@ -43,9 +43,13 @@ void append_text_piece(std::string& out, std::string_view piece) {
 
 std::size_t clean_text(std::u16string_view text, std::string& out) {
     std::size_t dropped = 0;
-    // One UTF-16 unit takes at most three bytes of UTF-8 (a surrogate pair, two units, four).
+    // Room for the UTF-8: one byte for a unit below 0x80, at most three for any other (a
+    // surrogate pair, two units, takes four). Exact for ASCII, so short texts stay inline.
+    std::size_t room = text.size();
+    for (char16_t unit : text)
+        if (unit >= 0x80) room += 2;
     const std::size_t start = out.size();
-    out.resize(start + text.size() * 3);
+    out.resize(start + room);
     char* end = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
