@@ -94,6 +94,7 @@ void Document::set_cell_text(int table, int row, int column, std::string_view ut
     std::string cleaned;
     std::size_t dropped = clean_text(utf8, cleaned);
     edit(table).set_text(row, column, std::move(cleaned));
+    remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
 }
 
@@ -101,7 +102,25 @@ void Document::set_cell_text(int table, int row, int column, std::u16string_view
     std::string cleaned;
     std::size_t dropped = clean_text(text, cleaned);
     edit(table).set_text(row, column, std::move(cleaned));
+    remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
+}
+
+void Document::remove_cell_fields(int table, int row, int column) {
+    const auto& in_cells = main_->tables[table - 1].cell_fields;
+    if (in_cells.empty()) return;
+    auto it = in_cells.find(cell_key(row - 1, column - 1));
+    if (it == in_cells.end()) return;
+    remove_fields(it->second, "was in table " + std::to_string(table) + ", row " + std::to_string(row) +
+                                  ", column " + std::to_string(column) +
+                                  ", a cell whose text was replaced, and went with that text");
+}
+
+void Document::remove_fields(const std::vector<std::size_t>& fields, const std::string& why) {
+    if (fields.empty()) return;
+    removed_fields_.resize(main_->fields.size());
+    for (std::size_t i : fields)
+        if (removed_fields_[i].empty()) removed_fields_[i] = why;
 }
 
 int Document::field_count() const { return static_cast<int>(main_->fields.size()); }
@@ -110,9 +129,9 @@ void Document::check_field(int field) const {
     if (field < 1 || field > field_count())
         throw EDocumentError::Utf8("the document has no form field " + std::to_string(field) +
                                    " (it has " + std::to_string(field_count()) + ")");
-    if (!removed_fields_.empty() && removed_fields_[field - 1])
-        throw EDocumentError::Utf8(field_label(field, main_->fields[field - 1].name) +
-                                   " was in the result of a field written before, and went with it");
+    if (!removed_fields_.empty() && !removed_fields_[field - 1].empty())
+        throw EDocumentError::Utf8(field_label(field, main_->fields[field - 1].name) + " " +
+                                   removed_fields_[field - 1]);
 }
 
 int Document::find_field(std::string_view name) const {
@@ -153,10 +172,7 @@ void Document::set_field_result(int field, std::string_view utf8) {
     std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
     word::set_field_result(info, cleaned, field_label(field, info.name));
     // Their nodes are gone: they must not be reached again.
-    for (std::size_t i : inside) {
-        removed_fields_.resize(main_->fields.size());
-        removed_fields_[i] = true;
-    }
+    remove_fields(inside, "was in the result of a field written before, and went with it");
     diagnostics_.dropped_characters += dropped;
 }
 

@@ -51,11 +51,14 @@ public:
     // Paragraphs of the cell joined by CR.
     std::string cell_text(int table, int row, int column) const;
     // Replaces the whole text of the cell. CR, LF and CRLF start a paragraph, tab is a tab,
-    // vertical tab a line break, form feed a page break.
+    // vertical tab a line break, form feed a page break. Form fields in the cell go with its old
+    // text: they keep their numbers, and reaching one afterwards is an error.
     void set_cell_text(int table, int row, int column, std::string_view utf8);
     void set_cell_text(int table, int row, int column, std::u16string_view text);
 
-    // Legacy form fields of the main text, in document order.
+    // Legacy form fields of the main text, in document order. A field removed by writing a cell
+    // or another field's result keeps its number and is still counted and found by name; any
+    // other use of it raises the error saying where it went.
     int field_count() const;
     // The field's number for a name (ASCII case ignored), or 0 when there is none.
     int find_field(std::string_view name) const;
@@ -80,13 +83,17 @@ private:
     const TableEdit* find_edit(int table) const;
     void check_table(int table) const;
     void check_field(int field) const;
+    // Marks the fields inside a template cell as gone once its text is replaced.
+    void remove_cell_fields(int table, int row, int column);
+    // Marks the fields at these positions as gone; why completes "form field N ... " in errors.
+    void remove_fields(const std::vector<std::size_t>& fields, const std::string& why);
     void write_main(PackageWriter& writer) const;
 
     std::shared_ptr<const Template> template_;
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
     bool own_tree_ = false;
     std::vector<std::unique_ptr<TableEdit>> edits_;  // by table, created when first changed
-    std::vector<bool> removed_fields_;  // by field: removed with the result of another field written
+    std::vector<std::string> removed_fields_;  // by field: why it is gone, "" while it is there
     Diagnostics diagnostics_;
     std::string name_;
 };

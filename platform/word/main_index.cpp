@@ -1,6 +1,7 @@
 #include "platform/word/main_index.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
 
@@ -49,6 +50,42 @@ FieldKind field_kind(pugi::xml_node ffdata) {
     return FieldKind::Text;
 }
 
+// The top-level table and its cell that hold n; empty handles when n is outside the tables.
+struct Place {
+    pugi::xml_node tbl, tc;
+};
+
+Place top_level_cell(pugi::xml_node n, pugi::xml_node body) {
+    pugi::xml_node tc;
+    for (; n && n != body; n = n.parent()) {
+        if (std::string_view(n.name()) == "w:tc") tc = n;
+        if (n.parent() == body) return std::string_view(n.name()) == "w:tbl" ? Place{n, tc} : Place{};
+    }
+    return {};
+}
+
+// Notes in each table which of its cells hold fields, so that rewriting a cell can tell which
+// fields go with it. Only the tables that hold fields are looked through.
+void note_cell_fields(MainIndex& index) {
+    std::unordered_map<pugi::xml_node_struct*, std::vector<std::size_t>> by_cell;
+    std::unordered_set<pugi::xml_node_struct*> tables;
+    for (std::size_t i = 0; i < index.fields.size(); ++i) {
+        Place place = top_level_cell(index.fields[i].start, index.body);
+        if (!place.tc) continue;
+        by_cell[place.tc.internal_object()].push_back(i);
+        tables.insert(place.tbl.internal_object());
+    }
+    if (tables.empty()) return;
+    for (TableInfo& t : index.tables) {
+        if (!tables.count(t.tbl.internal_object())) continue;
+        for (std::size_t r = 0; r < t.cells.size(); ++r)
+            for (std::size_t c = 0; c < t.cells[r].size(); ++c) {
+                auto it = by_cell.find(t.cells[r][c].internal_object());
+                if (it != by_cell.end()) t.cell_fields[cell_key(int(r), int(c))] = std::move(it->second);
+            }
+    }
+}
+
 }  // namespace
 
 std::string node_xml(pugi::xml_node node) {
@@ -82,6 +119,7 @@ std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
         f.name = f.ffdata.child("w:name").attribute("w:val").value();
         index->fields.push_back(std::move(f));
     }
+    note_cell_fields(*index);
     return index;
 }
 

@@ -2,8 +2,11 @@
 // top-level tables (rows and cells) and its legacy form fields.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -12,6 +15,11 @@ namespace scribpak::word {
 
 enum class FieldKind { Text, CheckBox, DropDown };
 
+// A table cell's key from its 0-based row and column.
+inline std::uint64_t cell_key(int row, int column) {
+    return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column);
+}
+
 struct TableInfo {
     pugi::xml_node tbl;
     std::vector<pugi::xml_node> rows;               // direct w:tr children
@@ -19,6 +27,9 @@ struct TableInfo {
     std::vector<std::vector<bool>> merged_above;     // per cell: continues a vertical merge
     int grid_columns = 0;                           // w:gridCol count, or most cells in a row
     std::string last_grid_width;                    // w:w of the last w:gridCol ("" when none)
+    // The form fields (positions in MainIndex::fields) inside each cell that holds any, nested
+    // tables included, by cell_key. Empty for a table without fields.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cell_fields;
 };
 
 struct FieldInfo {

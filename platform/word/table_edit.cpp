@@ -6,10 +6,6 @@
 namespace scribpak::word {
 namespace {
 
-std::uint64_t key(int row, int column) {
-    return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column);
-}
-
 // Text of a paragraph's runs: w:t as it stands, tab as tab, breaks as vertical tab.
 struct TextCollector : pugi::xml_tree_walker {
     std::string& out;
@@ -109,7 +105,7 @@ std::string TableEdit::text(int row, int column) const {
         const auto& texts = appended_[row - template_rows() - 1];
         return column <= static_cast<int>(texts.size()) ? texts[column - 1] : std::string();
     }
-    auto it = written_.find(key(row - 1, column - 1));
+    auto it = written_.find(cell_key(row - 1, column - 1));
     if (it != written_.end()) return it->second;
     const auto& cells = info_->cells[row - 1];
     return column <= static_cast<int>(cells.size()) ? cell_text_of(cells[column - 1]) : std::string();
@@ -122,7 +118,7 @@ void TableEdit::set_text(int row, int column, std::string cleaned_text) {
         if (static_cast<int>(texts.size()) < column) texts.resize(column);
         texts[column - 1] = std::move(cleaned_text);
     } else {
-        written_[key(row - 1, column - 1)] = std::move(cleaned_text);
+        written_[cell_key(row - 1, column - 1)] = std::move(cleaned_text);
     }
 }
 
@@ -148,14 +144,14 @@ void TableEdit::write_row(XmlSink& sink, int row) const {
             sink.print(child);
             continue;
         }
-        auto it = written_.find(key(row, column++));
+        auto it = written_.find(cell_key(row, column++));
         if (it == written_.end()) sink.print(child);
         else write_cell(child, proto_of(child, CopyFor::SameCell), it->second);
     }
     if (added_columns_ > 0 && !cells.empty()) {
         CellProto proto = proto_of(cells.back(), CopyFor::NewColumn);
         for (int i = 0; i < added_columns_; ++i, ++column) {
-            auto it = written_.find(key(row, column));
+            auto it = written_.find(cell_key(row, column));
             write_cell({}, proto, it == written_.end() ? std::string() : it->second);
         }
     }

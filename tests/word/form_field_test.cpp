@@ -129,6 +129,67 @@ TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
     EXPECT_EQ(again.field_result(2), "1");
 }
 
+// A legacy text field named name with its result.
+std::string text_field(const std::string& name, const std::string& result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + name +
+           "\"/><w:textInput/></w:ffData></w:fldChar></w:r><w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + result +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// Replacing a cell's text removes the fields in it, nested tables included, whether or not they
+// were written before; they keep their numbers and are an error to reach. Fields elsewhere stay.
+TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
+    TempDir dir;
+    auto tpl = Template::open_file(edited_copy(
+        dir, "tbl-2x2-table.docx", "word/document.xml", "</w:tbl>",
+        "<w:tr><w:tc><w:p>" + text_field("InCell", "in cell") + "</w:p></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p>" +
+            text_field("Nested", "nested") + "</w:p></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" +
+            text_field("Outside", "outside") + "</w:p>"));
+    auto expect_gone = [](const Document& doc, int field, const std::string& message) {
+        try {
+            doc.field_result(field);
+            ADD_FAILURE() << "field " << field << " was read";
+        } catch (const EDocumentError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+        EXPECT_THROW(doc.field_name(field), EDocumentError);
+    };
+
+    // The cell first, then fields: the removal outlasts the document's own copy of the tree.
+    Document first(tpl);
+    ASSERT_EQ(first.field_count(), 3);
+    first.set_cell_text(1, 3, 1, std::string_view("written"));
+    first.set_field_result(3, std::string_view("out"));
+    EXPECT_THROW(first.set_field_result(1, std::string_view("lost")), EDocumentError);
+    expect_gone(first, 1, "form field 1 \"InCell\" was in table 1, row 3, column 1, a cell whose text was "
+                          "replaced, and went with that text");
+    EXPECT_EQ(first.field_count(), 3);
+    EXPECT_EQ(first.find_field("incell"), 1);
+    first.set_field_result(2, std::string_view("deep"));
+
+    Document first_again = saved_and_reopened(first, dir);
+    ASSERT_EQ(first_again.field_count(), 2);
+    EXPECT_EQ(first_again.field_name(1), "Nested");
+    EXPECT_EQ(first_again.field_result(1), "deep");
+    EXPECT_EQ(first_again.field_result(2), "out");
+    EXPECT_EQ(first_again.cell_text(1, 3, 1), "written");
+
+    // A field written, then its cell (holding a nested table) replaced.
+    Document second(tpl);
+    second.set_field_result(2, std::string_view("deep"));
+    second.set_cell_text(1, 3, 2, std::string_view("over"));
+    expect_gone(second, 2, "form field 2 \"Nested\" was in table 1, row 3, column 2, a cell whose text was "
+                           "replaced, and went with that text");
+    EXPECT_EQ(second.field_result(1), "in cell");
+
+    Document second_again = saved_and_reopened(second, dir);
+    ASSERT_EQ(second_again.field_count(), 2);
+    EXPECT_EQ(second_again.field_name(1), "InCell");
+    EXPECT_EQ(second_again.field_name(2), "Outside");
+    EXPECT_EQ(second_again.cell_text(1, 3, 2), "over");
+}
+
 TEST(FormFields, CheckBoxWithoutSeparatorFromCorpus) {
     TempDir dir;
     Document doc(Template::open_file(corpus_file("dx-fields_separator_missing.docx")));
