@@ -7,8 +7,6 @@
 // Documents are saved under TMPDIR, and every save is synced to disk; TMPDIR=/dev/shm shows the
 // cost without the disk.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/child_run.h"
 #include "platform/ole/automation.h"
 #include "platform/word/word_server.h"
 
@@ -117,46 +116,12 @@ double fill_table(int records) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct ChildRun {
-    double seconds = 0;
-    double peak_mb = 0;
-};
-
-// Runs fill_table in a child process and reads its time and peak memory.
-ChildRun fill_table_in_child(int records) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        close(pipe_fds[0]);
-        double seconds = -1;
-        try {
-            seconds = fill_table(records);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "FillTable/%d: %s\n", records, e.what());
-        }
-        ssize_t written = write(pipe_fds[1], &seconds, sizeof seconds);
-        _exit(written == sizeof seconds && seconds >= 0 ? 0 : 1);
-    }
-    close(pipe_fds[1]);
-    ChildRun run;
-    ssize_t got = read(pipe_fds[0], &run.seconds, sizeof run.seconds);
-    close(pipe_fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (got != sizeof run.seconds || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the fill failed in its child process");
-    run.peak_mb = usage.ru_maxrss / 1024.0;
-    return run;
-}
-
 void FillTable(benchmark::State& state) {
     int records = static_cast<int>(state.range(0));
     double total = 0, peak = 0;
     for (auto _ : state) {
-        ChildRun run = fill_table_in_child(records);
+        bench::ChildRun run = bench::run_in_child("FillTable/" + std::to_string(records),
+                                                   [records] { return fill_table(records); });
         state.SetIterationTime(run.seconds);
         total += run.seconds;
         peak = std::max(peak, run.peak_mb);

@@ -4,8 +4,6 @@
 // memory (ru_maxrss) is that size's alone; page mode with 1,000 records, one printed document
 // each. The progress window runs on the quiet terminal widgetset, as `scribix run --quiet`.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/child_run.h"
 #include "platform/db/memdataset.h"
 #include "platform/ole/automation.h"
 #include "platform/widgetset/terminal.h"
@@ -82,48 +81,16 @@ double Run(int records, bool perRecord, const std::string& printDir) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct ChildRun {
-    double seconds = 0;
-    double peakMb = 0;
-};
-
-ChildRun RunInChild(int records, bool perRecord, const std::string& printDir) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        close(fds[0]);
-        double seconds = -1;
-        try {
-            seconds = Run(records, perRecord, printDir);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "fill of %d records: %s\n", records, e.what());
-        }
-        const bool sent = write(fds[1], &seconds, sizeof seconds) == sizeof seconds;
-        _exit(sent && seconds >= 0 ? 0 : 1);
-    }
-    close(fds[1]);
-    ChildRun run;
-    const bool got = read(fds[0], &run.seconds, sizeof run.seconds) == sizeof run.seconds;
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the fill failed in its child process");
-    run.peakMb = usage.ru_maxrss / 1024.0;
-    return run;
-}
-
 void Measure(benchmark::State& state, int records, bool perRecord) {
     const std::string dir = OutputDir((perRecord ? "pages-" : "table-") + std::to_string(records));
     double total = 0, peak = 0;
     for (auto _ : state) {
-        const ChildRun run = RunInChild(records, perRecord, dir);
+        const bench::ChildRun run = bench::run_in_child(
+            "fill of " + std::to_string(records) + " records",
+            [&] { return Run(records, perRecord, dir); });
         state.SetIterationTime(run.seconds);
         total += run.seconds;
-        peak = std::max(peak, run.peakMb);
+        peak = std::max(peak, run.peak_mb);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
