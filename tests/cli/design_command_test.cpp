@@ -1,9 +1,5 @@
 // scribix design: the design host on the command line, loading the built package.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -11,14 +7,14 @@
 #include <vector>
 
 #include "platform/word/process.h"
+#include "tests/cli/scribix_child.h"
 #include "tests/word/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
+using scribpak::testing::ScribixChild;
 using scribpak::word::testing::TempDir;
 
 constexpr const char* kForm =
@@ -35,36 +31,11 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// Runs scribix with the text on its standard input; returns its exit code and standard output.
-int RunWithInput(const std::vector<std::string>& args, const std::string& input, std::string& out) {
-    int in[2], outPipe[2];
-    if (pipe(in) != 0 || pipe(outPipe) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    std::vector<std::string> all{SCRIBIX_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, SCRIBIX_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(outPipe[1]);
-    if (spawned != 0) return -1;
-    if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return -1;
-    close(in[1]);
-    char buf[4096];
-    for (ssize_t n; (n = read(outPipe[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    close(outPipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs scribix with the text on its standard input; returns its exit code.
+int RunWithInput(const std::vector<std::string>& args, const std::string& input) {
+    ScribixChild child(args);
+    child.Answer(input);
+    return child.Wait();
 }
 
 TEST(DesignCommand, ListsThePaletteAndThePropertiesWithTheirEditors) {
@@ -86,8 +57,7 @@ TEST(DesignCommand, EditsTheFileNameAtThePromptAndSavesTheFormFile) {
     TempDir dir;
     std::ofstream(dir.file("form.dfm")) << kForm;
     std::ofstream(dir.file("new.doc")) << "x";
-    std::string out;
-    ASSERT_EQ(RunWithInput({"design", dir.file("form.dfm"), "--edit", "Scribix1.FILEName"}, dir.file("new.doc") + "\n", out), 0);
+    ASSERT_EQ(RunWithInput({"design", dir.file("form.dfm"), "--edit", "Scribix1.FILEName"}, dir.file("new.doc") + "\n"), 0);
     const std::string saved = ReadFile(dir.file("form.dfm"));
     EXPECT_NE(saved.find("FILEName = '" + dir.file("new.doc") + "'"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("wordtable"), std::string::npos) << saved;  // 1 is the declared default
@@ -96,9 +66,8 @@ TEST(DesignCommand, EditsTheFileNameAtThePromptAndSavesTheFormFile) {
 TEST(DesignCommand, CancelledDialogAndAboutBoxLeaveTheFormFileAlone) {
     TempDir dir;
     std::ofstream(dir.file("form.dfm")) << kForm;
-    std::string out;
-    EXPECT_EQ(RunWithInput({"design", dir.file("form.dfm"), "--edit", "Scribix1.FILEName"}, "\n", out), 0);
-    EXPECT_EQ(RunWithInput({"design", dir.file("form.dfm"), "--edit", "Scribix1.About"}, "\n", out), 0);
+    EXPECT_EQ(RunWithInput({"design", dir.file("form.dfm"), "--edit", "Scribix1.FILEName"}, "\n"), 0);
+    EXPECT_EQ(RunWithInput({"design", dir.file("form.dfm"), "--edit", "Scribix1.About"}, "\n"), 0);
     EXPECT_EQ(ReadFile(dir.file("form.dfm")), kForm);
 }
 

@@ -1,10 +1,5 @@
 // scribix run, end to end on the bundled example and on small data made here.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,15 +8,15 @@
 
 #include "platform/word/document.h"
 #include "platform/word/process.h"
+#include "tests/cli/scribix_child.h"
 #include "tests/word/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
+using scribpak::testing::ScribixChild;
 using scribpak::word::testing::TempDir;
 
 const std::string kExample = SCRIBPAK_SOURCE_DIR "/examples/sales/";
@@ -133,44 +128,12 @@ TEST(RunCommand, InterruptCancelsAndKeepsTheDocument) {
         csv << "a,b,c\n";
         for (int i = 0; i < 200000; ++i) csv << i << ",x" << i << ",y\n";
     }
-    int errPipe[2], outPipe[2];
-    ASSERT_EQ(pipe(errPipe), 0);
-    ASSERT_EQ(pipe(outPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<std::string> args = {SCRIBIX_PATH, "run", "--template", kReport, "--csv", dir.file("big.csv"),
-                                     "--out", dir.file("out")};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, SCRIBIX_PATH, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(errPipe[1]);
-    close(outPipe[1]);
-
-    std::string err;
-    char buf[256];
-    while (err.find("10%") == std::string::npos) {  // the first progress line: the fill runs
-        ssize_t n = read(errPipe[0], buf, sizeof buf);
-        if (n <= 0) break;
-        err.append(buf, static_cast<std::size_t>(n));
-    }
-    kill(pid, SIGINT);
-    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
-    std::string out;
-    for (ssize_t n; (n = read(outPipe[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    close(errPipe[0]);
-    close(outPipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << err;
-    EXPECT_EQ(WEXITSTATUS(status), 3) << err;
+    ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", dir.file("out")});
+    child.ReadErrorUntil("10%");  // the first progress line: the fill runs
+    child.Signal(SIGINT);
+    ASSERT_EQ(child.Wait(), 3) << child.Error();
+    const std::string& err = child.Error();
+    const std::string& out = child.Output();
     EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
     ASSERT_EQ(Lines(out), std::vector<std::string>{dir.file("out") + "/0001-Document1.docx"});
     auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
