@@ -116,7 +116,7 @@ private:
     std::string FLastFailure;
 
     OleVariant table(int number);
-    bool beginwrite();
+    bool ensuredoc();
 };
 
 }  // namespace scribpak

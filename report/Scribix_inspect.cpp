@@ -7,14 +7,12 @@
 namespace scribpak {
 
 int TScribix::getformfieldscount() {
-    if (!FDocOpen) adddoc();
-    if (!FDocOpen) return -1;
+    if (!ensuredoc()) return -1;
     return static_cast<int>(FWordFields.OleFunction("count").AsInteger());
 }
 
 int TScribix::gettablescount() {
-    if (!FDocOpen) adddoc();
-    if (!FDocOpen) return -1;
+    if (!ensuredoc()) return -1;
     return static_cast<int>(FWordDoc.OleFunction("Tables").OleFunction("count").AsInteger());
 }
 
@@ -25,19 +23,17 @@ OleVariant TScribix::table(int number) {
 }
 
 int TScribix::gettablecols(int t) {
-    if (!FDocOpen) adddoc();
-    if (!FDocOpen) return -1;
+    if (!ensuredoc()) return -1;
     return static_cast<int>(table(t).OleFunction("Columns").OleFunction("count").AsInteger());
 }
 
 int TScribix::gettablerows(int t) {
-    if (!FDocOpen) adddoc();
-    if (!FDocOpen) return -1;
+    if (!ensuredoc()) return -1;
     return static_cast<int>(table(t).OleFunction("rows").OleFunction("count").AsInteger());
 }
 
 TStringList* TScribix::getformfields() {
-    if (!FDocOpen) adddoc();
+    ensuredoc();
     auto list = std::make_unique<TStringList>();
     if (!FDocOpen) return list.release();
     const int n = getformfieldscount();

@@ -53,6 +53,13 @@ void TScribix::adddoc() {
     FDocOpen = true;
 }
 
+// The guard shared by inspection and writing: a document is made when none is open; false when
+// none can be made (the template is missing and adddoc has said so).
+bool TScribix::ensuredoc() {
+    if (!FDocOpen) adddoc();
+    return FDocOpen;
+}
+
 void TScribix::deletedoc() {
     if (!FDocOpen) return;
     FWordDoc.OleFunction("close", false);

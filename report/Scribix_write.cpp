@@ -2,15 +2,8 @@
 
 namespace scribpak {
 
-// The beginning shared by the four writers: a document is made when none is open; false when
-// none can be made (the template is missing and adddoc has said so).
-bool TScribix::beginwrite() {
-    if (!FDocOpen) adddoc();
-    return FDocOpen;
-}
-
 void TScribix::settablevalue(int t, int row, int col, const AnsiString& value) {
-    if (!beginwrite()) return;
+    if (!ensuredoc()) return;
     OleVariant r(row), c(col), text(value);
     table(t)
         .OleFunction("Cell", OleVariant::ByRef(r), OleVariant::ByRef(c))
@@ -19,7 +12,7 @@ void TScribix::settablevalue(int t, int row, int col, const AnsiString& value) {
 }
 
 void TScribix::setformfiledvalue(const OleVariant& name, const AnsiString& value) {
-    if (!beginwrite()) return;
+    if (!ensuredoc()) return;
     if (!formfieldexists(name)) return;
     OleVariant fieldName(name), text(value);
     FWordFields.OleFunction("Item", OleVariant::ByRef(fieldName))
@@ -27,7 +20,7 @@ void TScribix::setformfiledvalue(const OleVariant& name, const AnsiString& value
 }
 
 void TScribix::addtablerows(int t, int count) {
-    if (!beginwrite()) return;
+    if (!ensuredoc()) return;
     try {
         OleVariant tbl = table(t);
         for (int i = 0; i < count; ++i) tbl.OleFunction("Rows").OleFunction("Add");
@@ -36,7 +29,7 @@ void TScribix::addtablerows(int t, int count) {
 }
 
 void TScribix::addtablecols(int t, int count) {
-    if (!beginwrite()) return;
+    if (!ensuredoc()) return;
     try {
         OleVariant tbl = table(t);
         for (int i = 0; i < count; ++i) tbl.OleFunction("columns").OleFunction("add");
