@@ -10,6 +10,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/word/document_parts.h"
 #include "platform/word/form_field.h"
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
@@ -211,9 +212,11 @@ void Document::save(const std::string& path) const {
     const auto& replaced = template_->replaced_parts();
     PackageWriter writer(path);
     std::string types_key = fold_part_name("[Content_Types].xml");
+    const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
         if (it != replaced.end()) writer.add_part(name, it->second);
+        else if (name == template_->core_part()) writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
         else writer.copy_part(package, name);
@@ -223,6 +226,7 @@ void Document::save(const std::string& path) const {
     for (const auto& name : package.part_names())
         if (fold_part_name(name) != types_key) write_part(name);
     for (const auto& [name, bytes] : template_->added_parts()) writer.add_part(name, bytes);
+    if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
     writer.commit();
 }
 
