@@ -92,7 +92,9 @@ TEST(Document, CorpusRoundTrip) {
         auto old_body = body_children(before.read(tpl->main_part()));
         auto new_body = body_children(after->read(tpl->main_part()));
         ASSERT_EQ(old_body.size(), new_body.size());
-        const pugi::xml_node first_table = tpl->main()->tables.empty() ? pugi::xml_node() : tpl->main()->tables[0].tbl;
+        // The body child holding the first table: the table itself or a content control around it.
+        pugi::xml_node first_table = tpl->main()->tables.empty() ? pugi::xml_node() : tpl->main()->tables[0].tbl;
+        while (first_table && first_table.parent() != tpl->main()->body) first_table = first_table.parent();
         std::size_t i = 0;
         for (pugi::xml_node n : tpl->main()->body.children()) {
             ASSERT_LT(i, new_body.size());
