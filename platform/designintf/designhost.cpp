@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/designintf/package_entry.h"
 #include "platform/rtl/formfile.h"
@@ -128,14 +127,7 @@ TComponent& TDesignHost::LoadForm(std::string_view text) {
     return *root_;
 }
 
-TComponent& TDesignHost::LoadFormFile(const AnsiString& fileName) {
-    const std::string path = fileName.ToUtf8();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf()))
-        throw EInOutError::Utf8("Cannot read form file " + path + ": " + std::strerror(errno));
-    return LoadForm(text.str());
-}
+TComponent& TDesignHost::LoadFormFile(const AnsiString& fileName) { return LoadForm(ReadFormFileText(fileName)); }
 
 std::string TDesignHost::FormText() const {
     if (!root_) throw EInvalidOperation::Utf8("The design host has no form to write");

@@ -52,6 +52,11 @@ std::string WriteComponentText(const TComponent& root);
 // unregistered class, an unknown property or value, or a reference to no component.
 TComponent* ReadComponentText(std::string_view text, TComponent* owner);
 
+// The bytes of a form file (its name converted to UTF-8). EInOutError ("Cannot read form file
+// NAME: reason") when it cannot be read, and for anything but a regular file (a FIFO, a device,
+// a folder), which is refused before it is opened, so reading never waits or runs without end.
+std::string ReadFormFileText(const AnsiString& fileName);
+
 // The same into an existing root (a form reading its own design): the text's class must be
 // root's class or one of its ancestors. When root's owner already holds another component of the
 // text's name, root takes the first free one of name_1, name_2, ... (a second window of the same
