@@ -515,7 +515,12 @@ private:
         case tkMethod:
             if (v.kind == Value::Ident) {
                 TMethod method = root_->ResolveMethod(AnsiString(v.ident));
-                if (!method.Code.has_value()) return;  // the root has no such handler: left unset
+                if (!method.Code.has_value()) {
+                    // The root has no such handler: a form being designed keeps the name (its
+                    // code is the application's), a running one leaves the event unset.
+                    if (!root_->ComponentState().Contains(csDesigning)) return;
+                    method.Name = AnsiString(v.ident);
+                }
                 value = std::move(method);
             }
             break;
@@ -612,6 +617,8 @@ TComponent* ReadComponentText(std::string_view text, TComponent* owner) {
     }
     return root;
 }
+
+std::string ReadRootClassName(std::string_view text) { return Reader(text).ReadHeader().className; }
 
 // The stored name, or, when root's owner already holds another component of that name (a second
 // window of the same design), the first free one of name_1, name_2, ...
