@@ -94,7 +94,9 @@ TComponent& TDesignHost::LoadForm(std::string_view text) {
     return *root_;
 }
 
-TComponent& TDesignHost::LoadFormFile(const AnsiString& fileName) { return LoadForm(ReadFormFileText(fileName)); }
+TComponent& TDesignHost::LoadFormFile(const AnsiString& fileName) {
+    return LoadForm(ReadFormFileText(fileName));
+}
 
 std::string TDesignHost::FormText() const {
     if (!root_) throw EInvalidOperation::Utf8("The design host has no form to write");

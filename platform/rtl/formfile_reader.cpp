@@ -332,7 +332,9 @@ private:
         return path;
     }
 
-    std::string Where(const Place& place) const { return "Error reading " + Path(place.object) + "." + place.property; }
+    std::string Where(const Place& place) const {
+        return "Error reading " + Path(place.object) + "." + place.property;
+    }
 
     Token Expect(Tok kind, const std::string& what) {
         Token t = lex_.Next();
@@ -500,7 +502,8 @@ private:
                 std::uint64_t bits = 0;
                 for (const std::string& member : v.set) {
                     int ordinal = type.ElementType()->EnumValue(member);
-                    if (ordinal < 0) Fail(v.pos, Where(where) + ": " + member + " is not a member of " + type.Name().ToUtf8());
+                    if (ordinal < 0)
+                        Fail(v.pos, Where(where) + ": " + member + " is not a member of " + type.Name().ToUtf8());
                     bits |= std::uint64_t{1} << ordinal;
                 }
                 value = static_cast<std::int64_t>(bits);
@@ -539,7 +542,8 @@ private:
         Set(target, prop, *value, v.pos, where);
     }
 
-    void Set(TObject& target, const TPropInfo& prop, const TPropValue& value, Pos pos, const Place& where) const {
+    void Set(TObject& target, const TPropInfo& prop, const TPropValue& value, Pos pos,
+             const Place& where) const {
         try {
             prop.SetValue(&target, value);
         } catch (const EFormReadError&) {
