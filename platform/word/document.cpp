@@ -87,7 +87,7 @@ std::string Document::cell_text(int table, int row, int column) const {
 void Document::set_cell_text(int table, int row, int column, std::string_view utf8) {
     std::string cleaned;
     std::size_t dropped = clean_text(utf8, cleaned);
-    edit(table).set_text(row, column, std::move(cleaned));
+    edit(table).set_text(row, column, cleaned);
     remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
 }
@@ -95,7 +95,7 @@ void Document::set_cell_text(int table, int row, int column, std::string_view ut
 void Document::set_cell_text(int table, int row, int column, std::u16string_view text) {
     std::string cleaned;
     std::size_t dropped = clean_text(text, cleaned);
-    edit(table).set_text(row, column, std::move(cleaned));
+    edit(table).set_text(row, column, cleaned);
     remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
 }
