@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/data_source.h"
 #include "cli/run_options.h"
 #include "platform/db/csvdataset.h"
 #include "platform/db/memdataset.h"
@@ -45,31 +46,14 @@ void RegisterReportClasses() {
 struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
+    std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
 };
 
 Report FromFlags(const RunOptions& o) {
     Report r{std::make_unique<TDataModule>(nullptr)};
-    TDataSet* data = nullptr;
-    if (!o.db.empty() || !o.pg.empty()) {
-        TCustomQuery* query;
-        if (!o.db.empty()) {
-            auto* q = new TSQLiteQuery(r.root.get());
-            q->setDatabaseName(Ansi(o.db));
-            query = q;
-        } else {
-            auto* q = new TPgQuery(r.root.get());
-            q->setConnInfo(Ansi(o.pg));
-            query = q;
-        }
-        query->setSQL(Ansi(o.sql));
-        for (const auto& [name, value] : o.params) query->Params().Add(Ansi(name + "=" + value));
-        data = query;
-    } else {
-        auto* csv = new TCsvDataSet(r.root.get());
-        csv->setFileName(Ansi(o.csv));
-        if (!o.encoding.empty()) csv->setEncoding(Ansi(o.encoding));
-        data = csv;
-    }
+    DataSource source = make_data_source(o, r.root.get());
+    r.input = std::move(source.input);
+    TDataSet* data = source.data;
     r.scribix = new TScribix(r.root.get());
     r.scribix->setFILEName(Ansi(o.templ));
     r.scribix->setDataset(data);
@@ -165,17 +149,7 @@ int Fail(const std::string& what) {
 
 }  // namespace
 
-int run_run(std::span<const std::string> args) {
-    if (args.size() == 1 && args[0] == "--help") {
-        std::fputs(kRunUsage, stdout);
-        return 0;
-    }
-    ParsedRun parsed = parse_run_options(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "scribix run: %s\n%s", parsed.error.c_str(), kRunUsage);
-        return kBadUsage;
-    }
-    const RunOptions& o = parsed.options;
+int run_main(const RunOptions& o) {
     SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
     TerminalOptions terminal;
     terminal.Quiet = o.quiet;
@@ -193,7 +167,7 @@ int run_run(std::span<const std::string> args) {
     TScribix& s = *report.scribix;
     ApplyFlags(s, o);
     if (o.mergeFields && !s.pageperrecord()) {
-        std::fprintf(stderr, "scribix run: --merge-fields needs --per-record\n%s", kRunUsage);
+        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
         return kBadUsage;
     }
     if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
