@@ -12,6 +12,7 @@
 #include "cli/command.h"
 #include "cli/data_source.h"
 #include "cli/run_options.h"
+#include "cli/run_warnings.h"
 #include "platform/db/csvdataset.h"
 #include "platform/db/memdataset.h"
 #include "platform/db/pgquery.h"
@@ -98,15 +99,16 @@ void ApplyFlags(TScribix& s, const RunOptions& o) {
     if (o.preview) s.setPreview(true);
 }
 
-// Writes the --field values, and with --merge-fields the current record's values, into each
-// document the run makes: varPrint is called right after a document is made and after each
-// value the fill writes, so the first call in a new document writes them.
-void WriteFormFields(TScribix& s, const RunOptions& o) {
-    if (o.fields.empty() && !o.mergeFields) return;
+// Warns about the first document the run makes, and writes the --field values, and with
+// --merge-fields the current record's values, into each one: varPrint is called right after a
+// document is made and after each value the fill writes, so the first call in a new document
+// does it.
+void WatchDocuments(TScribix& s, const RunOptions& o) {
     auto lastDocument = std::make_shared<const AutomationObject*>(nullptr);
     s.setvarPrint([&o, lastDocument](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *lastDocument) return;
+        if (!*lastDocument) warn_about_document(*sender, o);
         *lastDocument = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(Ansi(name)), Ansi(value));
@@ -179,13 +181,14 @@ int run_main(const RunOptions& o) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    WriteFormFields(s, o);
+    WatchDocuments(s, o);
     RegisterWord(o);
 
     const std::set<fs::path> before = FilesIn(o.out);
     s.Execute();
     const std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
+    warn_about_short_records(*s.Dataset(), o);
     report.root.reset();  // Word quits here (unless previewing) and makes the waiting PDFs
 
     for (const fs::path& file : FilesIn(o.out))
