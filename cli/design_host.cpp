@@ -95,6 +95,14 @@ void PrintJson(TDesignHost& host, TComponent& root) {
             out += json_string(row.EditorClass.ToUtf8());
             out += ",\"attributes\":";
             out += std::to_string(row.Attributes);
+            out += ",\"flags\":[";
+            const char* flagSep = "";
+            for (const char* flag : AttributeNames(row.Attributes)) {
+                out += flagSep;
+                out += json_string(flag);
+                flagSep = ",";
+            }
+            out += "]";
             out += ",\"value\":";
             out += json_string(row.Value.ToUtf8());
             out += "}";
