@@ -67,6 +67,24 @@ CLI::Option* add_pairs(CLI::App& app, const char* name, Pairs& into, const char*
         ->allow_extra_args(false);
 }
 
+// Comma-separated lists, empty items kept (they are errors to report, not to drop).
+CLI::Option* add_list(CLI::App& app, const char* name, std::vector<std::string>& into, const char* description) {
+    return app
+        .add_option_function<std::vector<std::string>>(
+            name,
+            [&into](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts)
+                    for (std::size_t start = 0, end;; start = end + 1) {
+                        end = text.find(',', start);
+                        into.push_back(text.substr(start, end - start));
+                        if (end == std::string::npos) break;
+                    }
+            },
+            description)
+        ->type_name("A,B")
+        ->allow_extra_args(false);
+}
+
 CLI::Option* add_text(CLI::App& app, const char* name, std::string& into, const char* description,
                       const char* type_name) {
     return app.add_option(name, into, description)->type_name(type_name)->check(kNotEmpty);
@@ -135,14 +153,8 @@ void define_template(CLI::App& parent, TemplateOptions& o, bool& version) {
     made.add_option("OUT.docx", o.out, "The template to write; an existing file is not replaced")
         ->check(kNotEmpty)
         ->type_name("");
-    made.add_option("--field-names", o.field_names, "Names of the form fields, comma-separated")
-        ->delimiter(',')
-        ->type_name("A,B")
-        ->allow_extra_args(false);
-    made.add_option("--columns", o.columns, "The title row of the table, comma-separated")
-        ->delimiter(',')
-        ->type_name("A,B")
-        ->allow_extra_args(false);
+    add_list(made, "--field-names", o.field_names, "Names of the form fields, comma-separated");
+    add_list(made, "--columns", o.columns, "The title row of the table, comma-separated");
     add_text(made, "--heading", o.heading, "The heading (default: the file's name without its extension)", "TEXT");
     define_source(made, o);
     made.footer("The table's title row comes from --columns or from the fields of the source, with one\n"

@@ -9,6 +9,7 @@
 #include "platform/word/document.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
+#include "tests/db/pg_server.h"
 #include "tests/word/temp_dir.h"
 
 namespace {
@@ -118,6 +119,60 @@ TEST(RunCommand, ExitCodesAndReasons) {
         EXPECT_EQ(r.exit_code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
     }
+}
+
+// A CSV on standard input, with a record shorter than the header: read with empty values and
+// counted in one warning, with the warnings about options that write nothing.
+TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
+    TempDir dir;
+    ScribixChild child({"run", "--template", kReport, "--csv", "-", "--field", "rq=x", "--field", "nope=1",
+                        "--out", dir.file("out"), "--quiet"});
+    child.Answer("a,b,c,d,e\n1,2,3\n4,5,6,7,8\n9\n");
+    ASSERT_EQ(child.Wait(), 0) << child.Error();
+    EXPECT_EQ(Lines(child.Error()),
+              (std::vector<std::string>{
+                  "scribix run: warning: no form field is named 'nope'; --field nope is not written",
+                  "scribix run: warning: table 1 has 3 columns and the dataset 5 fields; these are not written: d, e",
+                  "scribix run: warning: 2 records of standard input have fewer fields than the header (the first "
+                  "on line 2); the missing values are empty"}));
+    auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
+    EXPECT_EQ(doc->row_count(1), 4);
+    EXPECT_EQ(doc->cell_text(1, 2, 3), "3");
+    EXPECT_EQ(doc->cell_text(1, 4, 1), "9");
+    EXPECT_EQ(doc->cell_text(1, 4, 2), "");
+
+    // A longer record stays an error naming its line; no temporary copy of the input is left.
+    ScribixChild longer({"run", "--template", kReport, "--csv", "-", "--out", dir.file("out2"), "--quiet"});
+    longer.Answer("a,b\n1,2\n3,4,5\n");
+    EXPECT_EQ(longer.Wait(), 1);
+    EXPECT_NE(longer.Error().find("line 3: it has 3 fields where the header has 2"), std::string::npos) << longer.Error();
+}
+
+TEST(RunCommand, MergeFieldsMatchingNoFormFieldWarns) {
+    TempDir dir;
+    WriteFile(dir.file("data.csv"), "x,y\n1,2\n");
+    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--merge-fields",
+                               "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "scribix run: warning: --merge-fields: no form field is named as a dataset field\n");
+}
+
+// PostgreSQL through libpq's PG* variables (--pg ""), timestamptz in the zone of TZ.
+TEST(RunCommand, PostgresFromTheEnvironmentInTheLocalZone) {
+    scribpak::testing::PgServer server;
+    if (!server.SkipReason().empty()) GTEST_SKIP() << server.SkipReason();
+    ASSERT_EQ(server.Failure(), "");
+    ASSERT_EQ(server.Execute("CREATE TABLE t (at timestamptz, name text);"
+                             "INSERT INTO t VALUES ('2026-01-01 10:00+08', '上海');"),
+              "");
+    TempDir dir;
+    ProcessResult r = run_process("env", {"TZ=Asia/Shanghai", "PGHOST=" + server.SocketDir(), "PGUSER=postgres",
+                                          "PGDATABASE=postgres", SCRIBIX_PATH, "run", "--template", kReport, "--pg", "",
+                                          "--sql", "select at, name from t", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
+    EXPECT_EQ(doc->cell_text(1, 2, 1), "2026-01-01 10:00:00");
+    EXPECT_EQ(doc->cell_text(1, 2, 2), "上海");
 }
 
 // Ctrl-C during a long fill cancels it at the next record: exit 3, the document kept and listed.
