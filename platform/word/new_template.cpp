@@ -80,10 +80,10 @@ void append_field(std::string& out, const std::string& name, int id) {
     const std::string bookmark = std::to_string(id);
     out += "<w:p>";
     append_text_run(out, name + ": ");
-    out += "<w:bookmarkStart w:id=\"" + bookmark + "\" w:name=\"" + escaped + "\"/>";
     out += "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + escaped +
-           "\"/><w:enabled/><w:calcOnExit w:val=\"0\"/><w:textInput/></w:ffData></w:fldChar></w:r>"
-           "<w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
+           "\"/><w:enabled/><w:calcOnExit w:val=\"0\"/><w:textInput/></w:ffData></w:fldChar></w:r>";
+    out += "<w:bookmarkStart w:id=\"" + bookmark + "\" w:name=\"" + escaped + "\"/>";
+    out += "<w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
            "<w:r><w:rPr><w:noProof/></w:rPr><w:t>" + std::string(kEmptyResult) + "</w:t></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
