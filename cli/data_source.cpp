@@ -50,6 +50,11 @@ StdinCopy::StdinCopy() {
 
 StdinCopy::~StdinCopy() { unlink(path_.c_str()); }
 
+std::string StdinCopy::said(std::string message) const {
+    for (std::size_t at; (at = message.find(path_)) != std::string::npos;) message.replace(at, path_.size(), "standard input");
+    return message;
+}
+
 DataSource make_data_source(const SourceOptions& o, TComponent* owner) {
     DataSource source;
     if (!o.db.empty() || o.pg) {

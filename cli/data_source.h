@@ -19,6 +19,8 @@ public:
     StdinCopy(const StdinCopy&) = delete;
     StdinCopy& operator=(const StdinCopy&) = delete;
     const std::string& path() const { return path_; }
+    // The message with the copy's path said as "standard input", as the user gave it.
+    std::string said(std::string message) const;
 
 private:
     std::string path_;

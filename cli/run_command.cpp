@@ -179,7 +179,7 @@ int run_main(const RunOptions& o) {
         if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return Fail(report.input ? report.input->said(e.what()) : e.what());
     }
     WatchDocuments(s, o);
     RegisterWord(o);
@@ -193,7 +193,7 @@ int run_main(const RunOptions& o) {
 
     for (const fs::path& file : FilesIn(o.out))
         if (!before.count(file)) std::printf("%s\n", file.string().c_str());
-    if (!failure.empty()) return Fail(failure);
+    if (!failure.empty()) return Fail(report.input ? report.input->said(failure) : failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
         return kCancelled;

@@ -1,6 +1,7 @@
 // scribix run, end to end on the bundled example and on small data made here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -142,10 +143,18 @@ TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
     EXPECT_EQ(doc->cell_text(1, 4, 2), "");
 
     // A longer record stays an error naming its line; no temporary copy of the input is left.
+    std::filesystem::create_directory(dir.file("tmp"));
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir ? tmpdir : "";
+    setenv("TMPDIR", dir.file("tmp").c_str(), 1);
     ScribixChild longer({"run", "--template", kReport, "--csv", "-", "--out", dir.file("out2"), "--quiet"});
+    if (tmpdir) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
     longer.Answer("a,b\n1,2\n3,4,5\n");
     EXPECT_EQ(longer.Wait(), 1);
-    EXPECT_NE(longer.Error().find("line 3: it has 3 fields where the header has 2"), std::string::npos) << longer.Error();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+    EXPECT_NE(longer.Error().find("'standard input', line 3: it has 3 fields where the header has 2"), std::string::npos)
+        << longer.Error();
 }
 
 TEST(RunCommand, MergeFieldsMatchingNoFormFieldWarns) {
