@@ -110,7 +110,7 @@ std::string BigCsv(TempDir& dir, int records) {
 
 TEST(Progress, BarsTakeTheTerminalsWidthFollowAResizeAndShowTheRate) {
     TempDir dir;
-    PtyChild child({"run", "--template", kReport, "--csv", BigCsv(dir, 2000000), "--out", dir.file("out")}, "xterm", 60);
+    PtyChild child({"run", "--template", kReport, "--csv", BigCsv(dir, 600000), "--out", dir.file("out")}, "xterm", 60);
     ASSERT_TRUE(child.ReadUntil("record 1 of")) << child.Text();
     for (const std::string& line : DrawnLines(child.Text(), 0))
         EXPECT_LE(scribpak::terminal::DisplayWidth(line), 59) << line;
