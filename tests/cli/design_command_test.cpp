@@ -65,7 +65,8 @@ TEST(DesignCommand, LoadsAFormAndAFormOfItsOwnClass) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_NE(r.out.find("{\"name\":\"Form1\",\"class\":\"" + className + "\",\"properties\":["), std::string::npos)
             << r.out;
-        EXPECT_NE(r.out.find("{\"name\":\"Left\",\"editor\":\"TIntegerProperty\",\"attributes\":136,\"value\":\"192\"}"),
+        EXPECT_NE(r.out.find("{\"name\":\"Left\",\"editor\":\"TIntegerProperty\",\"attributes\":136,"
+                             "\"flags\":[\"paMultiSelect\",\"paRevertable\"],\"value\":\"192\"}"),
                   std::string::npos)
             << r.out;
         EXPECT_NE(r.out.find("{\"name\":\"Scribix1\",\"class\":\"TScribix\""), std::string::npos) << r.out;
