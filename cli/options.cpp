@@ -238,6 +238,12 @@ std::optional<int> parse_arguments(CLI::App& app, int argc, const char* const* a
         const CLI::App& command = deepest(app);
         std::fputs(command.help().c_str(), stdout);
         return 0;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--out: 1 required DIR missing" is an option given last, with no value after it.
+        const std::string what = e.what();
+        const auto colon = what.find(": ");
+        const bool missing = colon != std::string::npos && what.ends_with(" missing");
+        return bad_usage(deepest(app), missing ? what.substr(0, colon) + " needs a value" : what);
     } catch (const CLI::ParseError& e) {
         return bad_usage(deepest(app), e.what());
     }

@@ -47,7 +47,7 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
         {{"run", "--template", kReport, "--csv", "a.csv", "--tabel", "2"}, 2, "", "scribix run: unknown option '--tabel'"},
         {{"run", "--template", kReport, "--csv", "a.csv", "--table=x"}, 2, "", "--table: takes a table number from 1: x"},
         {{"run", "--template", kReport, "--csv", "a.csv", "--field", "novalue"}, 2, "", "--field: takes NAME=VALUE"},
-        {{"run", "--template", kReport, "--out"}, 2, "", "--out"},
+        {{"run", "--template", kReport, "--out"}, 2, "", "scribix run: --out needs a value"},
         {{"run", "--template", "", "--csv", "a.csv"}, 2, "", "--template: needs a value"},
         {{"run", "--template", kReport, "--csv", "a.csv", "--db", "b.db", "--sql", "x"}, 2, "", "one source"},
         {{"template", "new", "x.docx", "--columns", "a", "--csv", "a.csv"}, 2, "", "either --columns or a source"},
