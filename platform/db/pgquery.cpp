@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <limits>
 
@@ -67,7 +68,8 @@ std::string Quoted(std::string_view value) {
 }
 
 // The time zone of this machine as the server names zones: TZ (without a leading ':' or the
-// zoneinfo folder), else the zone /etc/localtime links to; "" when it cannot be named.
+// zoneinfo folder), else the zone /etc/localtime links to, else /etc/timezone's; "" when it
+// cannot be named.
 std::string LocalZoneName() {
     std::string zone;
     if (const char* tz = std::getenv("TZ")) {
@@ -76,6 +78,7 @@ std::string LocalZoneName() {
     } else {
         std::error_code ec;
         zone = std::filesystem::read_symlink("/etc/localtime", ec).string();
+        if (zone.empty()) std::getline(std::ifstream("/etc/timezone"), zone);
     }
     if (const auto at = zone.find("zoneinfo/"); at != std::string::npos) zone.erase(0, at + 9);
     return zone.starts_with("/") ? std::string() : zone;
