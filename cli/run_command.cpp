@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 
 #include "cli/command.h"
@@ -134,15 +133,32 @@ void WriteFormFields(TScribix& s, const RunOptions& o) {
     });
 }
 
-std::set<fs::path> FilesIn(const fs::path& dir) {
-    std::set<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
-        if (entry.is_regular_file()) files.insert(entry.path());
+using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
+
+// The files the run's servers wrote, in print order (names sort so).
+std::vector<std::string> WrittenBy(const Servers& servers) {
+    std::vector<std::string> files;
+    for (const auto& server : *servers) files.insert(files.end(), server->written().begin(), server->written().end());
+    std::sort(files.begin(), files.end());
     return files;
 }
 
-void RegisterWord(const RunOptions& o) {
+// Makes the PDFs that are still waiting; the reason when one could not be made.
+std::string FlushPdfs(const Servers& servers) {
+    std::string failure;
+    for (const auto& server : *servers) {
+        try {
+            server->flush();
+        } catch (const std::exception& e) {
+            if (failure.empty()) failure = e.what();
+        }
+    }
+    return failure;
+}
+
+// Registers the engine; the servers it starts are kept in the result, so the run can tell
+// what they wrote and make their PDFs before Word quits.
+Servers RegisterWord(const RunOptions& o) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
@@ -153,9 +169,12 @@ void RegisterWord(const RunOptions& o) {
     } else if (settings.mode != word::PrintMode::Printer) {
         settings.mode = word::PrintMode::Folder;
     }
-    RegisterOleClass("word.application", [settings] {
-        return word::word_application(std::make_shared<word::Server>(settings));
+    auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
+    RegisterOleClass("word.application", [settings, servers] {
+        servers->push_back(std::make_shared<word::Server>(settings));
+        return word::word_application(servers->back());
     });
+    return servers;
 }
 
 int Fail(const std::string& what) {
@@ -206,16 +225,17 @@ int run_run(std::span<const std::string> args) {
         return Fail(e.what());
     }
     WriteFormFields(s, o);
-    RegisterWord(o);
+    const Servers servers = RegisterWord(o);
 
-    const std::set<fs::path> before = FilesIn(o.out);
     s.Execute();
-    const std::string failure = s.LastFailure();
+    std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
-    report.root.reset();  // Word quits here (unless previewing) and makes the waiting PDFs
+    // Before Word quits: a failure there would go unreported.
+    const std::string pdfFailure = FlushPdfs(servers);
+    if (failure.empty()) failure = pdfFailure;
+    report.root.reset();  // Word quits here, unless previewing
 
-    for (const fs::path& file : FilesIn(o.out))
-        if (!before.count(file)) std::printf("%s\n", file.string().c_str());
+    for (const std::string& file : WrittenBy(servers)) std::printf("%s\n", file.c_str());
     if (!failure.empty()) return Fail(failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);

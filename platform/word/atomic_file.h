@@ -1,8 +1,9 @@
 // Files that appear whole or not at all: written under a temporary name in the destination
-// folder, synced, then renamed over the destination.
+// folder, synced, then renamed over the destination (or given a name no file has yet).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,15 @@ public:
     std::uint64_t size() const { return size_; }
 
     void commit();
+    // Like commit(), but never replaces a file, even one that a writer racing this one makes at
+    // the same moment: when path() is taken, the names next_name() returns are tried in turn
+    // until one is free. Returns the name taken.
+    std::string commit_new(const std::function<std::string()>& next_name);
     const std::string& path() const { return path_; }
     const std::string& temp_path() const { return temp_path_; }
 
 private:
+    void finish_writing();
     void flush();
     [[noreturn]] void fail(const char* what) const;
 

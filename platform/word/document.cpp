@@ -218,10 +218,9 @@ void Document::write_main(PackageWriter& writer) const {
     stream.close();
 }
 
-void Document::save(const std::string& path) const {
+void Document::write_parts(PackageWriter& writer) const {
     const Package& package = template_->package();
     const auto& replaced = template_->replaced_parts();
-    PackageWriter writer(path);
     std::string types_key = fold_part_name("[Content_Types].xml");
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
@@ -234,7 +233,19 @@ void Document::save(const std::string& path) const {
     for (const auto& name : package.part_names())
         if (fold_part_name(name) != types_key) write_part(name);
     for (const auto& [name, bytes] : template_->added_parts()) writer.add_part(name, bytes);
+}
+
+void Document::save(const std::string& path) const {
+    PackageWriter writer(path);
+    write_parts(writer);
     writer.commit();
+}
+
+std::string Document::save_new(const std::string& path,
+                               const std::function<std::string()>& next_path) const {
+    PackageWriter writer(path);
+    write_parts(writer);
+    return writer.commit_new(next_path);
 }
 
 std::string Document::save_to_bytes() const {

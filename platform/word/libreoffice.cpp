@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
@@ -84,17 +86,29 @@ std::string describe(const std::vector<std::string>& inputs) {
 }
 
 std::string soffice_said(const ProcessResult& r) {
-    std::string text = r.err.empty() ? r.out : r.err;
+    // What it writes to stdout is a line per file it converted, no reason.
+    std::string text = r.err;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     if (r.timed_out) return "it did not finish in time and was stopped";
-    if (text.empty()) return "soffice exited with code " + std::to_string(r.exit_code);
+    if (text.empty()) return "soffice exited with code " + std::to_string(r.exit_code) + " without writing it";
     return text;
 }
 
-// One soffice run for inputs whose names without extension all differ.
+// Whether what soffice wrote at path is a file of that kind: a PDF starts with its signature;
+// other kinds are taken as written.
+bool is_kind(const fs::path& path, const std::string& ext) {
+    if (ext != "pdf") return true;
+    std::ifstream in(path, std::ios::binary);
+    char head[5] = {};
+    in.read(head, sizeof head);
+    return in && std::string_view(head, sizeof head) == "%PDF-";
+}
+
+// One soffice run for inputs whose names without extension all differ. Every output made is
+// moved into place before the first missing one is reported.
 void convert_batch(const std::string& soffice, const std::vector<std::string>& inputs,
                    const std::string& target_ext, const std::string& out_dir,
-                   const std::vector<std::string>& outputs) {
+                   const std::vector<std::string>& outputs, std::vector<std::string>* made) {
     WorkFolder work(out_dir + "/.scribpak-convert-");
 
     ProcessResult result;
@@ -106,18 +120,32 @@ void convert_batch(const std::string& soffice, const std::vector<std::string>& i
                                          "--convert-to", target_ext, "--outdir", work.path};
         args.insert(args.end(), inputs.begin(), inputs.end());
         ProcessOptions options;
-        options.timeout = std::chrono::seconds(60 + 30 * inputs.size());
+        // Starting takes most of a minute on a slow machine; a small document takes well under
+        // a second, a large one several.
+        options.timeout = std::chrono::seconds(60 + 10 * inputs.size());
         result = run_process(soffice, args, options);
     }
+    std::string failure;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        fs::path made = fs::path(work.path) / fs::path(outputs[i]).filename();
-        if (!fs::exists(made))
-            fail("LibreOffice could not convert " + inputs[i] + " to " + target_ext + ": " +
-                 soffice_said(result));
+        fs::path output = fs::path(work.path) / fs::path(outputs[i]).filename();
+        if (!fs::exists(output)) {
+            if (failure.empty())
+                failure = "LibreOffice could not convert " + inputs[i] + " to " + target_ext + ": " +
+                          soffice_said(result);
+            continue;
+        }
+        if (!is_kind(output, target_ext)) {
+            if (failure.empty())
+                failure = "LibreOffice could not convert " + inputs[i] + " to " + target_ext +
+                          ": what it wrote is not a " + target_ext + " file";
+            continue;
+        }
         std::error_code ec;
-        fs::rename(made, outputs[i], ec);
+        fs::rename(output, outputs[i], ec);
         if (ec) fail("cannot write " + outputs[i] + ": " + ec.message());
+        if (made) made->push_back(outputs[i]);
     }
+    if (!failure.empty()) fail(failure);
 }
 
 std::string cache_folder() {
@@ -151,7 +179,8 @@ std::string find_soffice() {
 bool available() { return !find_soffice().empty(); }
 
 std::vector<std::string> convert(const std::vector<std::string>& inputs,
-                                 const std::string& target_ext, const std::string& out_dir) {
+                                 const std::string& target_ext, const std::string& out_dir,
+                                 std::vector<std::string>* made) {
     if (inputs.empty()) return {};
     if (target_ext.empty() || target_ext.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") !=
                                   std::string::npos)
@@ -191,7 +220,7 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
             in.push_back(sources[i]);
             out.push_back(outputs[i]);
         }
-        convert_batch(soffice, in, target_ext, out_abs, out);
+        convert_batch(soffice, in, target_ext, out_abs, out, made);
     }
     return outputs;
 }
