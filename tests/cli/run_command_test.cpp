@@ -3,12 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/word/document.h"
+#include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
+#include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
 
 namespace {
@@ -17,6 +20,7 @@ using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 using scribpak::testing::ScribixChild;
+using scribpak::word::testing::ScopedEnv;
 using scribpak::word::testing::TempDir;
 
 const std::string kExample = SCRIBPAK_SOURCE_DIR "/examples/sales/";
@@ -120,14 +124,82 @@ TEST(RunCommand, ExitCodesAndReasons) {
     }
 }
 
+void WriteRecords(const std::string& path, int count) {
+    std::ofstream csv(path);
+    csv << "a,b,c\n";
+    for (int i = 0; i < count; ++i) csv << i << ",x" << i << ",y\n";
+}
+
+// Two runs started together into one folder: every document of each is on disk, and each lists
+// exactly its own.
+TEST(RunCommand, ConcurrentRunsIntoOneFolderKeepEveryDocument) {
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 150);
+    const std::vector<std::string> args = {"run", "--template", kReport, "--csv", dir.file("data.csv"),
+                                           "--per-record", "--out", dir.file("out"), "--quiet"};
+    ScribixChild first(args), second(args);
+    ASSERT_EQ(first.Wait(), 0) << first.Error();
+    ASSERT_EQ(second.Wait(), 0) << second.Error();
+    std::set<std::string> listed;
+    for (const ScribixChild* run : {&first, &second}) {
+        const auto lines = Lines(run->Output());
+        EXPECT_EQ(lines.size(), 150u);
+        listed.insert(lines.begin(), lines.end());
+    }
+    EXPECT_EQ(listed.size(), 300u);
+    std::set<std::string> on_disk;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out"))) on_disk.insert(e.path().string());
+    EXPECT_EQ(on_disk, listed);
+}
+
+// Each run lists what it wrote, also files of the same name an earlier run wrote.
+TEST(RunCommand, PreviewListsItsFilesEveryRun) {
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 2);
+    for (int run = 0; run < 2; ++run) {
+        ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--preview",
+                                   "--out", dir.file("out"), "--quiet"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("out") + "/preview/Document1.docx"});
+    }
+}
+
+// --pdf (or SCRIBPAK_PRINT_PDF=1) with a LibreOffice that fails: exit 1 with the reason, the
+// documents listed.
+TEST(RunCommand, PdfThatCannotBeMadeFailsTheRun) {
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 3);
+    ScopedEnv soffice("SCRIBPAK_SOFFICE", "/bin/false");
+    for (bool by_flag : {true, false}) {
+        ScopedEnv pdf("SCRIBPAK_PRINT_PDF", by_flag ? "0" : "1");
+        const std::string out = dir.file(by_flag ? "flag" : "env");
+        std::vector<std::string> args = {"--template", kReport, "--csv", dir.file("data.csv"), "--per-record",
+                                         "--out", out, "--quiet"};
+        if (by_flag) args.push_back("--pdf");
+        ProcessResult r = scribix(args);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.err.find("scribix run: LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(Lines(r.out).size(), 3u) << r.out;
+    }
+}
+
+TEST(RunCommand, PdfsOfEveryDocumentAreListed) {
+    if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 2);
+    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--pdf",
+                               "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string out = dir.file("out");
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out + "/0001-Document1.docx", out + "/0001-Document1.pdf",
+                                                      out + "/0002-Document2.docx", out + "/0002-Document2.pdf"}));
+}
+
 // Ctrl-C during a long fill cancels it at the next record: exit 3, the document kept and listed.
 TEST(RunCommand, InterruptCancelsAndKeepsTheDocument) {
     TempDir dir;
-    {
-        std::ofstream csv(dir.file("big.csv"));
-        csv << "a,b,c\n";
-        for (int i = 0; i < 200000; ++i) csv << i << ",x" << i << ",y\n";
-    }
+    WriteRecords(dir.file("big.csv"), 200000);
     ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", dir.file("out")});
     child.ReadErrorUntil("10%");  // the first progress line: the fill runs
     child.Signal(SIGINT);
