@@ -1,6 +1,8 @@
 // scribix run: a report from a form file, or from a template and a data source given as flags,
 // filled by TScribix's automatic fill and printed to a folder (or CUPS), with progress and
 // cancel on the terminal.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "platform/db/pgquery.h"
 #include "platform/db/sqlitequery.h"
 #include "platform/rtl/formfile.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
@@ -195,6 +198,7 @@ int run_run(std::span<const std::string> args) {
         return kBadUsage;
     }
     const RunOptions& o = parsed.options;
+    HandleStopSignals();
     SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
     TerminalOptions terminal;
     terminal.Quiet = o.quiet;
@@ -236,6 +240,13 @@ int run_run(std::span<const std::string> args) {
     report.root.reset();  // Word quits here, unless previewing
 
     for (const std::string& file : WrittenBy(servers)) std::printf("%s\n", file.c_str());
+    if (const int signal = StoppedBySignal()) {
+        std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
+                     SignalName(signal).c_str());
+        if (signal == SIGINT) return kCancelled;
+        std::fflush(stdout);
+        EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
+    }
     if (!failure.empty()) return Fail(failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);

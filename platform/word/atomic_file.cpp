@@ -53,7 +53,10 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path_ = prefix + random_suffix() + ".tmp";
         fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) return;
+        if (fd_ >= 0) {
+            remove_on_signal_.emplace(temp_path_);
+            return;
+        }
         if (errno != EEXIST) break;
     }
     temp_path_.clear();
@@ -120,6 +123,7 @@ void AtomicFile::finish_writing() {
 void AtomicFile::commit() {
     finish_writing();
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail("write");
+    remove_on_signal_.reset();
     // The content is on disk before the name moves, so no crash leaves half a file under it.
     // The folder is not synced: that would only make the new name itself survive a power cut,
     // at the cost of a second sync per document, which dominates printing many documents.
@@ -141,6 +145,7 @@ std::string AtomicFile::commit_new(const std::function<std::string()>& next_name
         if (errno != EEXIST) fail("write");
         path_ = next_name();
     }
+    remove_on_signal_.reset();
     committed_ = true;
     return path_;
 }

@@ -4,13 +4,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/rtl/stop_signals.h"
 
 namespace scribpak::word {
 
 // A file being written. Nothing is visible at path() until commit(); an AtomicFile destroyed
-// without commit() removes its temporary file. Failures are EInOutError naming the destination
+// without commit() removes its temporary file, and so does a stop signal that ends the process
+// meanwhile (stop_signals.h). Failures are EInOutError naming the destination
 // and the system's reason: "cannot write /x/y.docx: Permission denied".
 class AtomicFile {
 public:
@@ -43,6 +47,7 @@ private:
     std::string buffer_;
     std::uint64_t size_ = 0;
     bool committed_ = false;
+    std::optional<TRemoveOnSignal> remove_on_signal_;
 };
 
 // Writes a whole file atomically.

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/word/process.h"
 
 namespace fs = std::filesystem;
@@ -49,9 +50,11 @@ struct WorkFolder {
 struct Profile {
     std::mutex lock;
     std::string dir;
-    ~Profile() {
+    ~Profile() { remove(); }
+    void remove() {
         std::error_code ignored;
         if (!dir.empty()) fs::remove_all(dir, ignored);
+        dir.clear();
     }
     const std::string& folder() {
         if (dir.empty()) dir = make_temp_dir((fs::temp_directory_path() / "scribpak-soffice-").string());
@@ -120,11 +123,18 @@ void convert_batch(const std::string& soffice, const std::vector<std::string>& i
                                          "--convert-to", target_ext, "--outdir", work.path};
         args.insert(args.end(), inputs.begin(), inputs.end());
         ProcessOptions options;
+        // Its temporary files go into the profile folder, which is removed with what is left.
+        options.environment = {"TMPDIR=" + p.folder()};
         // Starting takes most of a minute on a slow machine; a small document takes well under
         // a second, a large one several.
         options.timeout = std::chrono::seconds(60 + 10 * inputs.size());
         result = run_process(soffice, args, options);
+        // The process may end by the signal without running exit handlers: nothing is left.
+        if (result.stopped_by) p.remove();
     }
+    if (result.stopped_by)
+        fail("LibreOffice was stopped by " + SignalName(result.stopped_by) + " before it converted " +
+             describe(inputs) + " to " + target_ext);
     std::string failure;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         fs::path output = fs::path(work.path) / fs::path(outputs[i]).filename();
@@ -206,6 +216,9 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
         outputs.push_back((fs::path(out_abs) / source.stem()).string() + "." + target_ext);
     }
 
+    // A stop signal from here on stops the conversion, not the process, so that what it leaves is
+    // removed.
+    const TSignalWait wait;
     // Inputs of the same name would make the same output: such names go to separate runs.
     std::vector<std::vector<std::size_t>> batches;
     std::map<std::string, std::size_t> runs_of_name;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/stop_signals.h"
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using scribpak::SignalName;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
@@ -211,6 +213,64 @@ TEST(RunCommand, InterruptCancelsAndKeepsTheDocument) {
     auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
     EXPECT_GT(doc->row_count(1), 2);
     EXPECT_LT(doc->row_count(1), 200001);
+}
+
+// Names in folder starting with prefix.
+std::vector<std::string> Starting(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+}
+
+void WaitFor(const std::string& folder, const std::string& prefix) {
+    for (int i = 0; i < 30000 && Starting(folder, prefix).empty(); ++i) usleep(1000);
+}
+
+// A signal that ends the run while the document is being saved leaves no temporary file.
+TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
+    TempDir dir;
+    WriteRecords(dir.file("big.csv"), 200000);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {  // SIGINT: the fill is over, nothing to cancel
+        const std::string out = dir.file("out" + std::to_string(signal));
+        ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", out, "--quiet"});
+        WaitFor(out, ".0001-Document1.docx.");
+        child.Signal(signal);
+        EXPECT_EQ(child.Wait(), -1) << child.Error();
+        EXPECT_EQ(Starting(out, "."), std::vector<std::string>{}) << SignalName(signal);
+    }
+}
+
+// Ctrl-C or SIGTERM while LibreOffice converts a batch: LibreOffice is stopped, its folders
+// are removed, the documents written are listed; Ctrl-C exits 3, SIGTERM ends the run as it does.
+TEST(RunCommand, SignalDuringAConversionStopsLibreOfficeAndCleansUp) {
+    if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 60);  // the first batch of PDFs is made at record 50
+    for (int signal : {SIGINT, SIGTERM}) {
+        const std::string out = dir.file("out" + std::to_string(signal));
+        const std::string tmp = dir.file("tmp" + std::to_string(signal));
+        std::filesystem::create_directory(tmp);
+        ScopedEnv tmpdir("TMPDIR", tmp);
+        ScribixChild child({"run", "--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--pdf",
+                            "--out", out, "--quiet"});
+        WaitFor(out, ".scribpak-convert-");
+        WaitFor(tmp, "scribpak-soffice-");
+        usleep(300000);  // LibreOffice has started
+        child.Signal(signal);
+        EXPECT_EQ(child.Wait(), signal == SIGINT ? 3 : -1) << child.Error();
+        EXPECT_NE(child.Error().find("stopped by " + SignalName(signal)), std::string::npos) << child.Error();
+        EXPECT_EQ(Lines(child.Output()).size(), 50u);
+        EXPECT_EQ(Starting(out, "."), std::vector<std::string>{});
+        EXPECT_EQ(Starting(tmp, ""), std::vector<std::string>{});
+        // No LibreOffice of this run is left: each names its profile in its arguments.
+        for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream cmdline(proc.path() / "cmdline");
+            std::string text((std::istreambuf_iterator<char>(cmdline)), {});
+            EXPECT_EQ(text.find(tmp), std::string::npos) << proc.path();
+        }
+    }
 }
 
 }  // namespace
