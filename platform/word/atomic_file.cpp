@@ -52,12 +52,14 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
     std::string prefix = folder_of(path_) + "/." + base + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path_ = prefix + random_suffix() + ".tmp";
+        // Registered first: a signal right after the file appears must find it.
+        remove_on_signal_.emplace(temp_path_);
         fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            remove_on_signal_.emplace(temp_path_);
-            return;
-        }
-        if (errno != EEXIST) break;
+        if (fd_ >= 0) return;
+        const int err = errno;
+        remove_on_signal_.reset();
+        errno = err;
+        if (err != EEXIST) break;
     }
     temp_path_.clear();
     fail("write");

@@ -224,14 +224,15 @@ std::vector<std::string> Starting(const std::string& folder, const std::string& 
     return names;
 }
 
+// Waits (up to five minutes: sanitizer builds are slow) until folder holds a name with prefix.
 void WaitFor(const std::string& folder, const std::string& prefix) {
-    for (int i = 0; i < 30000 && Starting(folder, prefix).empty(); ++i) usleep(1000);
+    for (int i = 0; i < 300000 && Starting(folder, prefix).empty(); ++i) usleep(1000);
 }
 
 // A signal that ends the run while the document is being saved leaves no temporary file.
 TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
     TempDir dir;
-    WriteRecords(dir.file("big.csv"), 200000);
+    WriteRecords(dir.file("big.csv"), 20000);  // a save that lasts a while
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {  // SIGINT: the fill is over, nothing to cancel
         const std::string out = dir.file("out" + std::to_string(signal));
         ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", out, "--quiet"});
@@ -239,6 +240,7 @@ TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
         child.Signal(signal);
         EXPECT_EQ(child.Wait(), -1) << child.Error();
         EXPECT_EQ(Starting(out, "."), std::vector<std::string>{}) << SignalName(signal);
+        EXPECT_EQ(Starting(out, "0001-"), std::vector<std::string>{});  // it was stopped half-way
     }
 }
 
