@@ -25,7 +25,8 @@ namespace scribpak::word {
 //                          LibreOffice, in batches of pdf_batch documents as they are printed
 //   SCRIBPAK_PRINTER       the CUPS printer of printer mode (default: CUPS's default printer)
 //   SCRIBPAK_PREVIEW_DIR   where Visible = True writes the open documents (default "preview")
-//   SCRIBPAK_VIEWER        a program started with the preview files as its arguments (no shell)
+//   SCRIBPAK_VIEWER        a program started with the preview files (absolute paths) as its
+//                          arguments (no shell)
 enum class PrintMode { Folder, Printer, Memory };
 
 struct PrintSettings {
