@@ -167,22 +167,31 @@ TEST(RunCommand, PreviewListsItsFilesEveryRun) {
 }
 
 // --pdf (or SCRIBPAK_PRINT_PDF=1) with a LibreOffice that fails: exit 1 with the reason, the
-// documents listed.
+// documents listed. A batch that fails during the fill (the 50th document) ends it with the
+// component's message; the last batch fails after it.
 TEST(RunCommand, PdfThatCannotBeMadeFailsTheRun) {
     TempDir dir;
-    WriteRecords(dir.file("data.csv"), 3);
+    WriteRecords(dir.file("data.csv"), 60);
+    WriteRecords(dir.file("few.csv"), 3);
     ScopedEnv soffice("SCRIBPAK_SOFFICE", "/bin/false");
-    for (bool by_flag : {true, false}) {
-        ScopedEnv pdf("SCRIBPAK_PRINT_PDF", by_flag ? "0" : "1");
-        const std::string out = dir.file(by_flag ? "flag" : "env");
-        std::vector<std::string> args = {"--template", kReport, "--csv", dir.file("data.csv"), "--per-record",
+    struct Case {
+        bool by_flag;
+        std::string csv;
+        std::size_t listed;
+        bool component_message;
+    };
+    for (const Case& c : {Case{true, "data.csv", 50, true}, Case{false, "few.csv", 3, false}}) {
+        ScopedEnv pdf("SCRIBPAK_PRINT_PDF", c.by_flag ? "0" : "1");
+        const std::string out = dir.file(c.csv + ".out");
+        std::vector<std::string> args = {"--template", kReport, "--csv", dir.file(c.csv), "--per-record",
                                          "--out", out, "--quiet"};
-        if (by_flag) args.push_back("--pdf");
+        if (c.by_flag) args.push_back("--pdf");
         ProcessResult r = scribix(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
         EXPECT_NE(r.err.find("scribix run: LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
                   std::string::npos) << r.err;
-        EXPECT_EQ(Lines(r.out).size(), 3u) << r.out;
+        EXPECT_EQ(r.err.find("您没有安装Microsoft word！") != std::string::npos, c.component_message) << r.err;
+        EXPECT_EQ(Lines(r.out).size(), c.listed) << r.out;
     }
 }
 
