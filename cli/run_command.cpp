@@ -141,7 +141,8 @@ using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
 // The files the run's servers wrote, in print order (names sort so).
 std::vector<std::string> WrittenBy(const Servers& servers) {
     std::vector<std::string> files;
-    for (const auto& server : *servers) files.insert(files.end(), server->written().begin(), server->written().end());
+    for (const auto& server : *servers)
+        files.insert(files.end(), server->written().begin(), server->written().end());
     std::sort(files.begin(), files.end());
     return files;
 }

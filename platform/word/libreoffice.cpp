@@ -93,7 +93,8 @@ std::string soffice_said(const ProcessResult& r) {
     std::string text = r.err;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     if (r.timed_out) return "it did not finish in time and was stopped";
-    if (text.empty()) return "soffice exited with code " + std::to_string(r.exit_code) + " without writing it";
+    if (text.empty())
+        return "soffice exited with code " + std::to_string(r.exit_code) + " without writing it";
     return text;
 }
 

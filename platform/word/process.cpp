@@ -73,12 +73,11 @@ void stop_group(pid_t pid, ProcessResult& result) {
 
 // The process's environment with the entries of extra in place of those of the same names.
 std::vector<char*> environment_with(const std::vector<std::string>& extra) {
+    auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
-        std::string_view entry(*e);
         bool replaced = false;
-        for (const auto& x : extra)
-            replaced = replaced || entry.substr(0, entry.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
+        for (const auto& x : extra) replaced = replaced || name_of(*e) == name_of(x);
         if (!replaced) env.push_back(*e);
     }
     for (const auto& x : extra) env.push_back(const_cast<char*>(x.c_str()));

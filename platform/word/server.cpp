@@ -29,7 +29,8 @@ std::uint64_t highest_print_number(const std::string& folder) {
     std::uint64_t highest = 0;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (auto number = print_number(entry.path().filename().string())) highest = std::max(highest, *number);
+        if (auto number = print_number(entry.path().filename().string()))
+            highest = std::max(highest, *number);
     return highest;
 }
 
@@ -125,15 +126,17 @@ std::string Server::next_print_path() {
         scanned_print_dir_ = settings_.print_dir;
     }
     ++print_counter_;
-    return (fs::path(settings_.print_dir) / (print_prefix(print_counter_) + active_->name() + ".docx")).string();
+    std::string name = print_prefix(print_counter_) + active_->name() + ".docx";
+    return (fs::path(settings_.print_dir) / name).string();
 }
 
 void Server::print_to_folder(const Document& document) {
     make_folder(settings_.print_dir, "print");
     std::string first = next_print_path();
     // A run printing into the same folder may take a number first: then the next one is tried.
-    std::string path = save_as(first, "print " + document.name(),
-                               [&] { return document.save_new(first, [this] { return next_print_path(); }); });
+    std::string path = save_as(first, "print " + document.name(), [&] {
+        return document.save_new(first, [this] { return next_print_path(); });
+    });
     written_.push_back(path);
     if (!settings_.pdf) return;
     pending_pdfs_.push_back(path);
