@@ -20,7 +20,8 @@ std::atomic<int> slotState[kSlots];
 char slotPath[kSlots][kPathMax];
 
 std::atomic<int> waits{0};
-std::atomic<int> stopped{0};
+std::atomic<int> stopRequest{0};  // the signal that stops the waits in progress, or 0
+std::atomic<int> lastStop{0};     // the signal that stopped a wait, ever, or 0
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
@@ -46,7 +47,9 @@ void HandleStopSignals() {
 bool StopWaitBySignal(int signal) {
     if (waits.load() == 0) return false;
     int none = 0;
-    return stopped.compare_exchange_strong(none, signal);
+    if (!stopRequest.compare_exchange_strong(none, signal)) return false;
+    lastStop.store(signal);
+    return true;
 }
 
 void EndBySignal(int signal) {
@@ -61,7 +64,7 @@ void EndBySignal(int signal) {
     _exit(128 + signal);
 }
 
-int StoppedBySignal() { return stopped.load(); }
+int StoppedBySignal() { return lastStop.load(); }
 
 std::string SignalName(int signal) {
     switch (signal) {
@@ -90,6 +93,10 @@ TRemoveOnSignal::~TRemoveOnSignal() {
 
 TSignalWait::TSignalWait() { ++waits; }
 
-TSignalWait::~TSignalWait() { --waits; }
+TSignalWait::~TSignalWait() {
+    if (--waits == 0) stopRequest.store(0);
+}
+
+bool TSignalWait::Stopped() const { return stopRequest.load() != 0; }
 
 }  // namespace scribpak

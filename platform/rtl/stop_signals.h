@@ -13,8 +13,8 @@ namespace scribpak {
 // back end that catches SIGINT itself hands it on through StopWaitBySignal and EndBySignal.
 void HandleStopSignals();
 
-// Gives the signal to the wait in progress: true when one took it. False when none is in
-// progress, or a signal has already stopped one (a second signal ends the process).
+// Gives the signal to the waits in progress: true when they took it. False when none is in
+// progress, or a signal has already stopped them (a second signal ends the process).
 // Async-signal-safe.
 bool StopWaitBySignal(int signal);
 
@@ -22,7 +22,8 @@ bool StopWaitBySignal(int signal);
 // TRemoveOnSignal. Async-signal-safe.
 [[noreturn]] void EndBySignal(int signal);
 
-// The signal that stopped a wait in this process, or 0.
+// The signal that stopped a wait in this process (the latest), or 0: the program, told by the
+// waiter's failure, reports and ends as that signal asks.
 int StoppedBySignal();
 
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
@@ -42,6 +43,8 @@ private:
 };
 
 // A wait that a stop signal may end: while one lives, StopWaitBySignal gives it the signal.
+// Waits may nest (a conversion waiting on each of its runs); the stop holds until the outermost
+// ends, and later waits start afresh.
 class TSignalWait {
 public:
     TSignalWait();
@@ -49,8 +52,8 @@ public:
     TSignalWait(const TSignalWait&) = delete;
     TSignalWait& operator=(const TSignalWait&) = delete;
 
-    // Whether a stop signal has come (during this wait or an earlier one): the waiter stops.
-    bool Stopped() const { return StoppedBySignal() != 0; }
+    // Whether a stop signal has come during this wait: the waiter stops.
+    bool Stopped() const;
 };
 
 }  // namespace scribpak
