@@ -1,6 +1,9 @@
 #include "platform/rtl/stop_signals.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +27,32 @@ std::atomic<int> stopRequest{0};  // the signal that stops the waits in progress
 std::atomic<int> lastStop{0};     // the signal that stopped a wait, ever, or 0
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+// Removes name (in the folder dirfd) and, when it is a folder, what it holds. Only
+// async-signal-safe calls: entries are read with getdents64 into a buffer on the stack, and a
+// folder is read again until it is empty, since removing entries while reading may skip some.
+void RemoveTree(int dirfd, const char* name, int depth) {
+    if (::unlinkat(dirfd, name, 0) == 0 || depth > 16) return;
+    int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::lseek(fd, 0, SEEK_SET);
+        alignas(8) char buffer[2048];
+        long n;
+        while ((n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0) {
+            for (long at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+                RemoveTree(fd, entry->d_name, depth + 1);
+                removed = true;
+            }
+        }
+    }
+    ::close(fd);
+    ::unlinkat(dirfd, name, AT_REMOVEDIR);
+}
 
 extern "C" void OnStopSignal(int signal) {
     if (!StopWaitBySignal(signal)) EndBySignal(signal);
@@ -54,7 +83,7 @@ bool StopWaitBySignal(int signal) {
 
 void EndBySignal(int signal) {
     for (int i = 0; i < kSlots; ++i)
-        if (slotState[i].load() == kSet) ::unlink(slotPath[i]);
+        if (slotState[i].load() == kSet) RemoveTree(AT_FDCWD, slotPath[i], 0);
     ::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);

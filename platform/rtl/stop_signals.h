@@ -1,5 +1,6 @@
-// SIGINT, SIGTERM and SIGHUP against work in progress. A file being written is registered for
-// its life with TRemoveOnSignal, so that a signal that ends the process removes it first. A wait
+// SIGINT, SIGTERM and SIGHUP against work in progress. A file or folder being written is
+// registered for its life with TRemoveOnSignal, so that a signal that ends the process removes
+// it first. A wait
 // on another program holds a TSignalWait: while one lives, the first of these signals stops the
 // wait instead of the process, so that the waiter can stop that program, clean up and report.
 #pragma once
@@ -29,8 +30,9 @@ int StoppedBySignal();
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal N".
 std::string SignalName(int signal);
 
-// A file being written, removed when a signal ends the process while this lives. Up to 64
-// files at a time are covered (a longer path, or one more, is not). Thread-safe.
+// A file being written, or a folder of such files (removed with what it holds), removed when a
+// signal ends the process while this lives. Up to 64 at a time are covered (a longer path, or
+// one more, is not). Thread-safe.
 class TRemoveOnSignal {
 public:
     explicit TRemoveOnSignal(const std::string& path);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -33,9 +34,10 @@ std::string make_temp_dir(const std::string& pattern_prefix) {
     return pattern;
 }
 
-// A folder for intermediate files, removed with its contents when done.
+// A folder for intermediate files, removed with its contents when done (or by a signal that
+// ends the process meanwhile).
 struct WorkFolder {
-    explicit WorkFolder(const std::string& prefix) : path(make_temp_dir(prefix)) {}
+    explicit WorkFolder(const std::string& prefix) : path(make_temp_dir(prefix)), remove_on_signal(path) {}
     ~WorkFolder() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
@@ -43,21 +45,27 @@ struct WorkFolder {
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     const std::string path;
+    const TRemoveOnSignal remove_on_signal;
 };
 
-// soffice's private profile: one per process, made on first use and removed at exit. Runs that
-// share it must not overlap, so they take the lock.
+// soffice's private profile: one per process, made on first use and removed at exit (or by a
+// signal that ends the process). Runs that share it must not overlap, so they take the lock.
 struct Profile {
     std::mutex lock;
     std::string dir;
+    std::optional<TRemoveOnSignal> remove_on_signal;
     ~Profile() { remove(); }
     void remove() {
         std::error_code ignored;
         if (!dir.empty()) fs::remove_all(dir, ignored);
         dir.clear();
+        remove_on_signal.reset();
     }
     const std::string& folder() {
-        if (dir.empty()) dir = make_temp_dir((fs::temp_directory_path() / "scribpak-soffice-").string());
+        if (dir.empty()) {
+            dir = make_temp_dir((fs::temp_directory_path() / "scribpak-soffice-").string());
+            remove_on_signal.emplace(dir);
+        }
         return dir;
     }
 };

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/word/cups.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/print_names.h"
@@ -159,6 +160,7 @@ void Server::printout() {
                 throw EInOutError::Utf8("cannot print " + document.name() + ": no temporary folder");
             struct Remove {
                 std::string path;
+                TRemoveOnSignal on_signal{path};
                 ~Remove() {
                     std::error_code ignored;
                     fs::remove_all(path, ignored);

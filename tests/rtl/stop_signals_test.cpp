@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -30,22 +31,28 @@ TEST(StopSignals, ASignalStopsTheWaitInProgress) {
 }
 
 // Outside a wait, or at a second signal during one, the process ends as the signal ends it,
-// and the files being written are removed first.
+// and the files and folders being written are removed first.
 TEST(StopSignals, EndingTheProcessRemovesTheFilesBeingWritten) {
     char folder[] = "/tmp/scribpak-stop-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string kept = std::string(folder) + "/kept", removed = std::string(folder) + "/half-written";
     auto write = [](const std::string& path) { std::ofstream(path) << "x"; };
+    const std::string tree = std::string(folder) + "/tree";
     EXPECT_EXIT(
         {
             HandleStopSignals();
             write(kept);
             write(removed);
             TRemoveOnSignal remove(removed);
+            mkdir(tree.c_str(), 0700);
+            mkdir((tree + "/a").c_str(), 0700);
+            for (int i = 0; i < 300; ++i) write(tree + "/a/file-with-a-long-name-" + std::to_string(i));
+            TRemoveOnSignal remove_tree(tree);
             raise(SIGHUP);
         },
         ::testing::KilledBySignal(SIGHUP), "");
     EXPECT_NE(access(removed.c_str(), F_OK), 0);
+    EXPECT_NE(access(tree.c_str(), F_OK), 0);
     EXPECT_EXIT(
         {
             HandleStopSignals();
