@@ -22,7 +22,7 @@ struct ProcessResult {
 struct ProcessOptions {
     std::chrono::milliseconds timeout{std::chrono::minutes(2)};
     std::size_t max_output = 1 << 20;  // per stream; the rest is read and dropped
-    std::vector<std::string> environment;  // NAME=value entries set for the program
+    std::vector<std::string> environment{};  // NAME=value entries set for the program
 };
 
 // Runs program (looked up in PATH when it has no '/') with args, stdin empty. The program and
