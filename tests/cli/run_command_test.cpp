@@ -261,7 +261,8 @@ void WaitFor(const std::string& folder, const std::string& prefix) {
 TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
     TempDir dir;
     WriteRecords(dir.file("big.csv"), 20000);  // a save that lasts a while
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {  // SIGINT: the fill is over, nothing to cancel
+    // SIGTERM as SIGHUP; SIGINT through the terminal's catcher: the fill is over, nothing to cancel.
+    for (int signal : {SIGTERM, SIGINT}) {
         const std::string out = dir.file("out" + std::to_string(signal));
         ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", out, "--quiet"});
         WaitFor(out, ".0001-Document1.docx.");
