@@ -1,11 +1,12 @@
 // scribix run: a report from a form file, or from a template and a data source given as flags,
 // filled by TScribix's automatic fill and printed to a folder (or CUPS), with progress and
 // cancel on the terminal.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "cli/command.h"
 #include "cli/data_source.h"
@@ -16,6 +17,7 @@
 #include "platform/db/pgquery.h"
 #include "platform/db/sqlitequery.h"
 #include "platform/rtl/formfile.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
@@ -115,15 +117,33 @@ void WatchDocuments(TScribix& s, const RunOptions& o) {
     });
 }
 
-std::set<fs::path> FilesIn(const fs::path& dir) {
-    std::set<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
-        if (entry.is_regular_file()) files.insert(entry.path());
+using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
+
+// The files the run's servers wrote, in print order (names sort so).
+std::vector<std::string> WrittenBy(const Servers& servers) {
+    std::vector<std::string> files;
+    for (const auto& server : *servers)
+        files.insert(files.end(), server->written().begin(), server->written().end());
+    std::sort(files.begin(), files.end());
     return files;
 }
 
-void RegisterWord(const RunOptions& o) {
+// Makes the PDFs that are still waiting; the reason when one could not be made.
+std::string FlushPdfs(const Servers& servers) {
+    std::string failure;
+    for (const auto& server : *servers) {
+        try {
+            server->flush();
+        } catch (const std::exception& e) {
+            if (failure.empty()) failure = e.what();
+        }
+    }
+    return failure;
+}
+
+// Registers the engine; the servers it starts are kept in the result, so the run can tell
+// what they wrote and make their PDFs before Word quits.
+Servers RegisterWord(const RunOptions& o) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
@@ -134,9 +154,12 @@ void RegisterWord(const RunOptions& o) {
     } else if (settings.mode != word::PrintMode::Printer) {
         settings.mode = word::PrintMode::Folder;
     }
-    RegisterOleClass("word.application", [settings] {
-        return word::word_application(std::make_shared<word::Server>(settings));
+    auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
+    RegisterOleClass("word.application", [settings, servers] {
+        servers->push_back(std::make_shared<word::Server>(settings));
+        return word::word_application(servers->back());
     });
+    return servers;
 }
 
 int Fail(const std::string& what) {
@@ -147,6 +170,7 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int run_main(const RunOptions& o) {
+    HandleStopSignals();
     SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
     TerminalOptions terminal;
     terminal.Quiet = o.quiet;
@@ -177,17 +201,25 @@ int run_main(const RunOptions& o) {
         return Fail(report.input ? report.input->said(e.what()) : e.what());
     }
     WatchDocuments(s, o);
-    RegisterWord(o);
+    const Servers servers = RegisterWord(o);
 
-    const std::set<fs::path> before = FilesIn(o.out);
     s.Execute();
-    const std::string failure = s.LastFailure();
+    std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
     warn_about_short_records(*s.Dataset(), o);
-    report.root.reset();  // Word quits here (unless previewing) and makes the waiting PDFs
+    // Before Word quits: a failure there would go unreported.
+    const std::string pdfFailure = FlushPdfs(servers);
+    if (failure.empty()) failure = pdfFailure;
+    report.root.reset();  // Word quits here, unless previewing
 
-    for (const fs::path& file : FilesIn(o.out))
-        if (!before.count(file)) std::printf("%s\n", file.string().c_str());
+    for (const std::string& file : WrittenBy(servers)) std::printf("%s\n", file.c_str());
+    if (const int signal = StoppedBySignal()) {
+        std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
+                     SignalName(signal).c_str());
+        if (signal == SIGINT) return kCancelled;
+        std::fflush(stdout);
+        EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
+    }
     if (!failure.empty()) return Fail(report.input ? report.input->said(failure) : failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
