@@ -113,13 +113,19 @@ void AtomicFile::flush() {
     buffer_.clear();
 }
 
-void AtomicFile::finish_writing() {
+void AtomicFile::sync() {
     if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     flush();
     if (::fsync(fd_) != 0) fail("write");
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail("write");
+    synced_ = true;
+}
+
+void AtomicFile::finish_writing() {
+    if (committed_) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (!synced_) sync();
 }
 
 void AtomicFile::commit() {
@@ -135,6 +141,7 @@ void AtomicFile::commit() {
 std::string AtomicFile::commit_new(const std::function<std::string()>& next_name) {
     finish_writing();
     for (;;) {
+        path_ = next_name();
         if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
             break;
         // File systems without the flag: a hard link is refused just as well when the name exists.
@@ -145,7 +152,6 @@ std::string AtomicFile::commit_new(const std::function<std::string()>& next_name
             }
         }
         if (errno != EEXIST) fail("write");
-        path_ = next_name();
     }
     remove_on_signal_.reset();
     committed_ = true;

@@ -86,6 +86,7 @@ struct PackageWriter::Impl {
     std::vector<Record> records;
     std::unordered_set<std::string> names;
     bool stream_open = false;
+    bool synced = false;
     bool committed = false;
     // The first failure after bytes of a part were written: the file is then unusable, and
     // every later call, commit() included, raises it again.
@@ -170,6 +171,14 @@ struct PackageWriter::Impl {
         if (r.size > kMaxClassic || r.compressed_size > kMaxClassic)
             fail("part \"" + r.name + "\" is larger than 4 GiB");
         file.write_at(stream_header_at, local_header(r));
+    }
+
+    // The central directory written and the file synced, once.
+    void sync() {
+        if (synced) return;
+        write_directory();
+        file.sync();
+        synced = true;
     }
 
     void write_directory() {
@@ -282,11 +291,17 @@ void PackageWriter::check_can_commit(const Impl& w) {
                                       w.records.back().name + "\" is still being written");
 }
 
+void PackageWriter::sync() {
+    Impl& w = *impl_;
+    check_can_commit(w);
+    w.guarded([&] { w.sync(); });
+}
+
 void PackageWriter::commit() {
     Impl& w = *impl_;
     check_can_commit(w);
     w.guarded([&] {
-        w.write_directory();
+        w.sync();
         w.file.commit();
     });
     w.committed = true;
@@ -297,7 +312,7 @@ std::string PackageWriter::commit_new(const std::function<std::string()>& next_n
     check_can_commit(w);
     std::string taken;
     w.guarded([&] {
-        w.write_directory();
+        w.sync();
         taken = w.file.commit_new(next_name);
     });
     w.committed = true;
