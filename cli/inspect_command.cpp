@@ -41,7 +41,7 @@ int count_of(const OleVariant& collection) {
 }
 
 Inspection inspect(const std::string& template_path) {
-    OleVariant word = CreateOleObject("word.application");
+    OleVariant word = CreateOleObject(word::kProgId);
     OleVariant path(AnsiString::FromUtf8(template_path));
     word.OleFunction("Documents").OleProcedure("Add", OleVariant::ByRef(path));
     OleVariant doc = word.OleFunction("ActiveDocument");

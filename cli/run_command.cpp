@@ -153,9 +153,7 @@ void RegisterWord(const RunOptions& o) {
     } else if (settings.mode != word::PrintMode::Printer) {
         settings.mode = word::PrintMode::Folder;
     }
-    RegisterOleClass("word.application", [settings] {
-        return word::word_application(std::make_shared<word::Server>(settings));
-    });
+    word::register_word_server(settings);
 }
 
 int Fail(const std::string& what) {

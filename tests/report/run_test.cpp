@@ -123,7 +123,7 @@ TEST_F(RunTest, DetailPrintIsNeverCalledWithAutoprint) {
 TEST_F(RunTest, HandlerThatReplacesWordChangesTheComponentsWord) {
     Ready();
     scribix->setvarPrint([&](TScribix*, OleVariant& w) {
-        w = CreateOleObject("word.application");  // a second server, with no document
+        w = CreateOleObject(word::kProgId);  // a second server, with no document
         w.OleFunction("Documents").OleFunction("Add", OleVariant(Fixture("plain.docx")));
     });
     scribix->Execute();
@@ -166,8 +166,9 @@ TEST_F(RunTest, EveryFailureInTheRunShowsOneFixedMessageAndKeepsItsReason) {
 }
 
 TEST_F(RunTest, PrintingToAFolderThatCannotBeWrittenFails) {
-    word.print_mode = word::PrintMode::Folder;
-    word.print_dir = "/proc/no-such-folder";
+    word.settings.mode = word::PrintMode::Folder;
+    word.settings.print_dir = "/proc/no-such-folder";
+    word.Register();
     Ready();
     scribix->Execute();
     EXPECT_EQ(Messages(), std::vector<AnsiString>{WordMissing()});

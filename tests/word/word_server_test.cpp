@@ -228,13 +228,30 @@ TEST(WordServer, EachCreateOleObjectIsANewServer) {
     testing::ScopedEnv memory("SCRIBPAK_PRINT", "memory");
     register_word_server();
     OleVariant a = CreateOleObject("Word.Application");
-    OleVariant b = CreateOleObject("word.application");
+    OleVariant b = CreateOleObject(kProgId);
     OleVariant path = AnsiString::FromUtf8(corpus_file("tbl-2x2-table.docx"));
     a.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
     EXPECT_EQ(a.OleFunction("Documents").OleFunction("Count").AsInteger(), 1);
     EXPECT_EQ(b.OleFunction("Documents").OleFunction("Count").AsInteger(), 0);
     a.OleProcedure("Quit", false);
     EXPECT_EQ(b.OleFunction("Documents").OleFunction("Count").AsInteger(), 0);
+}
+
+TEST(WordServer, RegisteredWithSettingsShowsEachServerItStarts) {
+    std::vector<std::shared_ptr<Server>> started;
+    register_word_server(Word::memory(), [&](const std::shared_ptr<Server>& s) { started.push_back(s); });
+    OleVariant a = CreateOleObject(kProgId);
+    OleVariant b = CreateOleObject(kProgId);
+    UnregisterOleClass(kProgId);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NE(started[0], started[1]);
+    OleVariant path = AnsiString::FromUtf8(SCRIBPAK_SOURCE_DIR "/tests/fixtures/plain.docx");
+    b.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
+    b.OleProcedure("PrintOut");
+    b.OleProcedure("Quit", false);
+    EXPECT_TRUE(started[0]->printed().empty());
+    ASSERT_EQ(started[1]->printed().size(), 1u);  // printed in memory, as the settings said
+    EXPECT_TRUE(started[1]->has_quit());
 }
 
 TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {

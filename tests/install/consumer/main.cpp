@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         sales.Open();
 
         word::register_word_server();
-        OleVariant word = CreateOleObject("word.application");
+        OleVariant word = CreateOleObject(word::kProgId);
         OleVariant doc = word.OlePropertyGet("Documents").OleFunction("Add", argv[1]);
         doc.OlePropertyGet("FormFields").OlePropertyGet("Item", "rq").OlePropertySet("Result", "2026-12-22");
         OleVariant table = doc.OlePropertyGet("Tables").OlePropertyGet("Item", 1);
