@@ -7,12 +7,12 @@
 // `scribix design` runs this program, which must not link the library's units itself: the
 // package brings them, and this program gives the package the platform layers.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli/json.h"
 #include "platform/designintf/designhost.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/widgetset/terminal.h"
@@ -27,7 +27,12 @@ constexpr const char* kUsage =
 // The package named by SCRIBPAK_PACKAGE, else the one installed with this program, else the one
 // of the build tree.
 std::string DefaultPackage() {
-    if (const char* env = std::getenv("SCRIBPAK_PACKAGE")) return env;
+    const std::string configured = EnvironmentSetting("SCRIBPAK_PACKAGE");
+    if (!configured.empty()) {
+        if (!FileExists(AnsiString::FromUtf8(configured)))
+            BadEnvironmentSetting("SCRIBPAK_PACKAGE", configured, "the file of a package (scribpak.so)");
+        return configured;
+    }
     const std::string dir = ExtractFilePath(ParamStr(0)).ToUtf8();
     const std::string installed = dir + SCRIBPAK_INSTALLED_PACKAGE;
     if (FileExists(AnsiString::FromUtf8(installed))) return installed;
@@ -128,7 +133,7 @@ void EditProperty(TDesignHost& host, TComponent& root, const std::string& target
 int main(int argc, char** argv) {
     SetCommandLine(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string formFile, edit, package = DefaultPackage();
+    std::string formFile, edit, package;
     bool json = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") json = true;
@@ -144,8 +149,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    UseTerminalWidgetset();
     try {
+        UseTerminalWidgetset();
+        if (package.empty()) package = DefaultPackage();
         TDesignHost host;
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(formFile);
@@ -155,6 +161,9 @@ int main(int argc, char** argv) {
             PrintJson(host, root);
         else
             PrintText(host, root);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix design: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix design: %s\n", e.what());
         return 1;

@@ -8,6 +8,7 @@
 #include "cli/json.h"
 #include "platform/ole/automation.h"
 #include "platform/rtl/ansistring.h"
+#include "platform/rtl/environment.h"
 #include "platform/word/word_server.h"
 
 namespace scribpak::cli {
@@ -106,10 +107,13 @@ int run_inspect(std::span<const std::string> args) {
 
     // UTF-8 as the ANSI code page, so file and field names pass through unchanged.
     SetACP(65001);
-    word::register_word_server();
+    word::register_word_server(word::PrintSettings{});  // nothing is printed: no settings to read
     Inspection result;
     try {
         result = inspect(paths[0]);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix inspect: %s\n", e.what());
+        return kBadUsage;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix inspect: %s\n", e.what());
         return 1;

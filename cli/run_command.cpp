@@ -15,6 +15,7 @@
 #include "platform/db/memdataset.h"
 #include "platform/db/pgquery.h"
 #include "platform/db/sqlitequery.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/formfile.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
@@ -142,6 +143,7 @@ std::set<fs::path> FilesIn(const fs::path& dir) {
     return files;
 }
 
+// Registers the engine with the environment's print settings as the flags change them.
 void RegisterWord(const RunOptions& o) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.print_dir = o.out;
@@ -153,6 +155,11 @@ void RegisterWord(const RunOptions& o) {
     } else if (settings.mode != word::PrintMode::Printer) {
         settings.mode = word::PrintMode::Folder;
     }
+    // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
+    const bool soffice = (settings.pdf || settings.mode == word::PrintMode::Printer) &&
+                         !word::libreoffice::find_soffice().empty();
+    if (o.pdf && !soffice)
+        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
     word::register_word_server(settings);
 }
 
@@ -174,37 +181,39 @@ int run_run(std::span<const std::string> args) {
         return kBadUsage;
     }
     const RunOptions& o = parsed.options;
-    SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-    TerminalOptions terminal;
-    terminal.Quiet = o.quiet;
-    UseTerminalWidgetset(terminal);
-    RegisterReportClasses();
-    if (o.pdf && !word::libreoffice::available())
-        return Fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
-
     Report report;
+    // Everything before the run, in one try: a bad setting is bad usage, any other failure a
+    // failed report.
     try {
+        SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
+        TerminalOptions terminal;
+        terminal.Quiet = o.quiet;
+        UseTerminalWidgetset(terminal);
+        RegisterReportClasses();
+        RegisterWord(o);
         report = o.report.empty() ? FromFlags(o) : FromFormFile(o.report);
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
-    TScribix& s = *report.scribix;
-    ApplyFlags(s, o);
-    if (o.mergeFields && !s.pageperrecord()) {
-        std::fprintf(stderr, "scribix run: --merge-fields needs --per-record\n%s", kRunUsage);
-        return kBadUsage;
-    }
-    if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
-    try {
+        TScribix& s = *report.scribix;
+        ApplyFlags(s, o);
+        if (o.mergeFields && !s.pageperrecord()) {
+            std::fprintf(stderr, "scribix run: --merge-fields needs --per-record\n%s", kRunUsage);
+            return kBadUsage;
+        }
+        if (!FileExists(s.FILEName())) {
+            s.Execute();  // the component's own message first, then the reason
+            return Fail(s.LastFailure());
+        }
         std::error_code ec;
         fs::create_directories(o.out, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
+        WriteFormFields(s, o);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix run: %s\n", e.what());
+        return kBadUsage;
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    WriteFormFields(s, o);
-    RegisterWord(o);
+    TScribix& s = *report.scribix;
 
     const std::set<fs::path> before = FilesIn(o.out);
     s.Execute();

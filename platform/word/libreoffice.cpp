@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/word/process.h"
 
@@ -144,8 +145,13 @@ std::string fnv1a_hex(const std::string& text) {
 }  // namespace
 
 std::string find_soffice() {
-    const char* configured = std::getenv("SCRIBPAK_SOFFICE");
-    return find_program(configured && *configured ? configured : "soffice");
+    const std::string configured = EnvironmentSetting("SCRIBPAK_SOFFICE");
+    if (configured.empty()) return find_program("soffice");
+    std::string found = find_program(configured);
+    if (found.empty())
+        BadEnvironmentSetting("SCRIBPAK_SOFFICE", configured,
+                              "the LibreOffice program: a path, or a name found in PATH");
+    return found;
 }
 
 bool available() { return !find_soffice().empty(); }

@@ -85,8 +85,12 @@ TEST(DesignCommand, FailuresSayWhat) {
              {{"design", dir.file("bad.dfm")}, 1, "TNoSuchClass"},
              {{"design", dir.file("form.dfm"), "--edit", "Nobody.FILEName"}, 1, "Nobody"},
              {{"design", dir.file("form.dfm"), "--package", dir.file("none.so")}, 1, "none.so"},
+             {{"SCRIBPAK_PACKAGE=" + dir.file("none.so"), "design", dir.file("form.dfm")}, 2,
+              "SCRIBPAK_PACKAGE is"},
          }) {
-        ProcessResult r = run_process(SCRIBIX_PATH, c.args);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + (args[0].starts_with("SCRIBPAK_") ? 1 : 0), SCRIBIX_PATH);
+        ProcessResult r = run_process("env", args);
         EXPECT_EQ(r.exit_code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }

@@ -37,13 +37,27 @@ TEST_F(RunTest, PublishedPropertiesInDeclaredOrder) {
 }
 
 TEST_F(RunTest, MissingTemplateIsToldFirstEvenWithoutDataset) {
-    for (const char* name : {"", "/no/such/template.docx"}) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"", "no template file is named"}, {"/no/such/template.docx", "/no/such/template.docx"}};
+    for (const auto& c : cases) {
         screen.ClearEvents();
-        scribix->setFILEName(name);
+        scribix->setFILEName(c.name);
         scribix->Execute();
-        EXPECT_EQ(Messages(), std::vector<AnsiString>{TemplateMissing()}) << name;
+        EXPECT_EQ(Messages(), std::vector<AnsiString>{TemplateMissing()}) << c.name;
+        EXPECT_NE(scribix->LastFailure().find(c.reason), std::string::npos) << scribix->LastFailure();
     }
     EXPECT_TRUE(word.made.empty());
+}
+
+TEST_F(RunTest, MissingTemplateAfterAGoodRunIsAFailure) {
+    Ready();
+    scribix->Execute();
+    EXPECT_TRUE(scribix->LastFailure().empty()) << scribix->LastFailure();
+    scribix->setFILEName("/no/such/template.docx");
+    scribix->Execute();
+    EXPECT_FALSE(scribix->LastFailure().empty());
 }
 
 TEST_F(RunTest, WithoutDatasetNothingHappens) {
