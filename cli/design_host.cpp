@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/conninfo_property.h"
 #include "cli/json.h"
 #include "platform/designintf/designhost.h"
 #include "platform/rtl/environment.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
         UseTerminalWidgetset();
         if (package.empty()) package = DefaultPackage();
         TDesignHost host;
+        RegisterConnInfoProperty(host.Registry());
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(formFile);
         TComponent& root = host.LoadFormFile(file);
