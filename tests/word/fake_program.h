@@ -34,4 +34,10 @@ private:
     std::optional<std::string> old_;
 };
 
+// LibreOffice missing, for the scope's life: SCRIBPAK_SOFFICE unset and no soffice in PATH.
+struct WithoutLibreOffice {
+    ScopedEnv soffice{"SCRIBPAK_SOFFICE", ""};
+    ScopedEnv path{"PATH", "/nonexistent"};
+};
+
 }  // namespace scribpak::word::testing

@@ -24,6 +24,7 @@ Document saved_and_reopened(const Document& doc, const TempDir& dir) {
 }
 
 TEST(FormFields, LegacyFormsNamesKindsAndResults) {
+    SKIP_WITHOUT_CORPUS();
     Document doc(Template::open_file(corpus_file("dx-LegacyForms.docx")));
     ASSERT_EQ(doc.field_count(), 3);
     EXPECT_EQ(doc.field_name(1), "Text1");
@@ -40,6 +41,7 @@ TEST(FormFields, LegacyFormsNamesKindsAndResults) {
 }
 
 TEST(FormFields, WritingEachKindSurvivesSaving) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     auto path = edited_copy(dir, "dx-LegacyForms.docx", "word/document.xml", "<w:ddList/>",
                             "<w:ddList><w:listEntry w:val=\"Red\"/><w:listEntry w:val=\"\xe7\xbb\xbf\"/></w:ddList>");
@@ -63,6 +65,7 @@ TEST(FormFields, WritingEachKindSurvivesSaving) {
 }
 
 TEST(FormFields, WrongValuesNameTheField) {
+    SKIP_WITHOUT_CORPUS();
     Document doc(Template::open_file(corpus_file("dx-LegacyForms.docx")));
     struct Case {
         int field;
@@ -83,6 +86,7 @@ TEST(FormFields, WrongValuesNameTheField) {
 }
 
 TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string result_runs =
         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
@@ -101,6 +105,7 @@ TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
 // A field inside the result of a text field is removed when that result is written; it is an
 // error to reach it afterwards, not a node that is no longer there.
 TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string separator = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
     const std::string inner =
@@ -140,6 +145,7 @@ std::string text_field(const std::string& name, const std::string& result) {
 // Replacing a cell's text removes the fields in it, nested tables included, whether or not they
 // were written before; they keep their numbers and are an error to reach. Fields elsewhere stay.
 TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     auto tpl = Template::open_file(edited_copy(
         dir, "tbl-2x2-table.docx", "word/document.xml", "</w:tbl>",
@@ -191,6 +197,7 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
 }
 
 TEST(FormFields, CheckBoxWithoutSeparatorFromCorpus) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(corpus_file("dx-fields_separator_missing.docx")));
     ASSERT_EQ(doc.field_count(), 1);

@@ -52,6 +52,7 @@ std::pair<OleErrorCode, std::string> failure(F call) {
 // The calls the report component makes, as it makes them: late-bound, names in its cases,
 // by-reference arguments where it passes them.
 TEST(WordServer, CallsOfTheReportComponent) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Word word;
     word.server->settings().preview_dir = dir.file("preview");
@@ -112,6 +113,7 @@ TEST(WordServer, CallsOfTheReportComponent) {
 }
 
 TEST(WordServer, PrintedDocumentHoldsWhatWasWritten) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Word word;
     OleVariant doc = word.add("tbl-2x2-table.docx");
@@ -127,6 +129,7 @@ TEST(WordServer, PrintedDocumentHoldsWhatWasWritten) {
 }
 
 TEST(WordServer, Errors) {
+    SKIP_WITHOUT_CORPUS();
     Word word;
     EXPECT_EQ(failure([&] { word.app.OleFunction("ActiveDocument"); }),
               std::make_pair(OleErrorCode::ServerException, std::string("Application.ActiveDocument: no document is open")));
@@ -155,6 +158,7 @@ TEST(WordServer, Errors) {
 }
 
 TEST(WordServer, QuitDisconnectsEveryReference) {
+    SKIP_WITHOUT_CORPUS();
     Word word;
     OleVariant documents = word.app.OleFunction("Documents");
     OleVariant doc = word.add("tbl-2x2-table.docx");
@@ -180,6 +184,7 @@ TEST(WordServer, QuitDisconnectsEveryReference) {
 }
 
 TEST(WordServer, CloseDisconnectsTheDocumentOnly) {
+    SKIP_WITHOUT_CORPUS();
     Word word;
     OleVariant first = word.add("tbl-2x2-table.docx");
     OleVariant second = word.add("tbl-2x2-table.docx");
@@ -193,6 +198,7 @@ TEST(WordServer, CloseDisconnectsTheDocumentOnly) {
 }
 
 TEST(WordServer, PrintsToAFolderInOrder) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     PrintSettings settings;
     settings.print_dir = dir.file("out");
@@ -213,6 +219,7 @@ TEST(WordServer, PrintsToAFolderInOrder) {
 }
 
 TEST(WordServer, UnwritablePrintFolderIsAServerError) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     std::ofstream(dir.file("plain-file")) << "not a folder";
     PrintSettings settings;
@@ -225,6 +232,7 @@ TEST(WordServer, UnwritablePrintFolderIsAServerError) {
 }
 
 TEST(WordServer, EachCreateOleObjectIsANewServer) {
+    SKIP_WITHOUT_CORPUS();
     testing::ScopedEnv memory("SCRIBPAK_PRINT", "memory");
     register_word_server();
     OleVariant a = CreateOleObject("Word.Application");
@@ -255,6 +263,7 @@ TEST(WordServer, RegisteredWithSettingsShowsEachServerItStarts) {
 }
 
 TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     testing::write_script(dir.file("viewer"), "echo \"$@\" > " + dir.file("args.tmp") + "\nmv " + dir.file("args.tmp") +
                                                   " " + dir.file("args") + "\n");
@@ -272,6 +281,7 @@ TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
 }
 
 TEST(WordServer, PrinterModeSendsAPdfToLp) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     testing::write_script(dir.file("lp"), "echo \"$@\" > " + dir.file("lp-args") + "\nfor f; do :; done\ncp \"$f\" " +
