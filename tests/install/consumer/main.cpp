@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         doc.OleProcedure("Close", false);
         word.OleProcedure("Quit", false);
 
-        // Linking the widgetset library makes the headless back end the default.
+        // Linking the widgetset library makes the terminal back end the default.
         std::printf("fields=%lld columns=%lld screen=%d\n", static_cast<long long>(fields),
                     static_cast<long long>(columns), Widgetset().ScreenSize().Width);
     } catch (const std::exception& e) {
