@@ -38,6 +38,8 @@ function(scribpak_test)
     SCRIBPAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SCRIBPAK_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus/word-made")
   include(GoogleTest)
+  # The ANSI code page follows the locale: the tests run in a UTF-8 one, whatever the machine's,
+  # and those that need another code page set it.
   gtest_discover_tests(test_${T_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SCRIBPAK_TEST=1")
+    PROPERTIES ENVIRONMENT "SCRIBPAK_TEST=1" ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8")
 endfunction()

@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "report_fixture.h"
+#include "tests/rtl/acp_guard.h"
 
 namespace scribpak::testing {
 namespace {
@@ -58,6 +59,25 @@ TEST_F(RunTest, MissingTemplateAfterAGoodRunIsAFailure) {
     scribix->setFILEName("/no/such/template.docx");
     scribix->Execute();
     EXPECT_FALSE(scribix->LastFailure().empty());
+}
+
+// The component's texts are made from their characters, not stored as bytes of one code page:
+// they stay exact in every code page that holds them.
+TEST_F(RunTest, FixedTextsAreExactInEveryCodePageThatHoldsThem) {
+    for (int codePage : {936, 54936, 65001}) {
+        AcpGuard cp(codePage);
+        screen.ClearEvents();
+        scribix->setFILEName("/no/such/template.docx");
+        scribix->Execute();
+        scribix->openword();
+        EXPECT_EQ(word.last().caption(), "统计报表") << codePage;
+        word.Unregister();
+        scribix->openword();
+        word.Register();
+        std::vector<std::string> shown;
+        for (const AnsiString& m : Messages()) shown.push_back(m.ToUtf8());
+        EXPECT_EQ(shown, (std::vector<std::string>{"请输入正确的模板文件！", "您没有安装Microsoft word！"})) << codePage;
+    }
 }
 
 TEST_F(RunTest, WithoutDatasetNothingHappens) {

@@ -20,6 +20,7 @@
 #include "platform/widgetset/headless.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/widgetset/terminal_text.h"
+#include "tests/rtl/acp_guard.h"
 
 namespace scribpak {
 namespace {
@@ -334,6 +335,7 @@ TEST_F(TerminalFileDialogTest, EndOfInputOrAnEmptyLineCancels) {
 }
 
 TEST_F(TerminalFileDialogTest, NameThatTheCodePageCannotHoldIsRefused) {
+    AcpGuard cp(936);
     in.str("r\xc3\xa9sum\xc3\xa9\xf0\x9f\x98\x80.doc\n\n");  // an emoji: not in code page 936
     EXPECT_FALSE(dialog.Execute());
     EXPECT_NE(out.str().find("cannot hold"), std::string::npos);
