@@ -50,8 +50,8 @@ void TScribix::Execute() {
     }
     try {
         runprint();
-    } catch (const std::exception& e) {
-        FLastFailure = e.what();
+    } catch (...) {
+        FLastFailure = CurrentExceptionText();
         ShowMessage(WordMissing());
     }
 }
