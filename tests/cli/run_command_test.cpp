@@ -166,9 +166,8 @@ TEST(RunCommand, BadSettingsAreBadUsage) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.env;
-        for (std::string a : {SCRIBIX_PATH, "run", "--template", kReport.c_str(), "--db",
-                              (kExample + "sales.db").c_str(), "--sql", "select 1", "--out", dir.file("out").c_str()})
-            args.push_back(a);
+        args.insert(args.end(), {SCRIBIX_PATH, "run", "--template", kReport, "--db", kExample + "sales.db", "--sql",
+                                 "select 1", "--out", dir.file("out")});
         ProcessResult r = run_process("env", args);
         EXPECT_EQ(r.exit_code, 2) << c.env[0] << ": " << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
