@@ -70,7 +70,7 @@ TEST(LibreOfficeRender, Word97TemplateIsConverted) {
 namespace scribpak::word {
 namespace {
 
-TEST(LibreOfficeRender, PrintedPdfsAreMadeInOneBatchAtQuit) {
+TEST(LibreOfficeRender, PrintedPdfsWaitingAtQuitAreMadeThen) {
     SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
