@@ -263,6 +263,7 @@ TEST(PrintNames, SortInPrintOrderAndReadBack) {
 
 // A folder printed into before: numbering goes on after its highest number, whatever its width.
 TEST(WordServer, PrintNumbersGoOnAfterTheFolder) {
+    SKIP_WITHOUT_CORPUS();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"9999-x.docx", "a10000-Document1.docx"},
         {"10000-old.docx", "a10001-Document1.docx"},
@@ -285,6 +286,7 @@ TEST(WordServer, PrintNumbersGoOnAfterTheFolder) {
 
 // A number another run took after this one read the folder is skipped, its file kept.
 TEST(WordServer, PrintingNeverReplacesAFile) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     PrintSettings settings;
     settings.print_dir = dir.file("out");
@@ -401,6 +403,7 @@ PrintSettings pdf_folder(const std::string& folder, std::size_t batch) {
 
 // The real LibreOffice: the printout that fills a batch makes its PDFs, quit makes the rest.
 TEST(WordServer, PdfsAreMadeInBatchesAsTheyPrint) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     Word word(pdf_folder(dir.file("out"), 2));
@@ -420,6 +423,7 @@ TEST(WordServer, PdfsAreMadeInBatchesAsTheyPrint) {
 // A failing LibreOffice: the printout that makes the batch raises, naming its document; what is
 // still waiting at the end raises from Quit.
 TEST(WordServer, PdfFailuresRaiseFromPrintOutAndQuit) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     testing::ScopedEnv soffice("SCRIBPAK_SOFFICE", "/bin/false");
     {
