@@ -3,6 +3,7 @@
 // and runs a property's editor (file dialog, about box), saving the form file afterwards.
 //
 //     scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]
+//     scribix design --gui FORMFILE [--package FILE]      the same as a window
 //
 // `scribix design` runs this program, which must not link the library's units itself: the
 // package brings them, and this program gives the package the platform layers.
@@ -15,6 +16,8 @@
 #include "platform/designintf/designhost.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
+#include "platform/widgetset/qt/design_window.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 
 using namespace scribpak;
@@ -22,7 +25,8 @@ using namespace scribpak;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]\n";
+    "usage: scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]\n"
+    "       scribix design --gui FORMFILE [--package FILE]\n";
 
 // The package named by SCRIBPAK_PACKAGE, else the one installed with this program, else the one
 // of the build tree.
@@ -129,9 +133,10 @@ int main(int argc, char** argv) {
     SetCommandLine(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string formFile, edit, package = DefaultPackage();
-    bool json = false;
+    bool json = false, gui = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") json = true;
+        else if (args[i] == "--gui") gui = true;
         else if (args[i] == "--edit" && i + 1 < args.size()) edit = args[++i];
         else if (args[i] == "--package" && i + 1 < args.size()) package = args[++i];
         else if (formFile.empty() && !args[i].starts_with("--")) formFile = args[i];
@@ -140,16 +145,27 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (formFile.empty()) {
+    if (formFile.empty() || (gui && (json || !edit.empty()))) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    UseTerminalWidgetset();
+    if (!gui) {
+        UseTerminalWidgetset();
+    } else if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
+        return 2;
+    } else {
+        UseQtWidgetset();
+    }
     try {
         TDesignHost host;
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(formFile);
         TComponent& root = host.LoadFormFile(file);
+        if (gui) {
+            qt::DesignWindow(host, file).Run();
+            return 0;
+        }
         if (!edit.empty()) EditProperty(host, root, edit, file);
         if (json)
             PrintJson(host, root);

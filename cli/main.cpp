@@ -15,7 +15,7 @@ constexpr std::array kCommands{
     Command{"run", "REPORT.dfm | --template FILE SOURCE [OPTIONS]   (see scribix run --help)",
             scribpak::cli::run_run},
     Command{"inspect", "TEMPLATE [--json]", scribpak::cli::run_inspect},
-    Command{"design", "FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]",
+    Command{"design", "FORMFILE [--json | --gui] [--edit COMPONENT.PROPERTY] [--package FILE]",
             scribpak::cli::run_design},
 };
 

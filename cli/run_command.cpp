@@ -19,6 +19,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/word_server.h"
@@ -177,9 +178,17 @@ int run_run(std::span<const std::string> args) {
     }
     const RunOptions& o = parsed.options;
     SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-    TerminalOptions terminal;
-    terminal.Quiet = o.quiet;
-    UseTerminalWidgetset(terminal);
+    if (o.gui) {
+        if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+            return kBadUsage;
+        }
+        UseQtWidgetset();
+    } else {
+        TerminalOptions terminal;
+        terminal.Quiet = o.quiet;
+        UseTerminalWidgetset(terminal);
+    }
     RegisterReportClasses();
     if (o.pdf && !word::libreoffice::available())
         return Fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");

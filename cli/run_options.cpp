@@ -22,6 +22,7 @@ const char* const kRunUsage =
     "  --field NAME=VALUE a form field written into each document\n"
     "  --merge-fields     with --per-record: form fields named as dataset fields get their values\n"
     "  --quiet            no progress output\n"
+    "  --gui              the progress window, messages and dialogs as windows (needs a display)\n"
     "exit codes: 0 done, 1 the report failed, 2 bad usage, 3 cancelled\n";
 
 namespace {
@@ -56,6 +57,7 @@ ParsedRun parse_run_options(std::span<const std::string> args) {
         else if (a == "--pdf") o.pdf = true;
         else if (a == "--merge-fields") o.mergeFields = true;
         else if (a == "--quiet") o.quiet = true;
+        else if (a == "--gui") o.gui = true;
         else if (a == "--template" || a == "--db" || a == "--csv" || a == "--pg" || a == "--sql" ||
                  a == "--encoding" || a == "--out" || a == "--printer") {
             std::string& into = a == "--template" ? o.templ : a == "--db" ? o.db : a == "--csv" ? o.csv
