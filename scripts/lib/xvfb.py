@@ -48,12 +48,15 @@ class Xvfb:
             time.sleep(0.02)
         raise RuntimeError("no window of %dx%d appeared" % size)
 
-    def grab(self):
-        """The screen as a Picture."""
-        xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True, check=True).stdout
+    def grab(self, window="root"):
+        """The screen, or the window of that id (its own contents, whatever covers it), as a Picture."""
+        which = ["-root"] if window == "root" else ["-id", window]
+        xwd = subprocess.run(["xwd", *which, "-silent"], env=self.env(), capture_output=True, check=True).stdout
         ppm = subprocess.run(["xwdtopnm"], input=xwd, capture_output=True, check=True).stdout
-        # A screen with a 32-bit window on it comes out at 16 bits a sample.
+        # A screen with a 32-bit window on it comes out at 16 bits a sample, and a window of
+        # greys only as a grey map.
         ppm = subprocess.run(["pamdepth", "255"], input=ppm, capture_output=True, check=True).stdout
+        ppm = subprocess.run(["ppmtoppm"], input=ppm, capture_output=True, check=True).stdout
         return Picture(ppm)
 
 

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -16,6 +17,7 @@
 
 #include "platform/designintf/propedit.h"
 #include "platform/vcl/forms.h"
+#include "platform/widgetset/qt/qt_controls.h"
 
 namespace scribpak::qt {
 
@@ -34,6 +36,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         if (MayClose && !MayClose()) event->ignore();
+        else PostInput([] {});  // wakes the window's loop, which ends
     }
 };
 
@@ -63,16 +66,24 @@ public:
         ListComponents();
         QObject::connect(components_, &QListWidget::currentRowChanged, [this](int row) { Select(row); });
         QObject::connect(inspector_, &QTableWidget::itemChanged, [this](QTableWidgetItem* item) { Typed(item); });
+        // Ctrl+Enter on a row with a "…" button presses it, as the keyboard's way to the dialog.
+        auto* dialogKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), inspector_);
+        dialogKey->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(dialogKey, &QShortcut::activated, [this] {
+            const int row = inspector_->currentRow();
+            if (row >= 0 && row < static_cast<int>(rows_.size()) && Has(rows_[row].Attributes, paDialog))
+                Later([this, name = rows_[row].Name] { RunEdit(name); });
+        });
         components_->setCurrentRow(0);
         UpdateTitle();
     }
 
     void Run() {
         frame_.show();
+        components_->setFocus();
         while (frame_.isVisible()) {
             Application->ProcessMessages();
-            if (frame_.isVisible() && Application->MessageCount() == 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (frame_.isVisible() && Application->MessageCount() == 0) WaitForInput();
         }
     }
 
@@ -105,7 +116,7 @@ private:
         row->addWidget(status_, 1);
         auto* save = new QPushButton("Save", &frame_);
         save->setObjectName("Save");
-        QObject::connect(save, &QPushButton::clicked, [this] { Save(); });
+        QObject::connect(save, &QPushButton::clicked, [this] { Later([this] { Save(); }); });
         auto* close = new QPushButton("Close", &frame_);
         QObject::connect(close, &QPushButton::clicked, [this] { frame_.close(); });
         row->addWidget(save);
@@ -153,19 +164,26 @@ private:
         auto* button = new QToolButton;
         button->setText(QString::fromUtf8("…"));
         button->setObjectName(Q(property) + ".Edit");
-        QObject::connect(button, &QToolButton::clicked, [this, property] {
-            Try([&] { host_.Edit(property); });
-            Refresh();
-        });
+        QObject::connect(button, &QToolButton::clicked, [this, property] { Later([this, property] { RunEdit(property); }); });
         return button;
+    }
+
+    void RunEdit(const AnsiString& property) {
+        Try([&] { host_.Edit(property); });
+        Refresh();
     }
 
     void Typed(QTableWidgetItem* item) {
         if (filling_ || item->column() != 1) return;
-        const AnsiString property = rows_.at(item->row()).Name;
-        Try([&] { host_.SetValue(property, A(item->text())); });
-        QMetaObject::invokeMethod(&frame_, [this] { Refresh(); }, Qt::QueuedConnection);
+        Later([this, property = rows_.at(item->row()).Name, text = A(item->text())] {
+            Try([&] { host_.SetValue(property, text); });
+            Refresh();
+        });
     }
+
+    // What the user asked for runs from the application's message queue, as the forms' input
+    // does, so that the editors' dialogs and forms run their modal loops outside Qt's handlers.
+    static void Later(std::function<void()> action) { PostInput(std::move(action)); }
 
     void Save() {
         if (Try([&] { host_.SaveFormFile(file_); })) status_->setText("Saved " + Q(file_));

@@ -1,6 +1,11 @@
 #include "platform/widgetset/qt/qt_controls.h"
 
+#include <QEventLoop>
+
 #include <unordered_map>
+#include <vector>
+
+#include "platform/vcl/forms.h"
 
 namespace scribpak::qt {
 
@@ -16,7 +21,21 @@ public:
     explicit PlainWidget(QWidget* parent) : QWidget(parent), ControlView(static_cast<QWidget&>(*this)) {}
 };
 
+std::vector<QEventLoop*> waiting;  // the modal loops, innermost last
+
 }  // namespace
+
+void PostInput(std::function<void()> message) {
+    Application->PostMessage(std::move(message));
+    if (!waiting.empty()) waiting.back()->quit();
+}
+
+void WaitForInput() {
+    QEventLoop loop;
+    waiting.push_back(&loop);
+    loop.exec();
+    waiting.pop_back();
+}
 
 void ControlView::Sync(TControl& control) {
     const QRect bounds(control.Left(), control.Top(), control.Width(), control.Height());

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "platform/vcl/controls.h"
 
 namespace scribpak::qt {
@@ -33,6 +35,14 @@ void RegisterControlView(const TClassInfo& controlClass, ControlViewMaker make);
 // The view for control, from the registration of its class or the nearest one above it; a
 // plain view that draws nothing for a class without one.
 ControlView* MakeControlView(const TControl& control, QWidget* parent);
+
+// Puts a message on the application's queue for what the user did, and wakes the modal loop
+// waiting in WaitForInput so that the message is handled.
+void PostInput(std::function<void()> message);
+// Runs Qt's event loop until PostInput is called. A modal form waits here: a nested loop of
+// Qt's own, since a loop of processEvents calls gets no window events when the form was
+// opened from the handler of one (a key or a click).
+void WaitForInput();
 
 // The view classes of each unit, registered by the back end when it starts.
 void RegisterExtCtrlsViews();

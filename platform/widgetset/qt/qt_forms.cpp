@@ -117,7 +117,7 @@ void FormWindow::AddViews(const TWinControl& parent, QWidget* widget) {
 void FormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (!form_.HasCloseBox()) return;
-    Application->PostMessage([form = Tracked<TForm>(&form_)] {
+    PostInput([form = Tracked<TForm>(&form_)] {
         if (form.IsAlive()) form->Close();
     });
 }

@@ -55,7 +55,7 @@ void ButtonView::Sync(TControl& control) {
 }
 
 void PostClick(TControl& control) {
-    Application->PostMessage([c = Tracked<TControl>(&control)] {
+    PostInput([c = Tracked<TControl>(&control)] {
         if (c.IsAlive() && c->Showing() && c->Enabled()) c->Click();
     });
 }

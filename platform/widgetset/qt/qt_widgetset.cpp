@@ -119,8 +119,8 @@ void QtWidgetset::RepaintStale() {
         }
 }
 
-// Qt's events and the application's messages are handled in turn until the form has a result;
-// between them the loop sleeps in Qt until the next event.
+// The application's messages and Qt's events are handled in turn until the form has a result;
+// between them Qt runs until the user does something that posts a message.
 void QtWidgetset::RunModal(TForm& form) {
     while (form.ModalResult() == mrNone) {
         Application->ProcessMessages();
@@ -129,7 +129,7 @@ void QtWidgetset::RunModal(TForm& form) {
             form.setModalResult(mrCancel);
             break;
         }
-        if (Application->MessageCount() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (Application->MessageCount() == 0) qt::WaitForInput();
     }
 }
 

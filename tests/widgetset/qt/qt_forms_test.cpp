@@ -1,6 +1,7 @@
 // The designed forms as Qt windows: each window against its design (frame, size, place,
 // captions, fonts, colours, bevels, the gauge and the glyph), and the ways the about box closes.
 #include <QPushButton>
+#include <QScreen>
 #include <QTextLayout>
 
 #include <memory>
@@ -179,7 +180,8 @@ TEST_F(QtAboutTest, WindowIsTheDesignedBox) {
         flags = w.windowFlags();
         caption = w.windowTitle();
         panelFont = View(b, *b.Panel1).font();
-        picture = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::qWait(100);
+        picture = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         auto& ok = static_cast<QPushButton&>(View(b, *b.OKButton));
         EXPECT_EQ(ok.text(), QString(u8"确定"));
         EXPECT_EQ(ok.geometry(), QRect(119, 92, 75, 25));
