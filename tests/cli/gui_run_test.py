@@ -34,10 +34,10 @@ def main():
     scribix, source = sys.argv[1], sys.argv[2]
     example = os.path.join(source, "examples", "sales")
     with tempfile.TemporaryDirectory() as out, Xvfb() as x:
-        # The example's 300 sales, each written 300 times, so that the window stays up a while.
+        # The example's sales, written over and over, so that the window stays up a while.
         run = subprocess.Popen(
             [scribix, "run", "--gui", "--template", os.path.join(example, "sales.docx"),
-             "--db", os.path.join(example, "sales.db"), "--sql", "select a.* from sales a, sales b",
+             "--db", os.path.join(example, "sales.db"), "--sql", "select a.* from sales a, sales b limit 40000",
              "--titles", "--out", out],
             env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:

@@ -24,6 +24,18 @@ protected:
     // Runs action once Qt handles events again: inside the modal loop that the next statement
     // starts.
     static void Later(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+    // Runs action on the next modal window as soon as it is up.
+    static void OnNextModal(std::function<void(QWidget&)> action) {
+        auto* timer = new QTimer(QApplication::instance());
+        QObject::connect(timer, &QTimer::timeout, [timer, action] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            timer->stop();
+            timer->deleteLater();
+            action(*modal);
+        });
+        timer->start(5);
+    }
 
     qt::FormWindow& Window(const TForm& form) {
         qt::FormWindow* window = screen.Window(form);
