@@ -1,6 +1,7 @@
 """`scribix run --gui` under Xvfb on the bundled example: the progress window appears centred,
 and a picture taken part way through the fill shows the record gauge filled with its colour up
-to its share and its background past it; the run then ends normally.
+to its share and its background past it; the run then ends normally. Without a display, `run
+--gui` and `design --gui` say so and exit 2.
 
     gui_run_test.py SCRIBIX SOURCE_DIR
 """
@@ -30,9 +31,19 @@ def filled_share(picture, x, y):
     return filled
 
 
+def expect_no_display(scribix, example):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    for args in (["run", "--gui", os.path.join(example, "sales.dfm")],
+                 ["design", "--gui", os.path.join(example, "sales.dfm")]):
+        done = subprocess.run([scribix, *args], env=env, capture_output=True, text=True, timeout=60)
+        assert done.returncode == 2, (args, done.returncode, done.stderr)
+        assert "--gui: cannot show windows: no display" in done.stderr, done.stderr
+
+
 def main():
     scribix, source = sys.argv[1], sys.argv[2]
     example = os.path.join(source, "examples", "sales")
+    expect_no_display(scribix, example)
     with tempfile.TemporaryDirectory() as out, Xvfb() as x:
         # The example's sales, written over and over, so that the window stays up a while.
         run = subprocess.Popen(

@@ -14,7 +14,7 @@ namespace scribpak::qt {
 
 class DesignWindow {
 public:
-    // The window for the form that host has loaded from formFile; hidden until Run or Show.
+    // The window for the form that host has loaded from formFile; hidden until Run.
     DesignWindow(TDesignHost& host, const AnsiString& formFile);
     ~DesignWindow();
 

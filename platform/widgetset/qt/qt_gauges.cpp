@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 #include "platform/vcl/gauges.h"
 #include "platform/widgetset/qt/qt_controls.h"
 #include "platform/widgetset/qt/qt_style.h"
