@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/tracked.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/widgetset/screen.h"
 #include "platform/widgetset/terminal_input.h"
 
 namespace scribpak {
-
-class TButton;
 
 struct TerminalOptions {
     // Nothing of the modeless forms is printed (their cancel button still takes Ctrl-C and Esc).
@@ -53,6 +53,7 @@ private:
         TForm* Form;
         int LoggedStep;         // the last tenth of the first gauge logged
         std::string LoggedLine;  // the last line logged
+        std::vector<Tracked<TButton>> Buttons;  // every button of the form, found when it is shown
     };
 
     // The live bars of the modeless forms shown, and drawing them over the ones on the screen.
