@@ -33,44 +33,59 @@ REPEAT = 3
 
 def cell_texts(document_xml):
     """The texts of the cells of each row of the document's tables, row by row."""
-    rows = []
-    for row in re.findall(r'<w:tr[ >].*?</w:tr>', document_xml, re.S):
-        cells = re.findall(r'<w:tc>.*?</w:tc>', row, re.S)
-        rows.append([''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', c)) for c in cells])
-    return rows
-
-
-def check(path, expected):
-    """Raises SystemExit unless the document at path holds exactly the expected rows."""
     import html
-    import zipfile
 
-    with zipfile.ZipFile(path) as package:
-        xml = package.read('word/document.xml').decode('utf-8')
-    rows = [[html.unescape(t) for t in row] for row in cell_texts(xml)]
-    if rows != expected:
-        wrong = next((i for i, (a, b) in enumerate(zip(rows, expected)) if a != b), min(len(rows), len(expected)))
-        raise SystemExit(f'{path}: {len(rows)} rows instead of {len(expected)}; row {wrong + 1} is '
-                         f'{rows[wrong] if wrong < len(rows) else None}, expected '
-                         f'{expected[wrong] if wrong < len(expected) else None}')
+    for row in re.finditer(r'<w:tr[ >].*?</w:tr>', document_xml, re.S):
+        cells = re.findall(r'<w:tc>.*?</w:tc>', row.group(0), re.S)
+        yield [html.unescape(''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', c))) for c in cells]
 
 
 def expected_rows(db_path, count):
     """Titles, then each record's texts, "0" left empty, as all three programs write them."""
     names, rows = records(db_path, count)
-    return [names] + [['' if v == '0' else v for v in row] for row in rows]
+    yield names
+    for row in rows:
+        yield ['' if v == '0' else v for v in row]
 
 
-def timed(argv, out_path, expected):
+def check(path, db_path, count):
+    """Exits with a message unless the document at path holds exactly the expected rows."""
+    import itertools
+    import zipfile
+
+    with zipfile.ZipFile(path) as package:
+        xml = package.read('word/document.xml').decode('utf-8')
+    pairs = itertools.zip_longest(cell_texts(xml), expected_rows(db_path, count))
+    for number, (row, expected) in enumerate(pairs, 1):
+        if row != expected:
+            raise SystemExit(f'{path}: row {number} is {row}, expected {expected}')
+
+
+def timed(argv, out_path, db_path, count):
+    """Runs argv, then checks what it made in a process of its own, so that this one stays small:
+    a child's peak memory counts the parent it was forked from."""
     _, seconds, peak_mb = run_child(argv)
-    check(out_path, expected)
+    run_child([sys.executable, os.path.abspath(__file__), '--check', out_path, db_path, str(count)])
     os.remove(out_path)
     return seconds, peak_mb
+
+
+def write_records(path, db_path, count):
+    """The records as docxtemplater's fill.js reads them, written row by row."""
+    names, rows = records(db_path, count)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write('{"titles": ' + json.dumps(names) + ', "rows": [')
+        for number, row in enumerate(rows):
+            f.write((',' if number else '') + json.dumps(row, ensure_ascii=False))
+        f.write(']}')
 
 
 def main(argv):
     if len(argv) == 5 and argv[1] == '--python-docx':
         peer_table(argv[2], int(argv[3]), argv[4], PLAIN)
+        return 0
+    if len(argv) == 5 and argv[1] == '--check':
+        check(argv[2], argv[3], int(argv[4]))
         return 0
     args = [a for a in argv[1:] if a != '--no-python-docx']
     if len(args) not in (1, 2):
@@ -87,10 +102,8 @@ def main(argv):
     with tempfile.TemporaryDirectory() as folder:
         db_path = os.path.join(folder, 'bench.db')
         make_database(db_path, count)
-        expected = expected_rows(db_path, count)
         records_path = os.path.join(folder, 'records.json')
-        with open(records_path, 'w', encoding='utf-8') as f:
-            json.dump({'titles': expected[0], 'rows': list(records(db_path, count)[1])}, f, ensure_ascii=False)
+        write_records(records_path, db_path, count)
         out_dir = os.path.join(folder, 'scribix')
         out = os.path.join(folder, 'out.docx')
         jobs = {
@@ -104,7 +117,7 @@ def main(argv):
         runs = {name: [] for name in jobs}
         for _ in range(REPEAT):
             for name, (job, made) in jobs.items():
-                runs[name].append(timed(job, made, expected))
+                runs[name].append(timed(job, made, db_path, count))
 
     print(f'table of {count:,} records x 6 fields from SQLite, plain cells; median of {REPEAT} runs, '
           'each from start to exit, every document checked')

@@ -49,8 +49,8 @@ public:
             crc32_z(0, reinterpret_cast<const Bytef*>(job.input.data()), job.input.size()));
         z_.next_in = reinterpret_cast<Bytef*>(job.input.data());
         z_.avail_in = static_cast<uInt>(job.input.size());
-        // Room for the whole chunk at once, plus the flush marker; grown if zlib asks for more.
-        job.output.resize(deflateBound(&z_, job.input.size()) + 16);
+        // Document XML deflates to a fraction of its size; the room grows when zlib asks for more.
+        job.output.resize(job.input.size() / 4 + 64);
         std::size_t produced = 0;
         const int flush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
@@ -106,7 +106,8 @@ struct ParallelDeflate::Shared {
 ParallelDeflate::ParallelDeflate(int level, unsigned workers, Sink sink)
     : shared_(std::make_unique<Shared>()), sink_(std::move(sink)) {
     workers = std::max(workers, 1u);
-    shared_->most_in_flight = 2 * workers;
+    // One chunk more than the workers can take keeps them busy while the caller fills the next.
+    shared_->most_in_flight = workers + 2;
     chunk_.reserve(kChunk);
     for (unsigned i = 0; i < workers; ++i)
         shared_->workers.emplace_back([s = shared_.get(), level] { s->work_loop(level); });

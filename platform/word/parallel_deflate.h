@@ -3,7 +3,8 @@
 // by a sync flush (the last by the end of the stream), so that the pieces written one after the
 // other are one valid stream. The CRC-32 of the input is combined from the chunks' own.
 // Threads: the object is used from one thread, which also receives all output; at most two
-// chunks per worker are in flight, so memory stays bounded whatever the size of the stream.
+// chunks more than the workers are in flight, so memory stays bounded whatever the size of the
+// stream.
 #pragma once
 
 #include <cstdint>
