@@ -19,9 +19,9 @@
 #include <string>
 
 #include "bench/child_run.h"
+#include "bench/saved_rows.h"
 #include "bench/temp_folder.h"
 #include "platform/ole/automation.h"
-#include "platform/rtl/sysutils.h"
 #include "platform/word/word_server.h"
 
 namespace {
@@ -47,14 +47,10 @@ OleVariant start_word() {
     return word::word_application(std::make_shared<word::Server>(settings));
 }
 
-OleVariant add_document_at(const OleVariant& app, const std::string& template_path) {
-    OleVariant path(AnsiString::FromUtf8(template_path));
+OleVariant add_document(const OleVariant& app, const std::string& template_name) {
+    OleVariant path(AnsiString::FromUtf8(kTemplates + template_name));
     app.OleFunction("Documents").OleProcedure("Add", OleVariant::ByRef(path));
     return app.OleFunction("ActiveDocument");
-}
-
-OleVariant add_document(const OleVariant& app, const std::string& template_name) {
-    return add_document_at(app, kTemplates + template_name);
 }
 
 // doc.Tables.Item(1).Cell(row, column).Range.Text = value, arguments by reference.
@@ -110,16 +106,13 @@ double fill_table(const std::string& template_name, int records, const std::stri
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A saved fill has the template's rows and one per record, the last record in the last row.
+// A saved fill has the template's 2 rows and one per record, the last record in the row before
+// the last.
 void check_fill(const std::string& path, int records) {
-    OleVariant app = start_word();
-    OleVariant doc = add_document_at(app, path);
-    OleVariant table = doc.OleFunction("Tables").OleFunction("Item", 1);
-    const auto rows = table.OleFunction("Rows").OleFunction("Count").AsInteger();
-    const AnsiString last = table.OleFunction("Cell", static_cast<int>(rows) - 1, 1).OleFunction("Range")
-                                .OleFunction("Text").AsAnsiString();
-    app.OleProcedure("Quit", false);
-    if (rows != records + 2 || last != IntToStr(records - 1) + "\r\a")
+    const bench::SavedRows rows = bench::saved_rows(path);
+    const std::size_t n = rows.starts.size();
+    const std::string last = "<w:t>" + std::to_string(records - 1) + "</w:t>";
+    if (n != static_cast<std::size_t>(records) + 2 || rows.xml.find(last, rows.starts[n - 2]) > rows.starts[n - 1])
         throw std::runtime_error(path + " does not hold the " + std::to_string(records) + " records written");
 }
 
@@ -128,10 +121,16 @@ void measure_fill(benchmark::State& state, const std::string& template_name) {
     const std::string out = output_dir() + "/table-" + std::to_string(records) + ".docx";
     double total = 0, peak = 0;
     for (auto _ : state) {
-        bench::ChildRun run = bench::run_in_child("fill of " + std::to_string(records) + " records",
-                                                   [&] { return fill_table(template_name, records, out); });
-        // In a child as well, so that reading the document leaves the next child's peak alone.
-        bench::run_in_child("check of " + out, [&] { return check_fill(out, records), 0.0; });
+        bench::ChildRun run;
+        try {
+            run = bench::run_in_child("fill of " + std::to_string(records) + " records",
+                                      [&] { return fill_table(template_name, records, out); });
+            // In a child as well, so that reading the document leaves the next child's peak alone.
+            bench::run_in_child("check of " + out, [&] { return check_fill(out, records), 0.0; });
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         std::filesystem::remove(out);
         state.SetIterationTime(run.seconds);
         total += run.seconds;

@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "bench/child_run.h"
+#include "bench/saved_rows.h"
 #include "bench/temp_folder.h"
 #include "platform/db/memdataset.h"
 #include "platform/ole/automation.h"
 #include "platform/widgetset/terminal.h"
-#include "platform/word/document.h"
-#include "platform/word/template.h"
 #include "platform/word/word_server.h"
 #include "report/Scribix.h"
 
@@ -94,7 +93,7 @@ void Check(const std::string& dir, int records, bool perRecord) {
     const int rows = perRecord ? 2 : records + 1;
     bool right = printed.size() == documents;
     for (std::size_t i = 0; right && i < printed.size(); i += perRecord ? 97 : 1)
-        right = word::Document(word::Template::open_file(printed[i].string())).row_count(1) == rows;
+        right = bench::saved_rows(printed[i].string()).starts.size() == static_cast<std::size_t>(rows);
     if (!right) throw std::runtime_error(dir + " does not hold the documents of " + std::to_string(records) + " records");
 }
 
@@ -102,11 +101,16 @@ void Measure(benchmark::State& state, const std::string& templateName, int recor
     const std::string dir = OutputDir((perRecord ? "pages-" : "table-") + std::to_string(records));
     double total = 0, peak = 0;
     for (auto _ : state) {
-        const bench::ChildRun run = bench::run_in_child(
-            "fill of " + std::to_string(records) + " records",
-            [&] { return Run(templateName, records, perRecord, dir); });
-        // In a child as well, so that reading the documents leaves the next child's peak alone.
-        bench::run_in_child("check of " + dir, [&] { return Check(dir, records, perRecord), 0.0; });
+        bench::ChildRun run;
+        try {
+            run = bench::run_in_child("fill of " + std::to_string(records) + " records",
+                                      [&] { return Run(templateName, records, perRecord, dir); });
+            // In a child as well, so that reading the documents leaves the next child's peak alone.
+            bench::run_in_child("check of " + dir, [&] { return Check(dir, records, perRecord), 0.0; });
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         state.SetIterationTime(run.seconds);
         total += run.seconds;
         peak = std::max(peak, run.peak_mb);
