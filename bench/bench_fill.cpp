@@ -3,7 +3,9 @@
 // cells), printed to a folder under TMPDIR (the document saved there, checked, then removed).
 // Table mode at 1,000 to 1,000,000 records, each size in its own child process so that peak
 // memory (ru_maxrss) is that size's alone; page mode with 1,000 records, one printed document
-// each. The progress window runs on the quiet terminal widgetset, as `scribix run --quiet`.
+// each. The progress window runs on the quiet terminal widgetset, as `scribix run --quiet`;
+// WidgetsetCost runs 1,000,000 records on the headless and on the Qt widgetset (offscreen), to
+// show what the live progress window costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +20,8 @@
 #include "bench/temp_folder.h"
 #include "platform/db/memdataset.h"
 #include "platform/ole/automation.h"
+#include "platform/widgetset/headless.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/word_server.h"
 #include "report/Scribix.h"
@@ -37,6 +41,24 @@ std::string OutputDir(const std::string& name) {
     return dir.string();
 }
 
+enum class Screen { QuietTerminal, Headless, Qt };
+
+void UseScreen(Screen screen) {
+    switch (screen) {
+        case Screen::QuietTerminal: {
+            TerminalOptions quiet;
+            quiet.Quiet = true;
+            UseTerminalWidgetset(quiet);
+            break;
+        }
+        case Screen::Headless: UseHeadlessWidgetset(); break;
+        case Screen::Qt:
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            UseQtWidgetset();
+            break;
+    }
+}
+
 void UseWord(const std::string& printDir) {
     word::PrintSettings settings;
     settings.mode = word::PrintMode::Folder;
@@ -44,9 +66,6 @@ void UseWord(const std::string& printDir) {
     RegisterOleClass("word.application", [settings] {
         return word::word_application(std::make_shared<word::Server>(settings));
     });
-    TerminalOptions quiet;
-    quiet.Quiet = true;
-    UseTerminalWidgetset(quiet);
 }
 
 // Sales-like records: text in Chinese and ASCII, integers (some 0), prices, dates, notes.
@@ -66,8 +85,10 @@ void Fill(TMemDataSet& data, int records) {
     data.Open();
 }
 
-double Run(const std::string& templateName, int records, bool perRecord, const std::string& printDir) {
+double Run(const std::string& templateName, int records, bool perRecord, const std::string& printDir,
+           Screen screen) {
     UseWord(printDir);
+    UseScreen(screen);
     TMemDataSet data;
     Fill(data, records);
     const auto start = Clock::now();
@@ -97,14 +118,16 @@ void Check(const std::string& dir, int records, bool perRecord) {
     if (!right) throw std::runtime_error(dir + " does not hold the documents of " + std::to_string(records) + " records");
 }
 
-void Measure(benchmark::State& state, const std::string& templateName, int records, bool perRecord) {
-    const std::string dir = OutputDir((perRecord ? "pages-" : "table-") + std::to_string(records));
+void Measure(benchmark::State& state, const std::string& templateName, int records, bool perRecord,
+             Screen screen = Screen::QuietTerminal) {
+    const std::string dir = OutputDir((perRecord ? "pages-" : "table-") + std::to_string(records) + "-" +
+                                      std::to_string(static_cast<int>(screen)));
     double total = 0, peak = 0;
     for (auto _ : state) {
         bench::ChildRun run;
         try {
             run = bench::run_in_child("fill of " + std::to_string(records) + " records",
-                                      [&] { return Run(templateName, records, perRecord, dir); });
+                                      [&] { return Run(templateName, records, perRecord, dir, screen); });
             // In a child as well, so that reading the documents leaves the next child's peak alone.
             bench::run_in_child("check of " + dir, [&] { return Check(dir, records, perRecord), 0.0; });
         } catch (const std::exception& e) {
@@ -135,5 +158,12 @@ BENCHMARK(PlainTableMode)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
 
 void PageMode(benchmark::State& state) { Measure(state, "table-2x6.docx", 1000, true); }
 BENCHMARK(PageMode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void WidgetsetCost(benchmark::State& state) {
+    Measure(state, "table-2x6.docx", 1000000, false, state.range(0) ? Screen::Qt : Screen::Headless);
+    state.SetLabel(state.range(0) ? "qt offscreen" : "headless");
+}
+BENCHMARK(WidgetsetCost)->ArgName("qt")->Arg(0)->Arg(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // scribix inspect TEMPLATE [--json]: the tables and form fields of a template, read through the
 // automation surface late-bound, as a client of "word.application" reads them.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cli/json.h"
 #include "platform/ole/automation.h"
 #include "platform/rtl/ansistring.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/word/word_server.h"
 
 namespace scribpak::cli {
@@ -40,7 +42,17 @@ int count_of(const OleVariant& collection) {
     return static_cast<int>(collection.OleFunction("Count").AsInteger());
 }
 
+// A FIFO or a device would keep the engine waiting on it: only a regular file is opened. A name
+// that names nothing is left to the engine, which says why it cannot read it.
+void refuse_other_than_files(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw EInOutError::Utf8("cannot read " + path + ": it is not a regular file");
+}
+
 Inspection inspect(const std::string& template_path) {
+    refuse_other_than_files(template_path);
     OleVariant word = CreateOleObject("word.application");
     OleVariant path(AnsiString::FromUtf8(template_path));
     word.OleFunction("Documents").OleProcedure("Add", OleVariant::ByRef(path));
@@ -90,31 +102,18 @@ void print_text(const Inspection& in) {
 
 }  // namespace
 
-int run_inspect(std::span<const std::string> args) {
-    auto badUsage = [] {
-        std::fputs("usage: scribix inspect TEMPLATE [--json]\n", stderr);
-        return kBadUsage;
-    };
-    bool json = false;
-    std::vector<std::string> paths;
-    for (const std::string& arg : args) {
-        if (arg == "--json") json = true;
-        else if (arg.starts_with("-")) return badUsage();
-        else paths.push_back(arg);
-    }
-    if (paths.size() != 1) return badUsage();
-
+int inspect_main(const InspectOptions& o) {
     // UTF-8 as the ANSI code page, so file and field names pass through unchanged.
     SetACP(65001);
     word::register_word_server();
     Inspection result;
     try {
-        result = inspect(paths[0]);
+        result = inspect(o.templ);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix inspect: %s\n", e.what());
         return 1;
     }
-    if (json) print_json(result);
+    if (o.json) print_json(result);
     else print_text(result);
     return 0;
 }

@@ -229,9 +229,11 @@ private:
     }
 };
 
+// A form field, held by its identity: it stays the same field while fields before it go, and
+// using it once it has gone itself raises the error saying where it went.
 class FormField : public WordObject<FormField> {
 public:
-    FormField(Scope::Ref scope, int field) : WordObject(std::move(scope)), field_(field) {}
+    FormField(Scope::Ref scope, Document::FieldId field) : WordObject(std::move(scope)), field_(field) {}
     std::string_view ClassName() const override { return "FormField"; }
     static const DispatchTable<FormField>& Members() {
         static const DispatchTable<FormField> table{
@@ -243,30 +245,32 @@ private:
     OleVariant Name(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Name");
         ExpectArgs(args, 0, ClassName(), "Name");
-        return text_variant(document().field_name(field_));
+        Document& doc = document();
+        return text_variant(doc.field_name(doc.field_number(field_)));
     }
     OleVariant Result(InvokeKind kind, Args args) {
         Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
             ExpectArgs(args, 1, ClassName(), "Result");
             WideString storage;
-            doc.set_field_result(field_, ArgWideText(args, 0, storage));
+            doc.set_field_result(doc.field_number(field_), ArgWideText(args, 0, storage));
             return {};
         }
         ExpectArgs(args, 0, ClassName(), "Result");
-        return text_variant(doc.field_result(field_));
+        return text_variant(doc.field_result(doc.field_number(field_)));
     }
     OleVariant Type(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Type");
         ExpectArgs(args, 0, ClassName(), "Type");
-        switch (document().field_kind(field_)) {
+        Document& doc = document();
+        switch (doc.field_kind(doc.field_number(field_))) {
             case FieldKind::CheckBox: return kFieldFormCheckBox;
             case FieldKind::DropDown: return kFieldFormDropDown;
             case FieldKind::Text: break;
         }
         return kFieldFormTextInput;
     }
-    int field_;
+    Document::FieldId field_;
 };
 
 class FormFields : public WordObject<FormFields> {
@@ -279,7 +283,7 @@ public:
     }
 
 private:
-    // A number selects by position, a string by name (case ignored).
+    // A number selects by position, a string by name (case ignored by Unicode rules).
     OleVariant Item(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Item");
         ExpectArgs(args, 1, ClassName(), "Item");
@@ -290,11 +294,11 @@ private:
             if (number == 0)
                 throw EOleException::Utf8(OleErrorCode::ServerException,
                                           "FormFields.Item: the document has no form field named \"" + name + "\"");
-            return make<FormField>(number);
+            return make<FormField>(doc.field_id(number));
         }
         int number = static_cast<int>(ArgInt(args, 0));
         check_item(ClassName(), "form field", number, doc.field_count());
-        return make<FormField>(number);
+        return make<FormField>(doc.field_id(number));
     }
     static std::string utf8_of(Args args) {
         std::string out;

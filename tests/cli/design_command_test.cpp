@@ -45,12 +45,32 @@ TEST(DesignCommand, ListsThePaletteAndThePropertiesWithTheirEditors) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"palette\":{\"Tamrek\":[\"TScribix\",\"Tfuncself\"]},\"components\":[", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("{\"name\":\"FILEName\",\"editor\":\"TDOCFileProperty\",\"attributes\":132,"
-                         "\"value\":\"old.doc\"}"),
+                         "\"flags\":[\"paDialog\",\"paRevertable\"],\"value\":\"old.doc\"}"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("{\"name\":\"About\",\"editor\":\"TAboutScribixProp\",\"attributes\":68,"), std::string::npos);
-    EXPECT_NE(r.out.find("{\"name\":\"wordtable\",\"editor\":\"TIntegerProperty\",\"attributes\":136,\"value\":\"1\"}"),
+    EXPECT_NE(r.out.find("{\"name\":\"About\",\"editor\":\"TAboutScribixProp\",\"attributes\":68,"
+                         "\"flags\":[\"paDialog\",\"paReadOnly\"],"),
               std::string::npos);
+    EXPECT_NE(r.out.find("{\"name\":\"wordtable\",\"editor\":\"TIntegerProperty\",\"attributes\":136,"
+                         "\"flags\":[\"paMultiSelect\",\"paRevertable\"],\"value\":\"1\"}"),
+              std::string::npos);
+}
+
+TEST(DesignCommand, LoadsAFormAndAFormOfItsOwnClass) {
+    TempDir dir;
+    for (const std::string className : {"TForm", "TForm1"}) {
+        std::ofstream(dir.file("form.dfm")) << "object Form1: " + className + "\n  Left = 192\n  Caption = 'Sales'\n"
+                                               "  object Scribix1: TScribix\n  end\nend\n";
+        ProcessResult r = run_process(SCRIBIX_PATH, {"design", dir.file("form.dfm"), "--json"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.out.find("{\"name\":\"Form1\",\"class\":\"" + className + "\",\"properties\":["), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("{\"name\":\"Left\",\"editor\":\"TIntegerProperty\",\"attributes\":136,"
+                             "\"flags\":[\"paMultiSelect\",\"paRevertable\"],\"value\":\"192\"}"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("{\"name\":\"Scribix1\",\"class\":\"TScribix\""), std::string::npos) << r.out;
+    }
 }
 
 TEST(DesignCommand, EditsTheFileNameAtThePromptAndSavesTheFormFile) {
@@ -74,7 +94,7 @@ TEST(DesignCommand, CancelledDialogAndAboutBoxLeaveTheFormFileAlone) {
 TEST(DesignCommand, FailuresSayWhat) {
     TempDir dir;
     std::ofstream(dir.file("form.dfm")) << kForm;
-    std::ofstream(dir.file("bad.dfm")) << "object X: TNoSuchClass\nend\n";
+    std::ofstream(dir.file("bad.dfm")) << "object X: TForm1\n  object Y: TNoSuchClass\n  end\nend\n";
     struct Case {
         std::vector<std::string> args;
         int code;

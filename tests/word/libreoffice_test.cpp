@@ -9,6 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/word/docx_fixture.h"
 #include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
 
@@ -21,24 +22,7 @@ using testing::TempDir;
 using testing::write_script;
 
 void write_minimal_docx(const std::string& path, const std::string& text) {
-    PackageWriter writer(path);
-    writer.add_part("[Content_Types].xml",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                    R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-                    R"(</Types>)");
-    writer.add_part("_rels/.rels",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-                    R"(</Relationships>)");
-    writer.add_part("word/document.xml",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                    R"(<w:body><w:p><w:r><w:t>)" + text + R"(</w:t></w:r></w:p></w:body></w:document>)");
-    writer.commit();
+    testing::write_docx_with_body(path, "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>");
 }
 
 std::string pdf_text(const std::string& pdf) {
@@ -109,24 +93,37 @@ protected:
 
 TEST_F(LibreOfficeFake, BatchesInputsAndSplitsSameNames) {
     auto out = libreoffice::convert({dir.file("a/x.docx"), dir.file("a/y.docx"), dir.file("b/x.docx")},
-                                    "pdf", dir.file("out"));
+                                    "txt", dir.file("out"));
     EXPECT_EQ(runs(), 2);
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[1], dir.file("out/y.pdf"));
+    EXPECT_EQ(out[1], dir.file("out/y.txt"));
     EXPECT_EQ(file_contents(out[1]), "a/y.docx");
     // Same output name: the later input wins, as when converting one after the other.
-    EXPECT_EQ(file_contents(dir.file("out/x.pdf")), "b/x.docx");
+    EXPECT_EQ(file_contents(dir.file("out/x.txt")), "b/x.docx");
     // Nothing but the outputs is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("out")), {}), 2);
 }
 
-TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhatSofficeSaid) {
-    try {
-        libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, "pdf", dir.file("out"));
-        FAIL() << "no error";
-    } catch (const EDocumentError& e) {
-        EXPECT_EQ(std::string(e.what()), "LibreOffice could not convert " + dir.file("a/bad.docx") +
-                                             " to pdf: Error: source file could not be loaded");
+// Each output is checked; those made are kept and reported even when another one fails.
+TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhy) {
+    struct Case {
+        std::string ext, failing, said;
+        std::vector<std::string> made;
+    };
+    const std::vector<Case> cases = {
+        {"txt", "a/bad.docx", "Error: source file could not be loaded", {dir.file("out/y.txt")}},
+        {"pdf", "a/y.docx", "what it wrote is not a pdf file", {}},  // the fake copies: no PDF
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> made;
+        try {
+            libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, c.ext, dir.file("out"), &made);
+            ADD_FAILURE() << "no error for " << c.ext;
+        } catch (const EDocumentError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "LibreOffice could not convert " + dir.file(c.failing) + " to " + c.ext + ": " + c.said);
+        }
+        EXPECT_EQ(made, c.made);
     }
     EXPECT_THROW(libreoffice::convert({dir.file("a/none.docx")}, "pdf", dir.file("out")), EDocumentError);
 }
