@@ -1,21 +1,25 @@
 // scribix-design: the design host on the command line. It loads the library's package, lists
 // the palette and the published properties of a form file's components with their editors,
-// and runs a property's editor (file dialog, about box), saving the form file afterwards.
+// and runs a property's editor (file dialog, about box), saving the form file afterwards; with
+// --gui it shows all that in a window instead.
 //
 // `scribix design` runs this program, which must not link the library's units itself: the
 // package brings them, and this program gives the package the platform layers.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/conninfo_property.h"
 #include "cli/json.h"
 #include "cli/options.h"
 #include "platform/designintf/designhost.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
+#include "platform/widgetset/qt/design_window.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 
 using namespace scribpak;
@@ -25,7 +29,12 @@ namespace {
 // The package named by SCRIBPAK_PACKAGE, else the one installed with this program, else the one
 // of the build tree.
 std::string DefaultPackage() {
-    if (const char* env = std::getenv("SCRIBPAK_PACKAGE")) return env;
+    const std::string configured = EnvironmentSetting("SCRIBPAK_PACKAGE");
+    if (!configured.empty()) {
+        if (!FileExists(AnsiString::FromUtf8(configured)))
+            BadEnvironmentSetting("SCRIBPAK_PACKAGE", configured, "the file of a package (scribpak.so)");
+        return configured;
+    }
     const std::string dir = ExtractFilePath(ParamStr(0)).ToUtf8();
     const std::string installed = dir + SCRIBPAK_INSTALLED_PACKAGE;
     if (FileExists(AnsiString::FromUtf8(installed))) return installed;
@@ -137,20 +146,39 @@ int main(int argc, char** argv) {
     bool version = false;
     CLI::App app("", "scribix design");
     cli::define_design(app, o, version);
-    auto check = [&o](const CLI::App&) { return o.form_file.empty() ? "a form file is needed" : ""; };
+    auto check = [&o](const CLI::App&) -> std::string {
+        if (o.form_file.empty()) return "a form file is needed";
+        if (o.gui && (o.json || !o.edit.empty())) return "--gui goes without --json and --edit";
+        return "";
+    };
     if (std::optional<int> done = cli::parse_arguments(app, argc, argv, version, check)) return *done;
-    const std::string package = o.package.empty() ? DefaultPackage() : o.package;
-    UseTerminalWidgetset();
     try {
+        if (!o.gui) {
+            UseTerminalWidgetset();
+        } else if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
+            return 2;
+        } else {
+            UseQtWidgetset();
+        }
+        const std::string package = o.package.empty() ? DefaultPackage() : o.package;
         TDesignHost host;
+        RegisterConnInfoProperty(host.Registry());
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);
+        if (o.gui) {
+            qt::DesignWindow(host, file).Run();
+            return 0;
+        }
         if (!o.edit.empty()) EditProperty(host, root, o.edit, file);
         if (o.json)
             PrintJson(host, root);
         else
             PrintText(host, root);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix design: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix design: %s\n", e.what());
         return 1;

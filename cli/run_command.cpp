@@ -16,12 +16,14 @@
 #include "platform/db/memdataset.h"
 #include "platform/db/pgquery.h"
 #include "platform/db/sqlitequery.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/formfile.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/formroot.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/word_server.h"
@@ -141,8 +143,9 @@ std::string FlushPdfs(const Servers& servers) {
     return failure;
 }
 
-// Registers the engine; the servers it starts are kept in the result, so the run can tell
-// what they wrote and make their PDFs before Word quits.
+// Registers the engine with the environment's print settings as the flags change them; the
+// servers it starts are kept in the result, so the run can tell what they wrote and make their
+// PDFs before Word quits.
 Servers RegisterWord(const RunOptions& o) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.print_dir = o.out;
@@ -154,10 +157,14 @@ Servers RegisterWord(const RunOptions& o) {
     } else if (settings.mode != word::PrintMode::Printer) {
         settings.mode = word::PrintMode::Folder;
     }
+    // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
+    const bool soffice = (settings.pdf || settings.mode == word::PrintMode::Printer) &&
+                         !word::libreoffice::find_soffice().empty();
+    if (o.pdf && !soffice)
+        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
     auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
-    RegisterOleClass("word.application", [settings, servers] {
-        servers->push_back(std::make_shared<word::Server>(settings));
-        return word::word_application(servers->back());
+    word::register_word_server(settings, [servers](const std::shared_ptr<word::Server>& server) {
+        servers->push_back(server);
     });
     return servers;
 }
@@ -170,38 +177,49 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int run_main(const RunOptions& o) {
-    HandleStopSignals();
-    SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-    TerminalOptions terminal;
-    terminal.Quiet = o.quiet;
-    UseTerminalWidgetset(terminal);
-    RegisterReportClasses();
-    if (o.pdf && !word::libreoffice::available())
-        return Fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
-
     Report report;
+    Servers servers;
+    // Everything before the run, in one try: a bad setting is bad usage, any other failure a
+    // failed report.
     try {
+        HandleStopSignals();
+        SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
+        if (o.gui) {
+            if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+                std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+                return kBadUsage;
+            }
+            UseQtWidgetset();
+        } else {
+            TerminalOptions terminal;
+            terminal.Quiet = o.quiet;
+            UseTerminalWidgetset(terminal);
+        }
+        RegisterReportClasses();
+        servers = RegisterWord(o);
         report = o.report.empty() ? FromFlags(o) : FromFormFile(o.report);
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
-    TScribix& s = *report.scribix;
-    ApplyFlags(s, o);
-    if (o.mergeFields && !s.pageperrecord()) {
-        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-        return kBadUsage;
-    }
-    if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
-    try {
+        TScribix& s = *report.scribix;
+        ApplyFlags(s, o);
+        if (o.mergeFields && !s.pageperrecord()) {
+            std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
+            return kBadUsage;
+        }
+        if (!FileExists(s.FILEName())) {
+            s.Execute();  // the component's own message first, then the reason
+            return Fail(s.LastFailure());
+        }
         std::error_code ec;
         fs::create_directories(o.out, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
+        WatchDocuments(s, o);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix run: %s\n", e.what());
+        return kBadUsage;
     } catch (const std::exception& e) {
         return Fail(report.input ? report.input->said(e.what()) : e.what());
     }
-    WatchDocuments(s, o);
-    const Servers servers = RegisterWord(o);
+    TScribix& s = *report.scribix;
 
     s.Execute();
     std::string failure = s.LastFailure();
