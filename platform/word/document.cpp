@@ -234,7 +234,7 @@ void Document::write_parts(PackageWriter& writer) const {
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
-        if (it != replaced.end()) writer.add_part(name, it->second);
+        if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
         else if (name == template_->core_part()) writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
@@ -244,7 +244,7 @@ void Document::write_parts(PackageWriter& writer) const {
         if (fold_part_name(name) == types_key) write_part(name);
     for (const auto& name : package.part_names())
         if (fold_part_name(name) != types_key) write_part(name);
-    for (const auto& [name, bytes] : template_->added_parts()) writer.add_part(name, bytes);
+    for (const auto& entry : template_->added_parts()) writer.add_deflated(entry.first, template_->deflated_part(entry.first));
     if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
 }
 
