@@ -19,5 +19,6 @@ struct Command {
 int run_inspect(std::span<const std::string> args);
 int run_design(std::span<const std::string> args);
 int run_run(std::span<const std::string> args);
+int run_shards(std::span<const std::string> args);
 
 }  // namespace scribpak::cli

@@ -15,6 +15,8 @@ constexpr std::array kCommands{
     Command{"run", "REPORT.dfm | --template FILE SOURCE [OPTIONS]   (see scribix run --help)",
             scribpak::cli::run_run},
     Command{"inspect", "TEMPLATE [--json]", scribpak::cli::run_inspect},
+    Command{"shards", "check OUT   (whether a sharded run made every record's document)",
+            scribpak::cli::run_shards},
     Command{"design", "FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]",
             scribpak::cli::run_design},
 };

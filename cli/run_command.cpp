@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/record_output.h"
 #include "cli/run_options.h"
 #include "platform/db/csvdataset.h"
 #include "platform/db/memdataset.h"
@@ -142,8 +143,61 @@ std::set<fs::path> FilesIn(const fs::path& dir) {
     return files;
 }
 
-void RegisterWord(const RunOptions& o) {
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "scribix run: %s\n", what.c_str());
+    return kFailed;
+}
+
+// The documents of a per-record run named from their records (--name, --shard): which records
+// are made, and how each is saved.
+struct NamedRecords {
+    std::unique_ptr<RecordOutput> output;
+    std::unique_ptr<TRecordSelection> selection;
+};
+
+// Sets the report to make only the records output takes; errors in the options say kBadUsage.
+int NameRecords(TScribix& s, const RunOptions& o, NamedRecords& named) {
+    std::optional<Shard> shard;
+    if (o.sharded) {
+        const ShardChoice choice = o.shard.empty() ? shard_from_environment(o.shards) : parse_shard(o.shard);
+        if (!choice.error.empty()) {
+            std::fprintf(stderr, "scribix run: %s\n", choice.error.c_str());
+            return kBadUsage;
+        }
+        shard = choice.shard;
+    }
+    std::optional<NamePattern> pattern;
+    try {
+        if (!o.name.empty()) pattern.emplace(o.name);
+        if (pattern) pattern->check_fields(*s.Dataset());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "scribix run: --name: %s\n", e.what());
+        return kBadUsage;
+    }
+    named.output = std::make_unique<RecordOutput>(o.out, shard, std::move(pattern), o.force);
+    try {
+        named.output->begin(*s.Dataset());
+        named.selection = std::make_unique<TRecordSelection>(*s.Dataset(), *named.output);
+        named.selection->Open();
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    s.setDataset(named.selection.get());
+    return 0;
+}
+
+// -o FILE: the one document of table mode goes to FILE.
+std::function<std::string(const word::Document&)> SaveTo(const std::string& file) {
+    return [file, printed = std::make_shared<int>(0)](const word::Document& document) {
+        if ((*printed)++) throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
+        document.save(file);
+        return file;
+    };
+}
+
+void RegisterWord(const RunOptions& o, std::function<std::string(const word::Document&)> save_printed) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
+    settings.save_printed = std::move(save_printed);
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
     settings.pdf = settings.pdf || o.pdf;
@@ -156,11 +210,6 @@ void RegisterWord(const RunOptions& o) {
     RegisterOleClass("word.application", [settings] {
         return word::word_application(std::make_shared<word::Server>(settings));
     });
-}
-
-int Fail(const std::string& what) {
-    std::fprintf(stderr, "scribix run: %s\n", what.c_str());
-    return kFailed;
 }
 
 }  // namespace
@@ -192,30 +241,52 @@ int run_run(std::span<const std::string> args) {
     }
     TScribix& s = *report.scribix;
     ApplyFlags(s, o);
-    if (o.mergeFields && !s.pageperrecord()) {
-        std::fprintf(stderr, "scribix run: --merge-fields needs --per-record\n%s", kRunUsage);
+    for (auto [flag, given] : {std::pair{"--merge-fields", o.mergeFields}, {"--name", !o.name.empty()},
+                               {"--shard", o.sharded}}) {
+        if (given && !s.pageperrecord()) {
+            std::fprintf(stderr, "scribix run: %s needs --per-record\n%s", flag, kRunUsage);
+            return kBadUsage;
+        }
+    }
+    if (!o.output.empty() && s.pageperrecord()) {
+        std::fprintf(stderr, "scribix run: -o names the one document of table mode; use --name\n%s", kRunUsage);
         return kBadUsage;
     }
     if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
     try {
+        const std::string folder = o.output.empty() ? o.out : fs::path(o.output).parent_path().string();
         std::error_code ec;
-        fs::create_directories(o.out, ec);
-        if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
+        if (!folder.empty()) fs::create_directories(folder, ec);
+        if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    NamedRecords named;
+    if (o.sharded || !o.name.empty())
+        if (const int code = NameRecords(s, o, named)) return code;
     WriteFormFields(s, o);
-    RegisterWord(o);
+    RegisterWord(o, named.output ? [&named](const word::Document& d) { return named.output->save(d); }
+                    : !o.output.empty() ? SaveTo(o.output) : nullptr);
 
-    const std::set<fs::path> before = FilesIn(o.out);
+    const bool listed = named.output || !o.output.empty();  // the run knows what it writes
+    const std::set<fs::path> before = listed ? std::set<fs::path>() : FilesIn(o.out);
     s.Execute();
     const std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
     report.root.reset();  // Word quits here (unless previewing) and makes the waiting PDFs
 
-    for (const fs::path& file : FilesIn(o.out))
-        if (!before.count(file)) std::printf("%s\n", file.string().c_str());
+    if (listed) {
+        for (const std::string& file : named.output ? named.output->written() : std::vector{o.output}) {
+            if (!fs::exists(file)) continue;
+            std::printf("%s\n", file.c_str());
+            const fs::path pdf = fs::path(file).replace_extension(".pdf");
+            if (o.pdf && fs::exists(pdf)) std::printf("%s\n", pdf.c_str());
+        }
+    } else {
+        for (const fs::path& file : FilesIn(o.out))
+            if (!before.count(file)) std::printf("%s\n", file.string().c_str());
+    }
     if (!failure.empty()) return Fail(failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);

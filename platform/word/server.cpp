@@ -150,8 +150,13 @@ void Server::printout() {
             printed_.push_back({document.name(), document.save_to_bytes()});
             return;
         case PrintMode::Folder: {
-            std::string path = next_print_path();
-            save_as(document, path, "print " + document.name());
+            std::string path;
+            if (settings_.save_printed) {
+                path = settings_.save_printed(document);
+            } else {
+                path = next_print_path();
+                save_as(document, path, "print " + document.name());
+            }
             if (settings_.pdf) pending_pdfs_.push_back(path);
             return;
         }

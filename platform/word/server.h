@@ -3,6 +3,7 @@
 // this; tests, benches and the command line use it directly.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct PrintSettings {
     std::string printer;
     std::string preview_dir = "preview";
     std::string viewer;
+    // Folder mode: when set, saves each printed document itself, wherever the program names it,
+    // and returns the path it wrote (the PDF, when asked for, is made from that file).
+    std::function<std::string(const Document&)> save_printed;
 
     // Unknown SCRIBPAK_PRINT values raise EInvalidOperation naming the value.
     static PrintSettings from_environment();
