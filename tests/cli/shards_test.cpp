@@ -1,0 +1,174 @@
+// scribix run --shard and scribix shards check: a per-record run split into shards, each with its
+// manifest, checked whole and made whole again.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/word/document.h"
+#include "platform/word/process.h"
+#include "tests/word/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scribpak::word::Document;
+using scribpak::word::ProcessResult;
+using scribpak::word::run_process;
+using scribpak::word::testing::TempDir;
+
+const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
+constexpr int kRecords = 30;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+std::string Name(int position) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08d.docx", position);
+    return name;
+}
+
+class Shards : public ::testing::Test {
+protected:
+    Shards() {
+        std::ofstream csv(dir_.file("data.csv"));
+        csv << "id,customer,city\n";
+        for (int i = 1; i <= kRecords; ++i) csv << i << ",c" << i % 4 << ",x\n";
+    }
+    ProcessResult Run(const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"run", "--template", kReport, "--csv", dir_.file("data.csv"),
+                                         "--per-record", "--out", out_, "--quiet"};
+        args.insert(args.end(), more.begin(), more.end());
+        return run_process(SCRIBIX_PATH, args);
+    }
+    ProcessResult Check() { return run_process(SCRIBIX_PATH, {"shards", "check", out_}); }
+    std::set<std::string> Documents() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(out_))
+            if (e.path().extension() == ".docx") names.insert(e.path().filename().string());
+        return names;
+    }
+
+    TempDir dir_;
+    const std::string out_ = dir_.file("out");
+};
+
+// Four shards make each record's document once, named by position, whatever N is.
+TEST_F(Shards, EveryRecordOnceAcrossTheShards) {
+    for (int k = 0; k < 4; ++k) {
+        ProcessResult r = Run({"--shard", std::to_string(k) + "/4"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        for (const std::string& line : Lines(r.out)) {
+            const int position = std::stoi(fs::path(line).stem().string());
+            EXPECT_EQ(position % 4, k) << line;
+            EXPECT_EQ(Document::open(line)->cell_text(1, 2, 1), std::to_string(position));
+        }
+    }
+    std::set<std::string> expected;
+    for (int p = 1; p <= kRecords; ++p) expected.insert(Name(p));
+    EXPECT_EQ(Documents(), expected);
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("complete: 30 records"), std::string::npos) << check.out;
+}
+
+// A missing shard, a deleted document, a changed one and a cut manifest line are found; running
+// the shards again makes only those, and --force makes a shard's documents again, once each.
+TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
+    for (int k : {0, 1}) ASSERT_EQ(Run({"--shard", std::to_string(k) + "/3"}).exit_code, 0);
+    fs::remove(out_ + "/" + Name(3));
+    std::ofstream(out_ + "/" + Name(4), std::ios::app) << "x";
+    std::ofstream(out_ + "/manifests/shard-1-of-3.jsonl", std::ios::app) << "{\"position\":";
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("18 of 30 records"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("missing 10: 2, 5, 8"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("corrupt 2: 3 (" + Name(3) + ": missing), 4 (" + Name(4)), std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("run again: --shard 0/3 --shard 1/3 --shard 2/3"), std::string::npos) << check.out;
+
+    ProcessResult r = Run({"--shard", "0/3"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(3)});
+    r = Run({"--shard", "1/3"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(4)});
+    ASSERT_EQ(Run({"--shard", "2/3"}).exit_code, 0);
+    EXPECT_EQ(Check().exit_code, 0) << Check().out;
+
+    // Made again under names from a pattern: the position-named documents go, so each record
+    // still has one.
+    r = Run({"--shard", "2/3", "--force", "--name", "{customer}.docx"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 10u);
+    EXPECT_EQ(Documents().size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(Lines(r.out).front(), out_ + "/c2.docx");   // record 2: the first c2
+    EXPECT_EQ(Lines(r.out)[1], out_ + "/c1-2.docx");      // record 5: c1 after record 1
+    EXPECT_EQ(Check().exit_code, 0) << Check().out;
+}
+
+// A file in the way that the manifest does not give to the record is left alone: the record fails.
+TEST_F(Shards, AFileInTheWayIsNeverReplaced) {
+    fs::create_directories(out_);
+    std::ofstream(out_ + "/" + Name(2)) << "someone else's";
+    ProcessResult r = Run({"--shard", "0/1"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("in the way"), std::string::npos) << r.err;
+    std::ifstream kept(out_ + "/" + Name(2));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("failed 1: 2 (a file of that name is in the way"), std::string::npos) << check.out;
+}
+
+// K and N from a Slurm array task or a Kubernetes indexed job, and the usage errors.
+TEST_F(Shards, ShardFromTheEnvironmentAndBadUsage) {
+    setenv("SLURM_ARRAY_TASK_ID", "7", 1);
+    setenv("SLURM_ARRAY_TASK_MIN", "5", 1);
+    setenv("SLURM_ARRAY_TASK_COUNT", "3", 1);
+    ProcessResult r = Run({"--shard"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out_ + "/manifests/shard-2-of-3.jsonl"));
+    for (const char* v : {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT"}) unsetenv(v);
+    fs::remove_all(out_);  // another split of the records goes to a folder of its own
+    setenv("JOB_COMPLETION_INDEX", "4", 1);
+    r = Run({"--shards", "5"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out_ + "/manifests/shard-4-of-5.jsonl"));
+    EXPECT_EQ(Run({"--shards", "4"}).exit_code, 2);  // index 4 of 4 shards
+    unsetenv("JOB_COMPLETION_INDEX");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--shard"}, "Slurm array task"},
+        {{"--shard", "4/4"}, "not below"},
+        {{"--shard", "1/0"}, "at least 1"},
+        {{"--shard=a/b"}, "K/N"},
+        {{"--force"}, "--force goes with --shard"},
+    };
+    for (const Case& c : cases) {
+        r = Run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.args.back() << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
+    }
+    r = run_process(SCRIBIX_PATH, {"run", "--template", kReport, "--csv", dir_.file("data.csv"), "--shard", "0/2"});
+    EXPECT_EQ(r.exit_code, 2);  // table mode
+    EXPECT_NE(r.err.find("--shard needs --per-record"), std::string::npos) << r.err;
+    EXPECT_EQ(Check().exit_code, 1);  // an empty folder holds no manifests
+    EXPECT_EQ(run_process(SCRIBIX_PATH, {"shards", "list"}).exit_code, 2);
+}
+
+}  // namespace
