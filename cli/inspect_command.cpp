@@ -1,6 +1,7 @@
 // scribix inspect TEMPLATE [--json]: the tables and form fields of a template, read through the
 // automation surface late-bound, as a client of "word.application" reads them.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cli/json.h"
 #include "platform/ole/automation.h"
 #include "platform/rtl/ansistring.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/word/word_server.h"
 
 namespace scribpak::cli {
@@ -40,7 +42,17 @@ int count_of(const OleVariant& collection) {
     return static_cast<int>(collection.OleFunction("Count").AsInteger());
 }
 
+// A FIFO or a device would keep the engine waiting on it: only a regular file is opened. A name
+// that names nothing is left to the engine, which says why it cannot read it.
+void refuse_other_than_files(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw EInOutError::Utf8("cannot read " + path + ": it is not a regular file");
+}
+
 Inspection inspect(const std::string& template_path) {
+    refuse_other_than_files(template_path);
     OleVariant word = CreateOleObject("word.application");
     OleVariant path(AnsiString::FromUtf8(template_path));
     word.OleFunction("Documents").OleProcedure("Add", OleVariant::ByRef(path));

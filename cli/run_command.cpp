@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include "cli/command.h"
 #include "cli/record_output.h"
@@ -20,6 +18,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
+#include "platform/vcl/formroot.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/word_server.h"
@@ -91,11 +90,7 @@ void ResolveRelativePaths(TComponent& c, const fs::path& base) {
 }
 
 Report FromFormFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw EInOutError::Utf8("cannot read the report " + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    Report r{std::unique_ptr<TComponent>(ReadComponentText(text.str(), nullptr))};
+    Report r{ReadFormText(ReadFormFileText(Ansi(file)), false)};
     const fs::path base = fs::path(file).parent_path();
     std::vector<TComponent*> all{r.root.get()};
     for (int i = 0; i < r.root->ComponentCount(); ++i) all.push_back(r.root->Components(i));

@@ -48,8 +48,8 @@ void TScribix::Execute() {
     FLastFailure.clear();
     try {
         runprint();
-    } catch (const std::exception& e) {
-        FLastFailure = e.what();
+    } catch (...) {
+        FLastFailure = CurrentExceptionText();
         ShowMessage(WordMissing());
     }
 }

@@ -3,16 +3,15 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/designintf/package_entry.h"
 #include "platform/rtl/formfile.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/vcl/formroot.h"
 
 namespace scribpak {
 
@@ -21,29 +20,6 @@ namespace {
 std::string DlError() {
     const char* e = dlerror();
     return e ? e : "unknown reason";
-}
-
-// The root's class name from the first line ("object Form1: TForm1"), or "" when the text does
-// not start that way (the form-file reader then says what is wrong).
-std::string RootClassName(std::string_view text) {
-    auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    std::size_t pos = 0;
-    auto skipSpace = [&] {
-        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-    };
-    auto word = [&] {
-        skipSpace();
-        std::size_t start = pos;
-        while (pos < text.size() && isIdent(text[pos])) ++pos;
-        return std::string(text.substr(start, pos - start));
-    };
-    std::string keyword = word();
-    if (!AnsiSameText(keyword, "object") && !AnsiSameText(keyword, "inherited")) return {};
-    if (word().empty()) return {};
-    skipSpace();
-    if (pos >= text.size() || text[pos] != ':') return {};
-    ++pos;
-    return word();
 }
 
 // The editor among editors whose name is name, or nullptr.
@@ -111,17 +87,7 @@ void TDesignHost::LoadPackage(const AnsiString& fileName) {
 }
 
 TComponent& TDesignHost::LoadForm(std::string_view text) {
-    std::unique_ptr<TComponent> root;
-    const TClassInfo* cls = GetClass(RootClassName(text));
-    if (cls && cls->CanCreate()) {
-        // Made in design mode before reading, so its components are loaded in design mode too.
-        root.reset(cls->Create(nullptr));
-        root->SetDesigning(true);
-        ReadComponentTextInto(text, *root);
-    } else {
-        root.reset(ReadComponentText(text, nullptr));
-        root->SetDesigning(true);
-    }
+    std::unique_ptr<TComponent> root = ReadFormText(text, true);
     selection_ = {root.get()};
     root_ = std::move(root);
     modified_ = false;
@@ -129,12 +95,7 @@ TComponent& TDesignHost::LoadForm(std::string_view text) {
 }
 
 TComponent& TDesignHost::LoadFormFile(const AnsiString& fileName) {
-    const std::string path = fileName.ToUtf8();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf()))
-        throw EInOutError::Utf8("Cannot read form file " + path + ": " + std::strerror(errno));
-    return LoadForm(text.str());
+    return LoadForm(ReadFormFileText(fileName));
 }
 
 std::string TDesignHost::FormText() const {

@@ -45,9 +45,12 @@ public:
     TDesignRegistry& Registry() { return registry_; }
 
     // Replaces the form with the one the text describes, made in design mode; the root is
-    // selected. On failure (EFormReadError) the current form stays.
+    // selected. A root of a class not registered is the application's own form class (TForm1),
+    // a TForm written back under that name (ReadFormText). On failure (EFormReadError) the
+    // current form stays.
     TComponent& LoadForm(std::string_view text);
-    TComponent& LoadFormFile(const AnsiString& fileName);  // EInOutError when it cannot be read
+    // EInOutError when it cannot be read or is not a regular file (ReadFormFileText).
+    TComponent& LoadFormFile(const AnsiString& fileName);
     // The form as form-file text; properties at their declared defaults are not written.
     std::string FormText() const;
     // Writes FormText to the file (through a temporary file, so a failed save keeps the old

@@ -13,7 +13,8 @@ class TObject;
 
 // A handler of an event of parameters Args. It converts from any callable (a lambda binding an
 // object and its method); a handler read from a form file also keeps its name, so that it can
-// be written back.
+// be written back. A form read for design keeps names whose code is not in the program: such
+// an event has a name and is false.
 template <class... Args>
 class TEvent {
 public:

@@ -40,4 +40,10 @@ SCRIBPAK_DECLARE_EXCEPTION(EReadError, Exception)           // form files
 SCRIBPAK_DECLARE_EXCEPTION(EPropertyError, Exception)       // type information
 SCRIBPAK_DECLARE_EXCEPTION(EDocumentError, Exception)       // documents and packages
 
+// What the exception being handled says (UTF-8), for a catch (...) that must report any
+// failure: the message of a std::exception, the text of a thrown string, and otherwise what was
+// thrown (a value of no exception class carries no message: its type, and an int its value).
+// Never empty: a failure without a message says so.
+std::string CurrentExceptionText();
+
 }  // namespace scribpak

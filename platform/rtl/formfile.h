@@ -48,9 +48,20 @@ std::string WriteComponentText(const TComponent& root);
 // Reads a form file: makes the root from the class registry with that owner, makes the
 // components nested in it, sets every property with csLoading on, resolves component
 // references once the whole text is read, then calls Loaded() on each component, the root
-// first. Raises EFormReadError and leaves nothing made behind on malformed input, an
-// unregistered class, an unknown property or value, or a reference to no component.
+// first. An event names a handler that the root's ResolveMethod binds; one the root does not
+// have is left unset (kept by its name when the root is in design mode). Raises EFormReadError
+// and leaves nothing made behind on malformed input, an unregistered class, an unknown property
+// or value, or a reference to no component.
 TComponent* ReadComponentText(std::string_view text, TComponent* owner);
+
+// The bytes of a form file (its name converted to UTF-8). EInOutError ("Cannot read form file
+// NAME: reason") when it cannot be read, and for anything but a regular file (a FIFO, a device,
+// a folder), which is refused before it is opened, so reading never waits or runs without end.
+std::string ReadFormFileText(const AnsiString& fileName);
+
+// The class that the text's root names ("TForm1" for "object Form1: TForm1"), registered or not.
+// EFormReadError when the text does not begin with an object's header.
+std::string ReadRootClassName(std::string_view text);
 
 // The same into an existing root (a form reading its own design): the text's class must be
 // root's class or one of its ancestors. When root's owner already holds another component of the

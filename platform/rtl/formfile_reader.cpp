@@ -239,6 +239,10 @@ struct Value {
     Pos pos;
 };
 
+// Objects nested deeper than this are refused: reading recurses once per level, and no form
+// a designer makes comes near it.
+constexpr int kMaxNesting = 256;
+
 class Reader {
 public:
     explicit Reader(std::string_view text) : lex_(text) {}
@@ -278,7 +282,7 @@ public:
         root_ = &root;
         try {
             SetName(root, h);
-            ReadBody(root, root.Name().ToUtf8());
+            ReadBody(root, NewObject(-1, root.Name().ToUtf8()));
             Token t = lex_.Next();
             if (t.kind != Tok::Eof) Fail(t.pos, "text after the end of the root object: " + Describe(t));
             ResolveReferences();
@@ -296,6 +300,42 @@ public:
     }
 
 private:
+    // Where a property is read: the object (an index into objects_) and the property's dotted
+    // name. The text "Error reading Form1.Panel1.Caption" is made only for a message, so that
+    // reading keeps no copy of the path per object or per property.
+    struct Place {
+        int object;
+        std::string property;
+    };
+
+    // An object of the text: its parent's index (-1 for the root) and its name, or its class
+    // when it has none.
+    struct Object {
+        int parent;
+        std::string label;
+    };
+
+    int NewObject(int parent, std::string label) {
+        objects_.push_back({parent, std::move(label)});
+        return static_cast<int>(objects_.size()) - 1;
+    }
+
+    // The dotted path of names from the root to the object.
+    std::string Path(int object) const {
+        std::vector<const std::string*> labels;
+        for (int o = object; o >= 0; o = objects_[o].parent) labels.push_back(&objects_[o].label);
+        std::string path;
+        for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+            if (!path.empty()) path += '.';
+            path += **it;
+        }
+        return path;
+    }
+
+    std::string Where(const Place& place) const {
+        return "Error reading " + Path(place.object) + "." + place.property;
+    }
+
     Token Expect(Tok kind, const std::string& what) {
         Token t = lex_.Next();
         if (t.kind != kind) Fail(t.pos, "expected " + what + ", found " + Describe(t));
@@ -315,30 +355,34 @@ private:
         }
     }
 
-    void ReadBody(TComponent& comp, const std::string& path) {
+    void ReadBody(TComponent& comp, int object) {
         comp.SetLoading(true);
         comp.SetReading(true);
         loaded_.push_back(&comp);
         reading_ = &comp;
+        ++depth_;
         for (;;) {
             const Token& t = lex_.Peek();
-            if (t.kind == Tok::Eof) Fail(t.pos, "missing 'end' of object " + path);
+            if (t.kind == Tok::Eof) Fail(t.pos, "missing 'end' of object " + Path(object));
             if (t.kind != Tok::Ident) Fail(t.pos, "expected a property name, found " + Describe(t));
             if (SameIdent(t.text, "end")) {
                 lex_.Next();
                 break;
             }
             if (SameIdent(t.text, "object")) {
-                ReadChild(comp, path);
+                if (depth_ == kMaxNesting)
+                    Fail(t.pos, "objects nested more than " + std::to_string(kMaxNesting) + " levels deep");
+                ReadChild(comp, object);
                 reading_ = &comp;
             } else {
-                ReadProperty(comp, path);
+                ReadProperty(comp, object);
             }
         }
+        --depth_;
         comp.SetReading(false);
     }
 
-    void ReadChild(TComponent& parent, const std::string& path) {
+    void ReadChild(TComponent& parent, int parentObject) {
         Header h = ReadHeader();
         const TClassInfo& cls = ClassOf(h);
         TComponent* owner = parent.GetChildOwner();
@@ -346,7 +390,7 @@ private:
         created_.push_back(child);
         SetName(*child, h);
         child->SetParentComponent(&parent);
-        ReadBody(*child, path + "." + (h.name.empty() ? h.className : h.name));
+        ReadBody(*child, NewObject(parentObject, h.name.empty() ? h.className : h.name));
     }
 
     Value ReadValue() {
@@ -400,12 +444,12 @@ private:
         return s;
     }
 
-    void ReadProperty(TComponent& comp, const std::string& path) {
+    void ReadProperty(TComponent& comp, int object) {
         Token name = lex_.Next();
         Token eq = lex_.Next();
         if (eq.kind != Tok::Symbol || eq.text != "=") Fail(eq.pos, "expected '=' after " + name.text + ", found " + Describe(eq));
         Value value = ReadValue();
-        std::string where = "Error reading " + path + "." + name.text;
+        const Place where{object, name.text};
 
         // Dotted names go through nested persistent objects ("Font.Name").
         TObject* target = &comp;
@@ -415,23 +459,23 @@ private:
             std::size_t dot = rest.find('.');
             std::string_view part = rest.substr(0, dot);
             prop = target->ClassType().FindProperty(part);
-            if (!prop) Fail(name.pos, where + ": property " + std::string(part) + " does not exist");
+            if (!prop) Fail(name.pos, Where(where) + ": property " + std::string(part) + " does not exist");
             if (dot == std::string_view::npos) break;
             TObject* nested = nullptr;
             if (prop->PropType().Kind() == tkClass)
                 nested = std::get<TObject*>(prop->GetValue(target));
-            if (!nested) Fail(name.pos, where + ": property " + std::string(part) + " holds no object");
+            if (!nested) Fail(name.pos, Where(where) + ": property " + std::string(part) + " holds no object");
             target = nested;
             rest = rest.substr(dot + 1);
         }
         Apply(*target, *prop, value, where);
     }
 
-    [[noreturn]] static void BadValue(const Value& v, const TPropInfo& prop, const std::string& where) {
-        Fail(v.pos, where + ": invalid value for a property of type " + prop.PropType().Name().ToUtf8());
+    [[noreturn]] void BadValue(const Value& v, const TPropInfo& prop, const Place& where) const {
+        Fail(v.pos, Where(where) + ": invalid value for a property of type " + prop.PropType().Name().ToUtf8());
     }
 
-    void Apply(TObject& target, const TPropInfo& prop, const Value& v, const std::string& where) {
+    void Apply(TObject& target, const TPropInfo& prop, const Value& v, const Place& where) {
         const TTypeInfo& type = prop.PropType();
         std::optional<TPropValue> value;
         switch (type.Kind()) {
@@ -458,7 +502,8 @@ private:
                 std::uint64_t bits = 0;
                 for (const std::string& member : v.set) {
                     int ordinal = type.ElementType()->EnumValue(member);
-                    if (ordinal < 0) Fail(v.pos, where + ": " + member + " is not a member of " + type.Name().ToUtf8());
+                    if (ordinal < 0)
+                        Fail(v.pos, Where(where) + ": " + member + " is not a member of " + type.Name().ToUtf8());
                     bits |= std::uint64_t{1} << ordinal;
                 }
                 value = static_cast<std::int64_t>(bits);
@@ -473,7 +518,12 @@ private:
         case tkMethod:
             if (v.kind == Value::Ident) {
                 TMethod method = root_->ResolveMethod(AnsiString(v.ident));
-                if (!method.Code.has_value()) return;  // the root has no such handler: left unset
+                if (!method.Code.has_value()) {
+                    // The root has no such handler: a form being designed keeps the name (its
+                    // code is the application's), a running one leaves the event unset.
+                    if (!root_->ComponentState().Contains(csDesigning)) return;
+                    method.Name = AnsiString(v.ident);
+                }
                 value = std::move(method);
             }
             break;
@@ -492,14 +542,14 @@ private:
         Set(target, prop, *value, v.pos, where);
     }
 
-    static void Set(TObject& target, const TPropInfo& prop, const TPropValue& value, Pos pos,
-                    const std::string& where) {
+    void Set(TObject& target, const TPropInfo& prop, const TPropValue& value, Pos pos,
+             const Place& where) const {
         try {
             prop.SetValue(&target, value);
         } catch (const EFormReadError&) {
             throw;
         } catch (const Exception& e) {
-            Fail(pos, where + ": " + e.what());
+            Fail(pos, Where(where) + ": " + e.what());
         }
     }
 
@@ -533,7 +583,7 @@ private:
     void ResolveReferences() {
         for (const Fixup& f : fixups_) {
             TComponent* c = Find(f.path);
-            if (!c) Fail(f.pos, f.where + ": component " + f.path + " not found");
+            if (!c) Fail(f.pos, Where(f.where) + ": component " + f.path + " not found");
             Set(*f.target, *f.prop, static_cast<TObject*>(c), f.pos, f.where);
         }
     }
@@ -544,7 +594,7 @@ private:
         const TPropInfo* prop;
         std::string path;
         Pos pos;
-        std::string where;
+        Place where;
     };
 
     Lexer lex_;
@@ -553,6 +603,8 @@ private:
     std::vector<TComponent*> created_;  // made by this read, in order of making
     std::vector<TComponent*> loaded_;   // read by this read, the root first
     std::vector<Fixup> fixups_;
+    std::vector<Object> objects_;  // every object read, the root first
+    int depth_ = 0;                // objects open at the moment, the root included
 };
 
 }  // namespace
@@ -569,6 +621,8 @@ TComponent* ReadComponentText(std::string_view text, TComponent* owner) {
     }
     return root;
 }
+
+std::string ReadRootClassName(std::string_view text) { return Reader(text).ReadHeader().className; }
 
 // The stored name, or, when root's owner already holds another component of that name (a second
 // window of the same design), the first free one of name_1, name_2, ...

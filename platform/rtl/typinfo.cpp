@@ -84,6 +84,9 @@ TClassInfo::TClassInfo(AnsiString name, const TClassInfo* parent, Factory factor
     }
 }
 
+TClassInfo::TClassInfo(AnsiString name, const TClassInfo& parent)
+    : TClassInfo(std::move(name), &parent, nullptr, {}, {}) {}
+
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
     for (const TClassInfo* c = this; c; c = c->parent_)
         if (c == &other) return true;

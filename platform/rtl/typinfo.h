@@ -133,6 +133,9 @@ public:
     TClassInfo(TClassBuilder<T, P>& builder);
     template <class T, class P>
     TClassInfo(TClassBuilder<T, P>&& builder) : TClassInfo(builder) {}
+    // A class known only by its name, with everything parent has and no factory: the
+    // application's own form class that a form file names (TForm1, a TForm).
+    TClassInfo(AnsiString name, const TClassInfo& parent);
     TClassInfo(const TClassInfo&) = delete;
     TClassInfo& operator=(const TClassInfo&) = delete;
 
@@ -257,7 +260,10 @@ V FromProp(const TPropValue& p, const AnsiString& property) {
     } else if constexpr (EventTraits<V>::value) {
         if (auto m = std::get_if<TMethod>(&p)) {
             using F = typename EventTraits<V>::Function;
-            if (!m->Code.has_value()) return V{};
+            if (!m->Code.has_value()) {
+                if constexpr (std::is_same_v<V, F>) return V{};
+                else return V(F{}, m->Name);  // a handler known by name only: never called
+            }
             if (auto f = std::any_cast<F>(&m->Code)) {
                 if constexpr (std::is_same_v<V, F>) return *f;
                 else return V(*f, m->Name);

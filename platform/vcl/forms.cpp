@@ -34,7 +34,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TForm::~TForm() {
-    if (Visible()) Widgetset().HideForm(*this);
+    if (Visible() && !ComponentState().Contains(csDesigning)) Widgetset().HideForm(*this);
 }
 
 const TClassInfo& TForm::ClassInfo() {
@@ -47,9 +47,15 @@ const TClassInfo& TForm::ClassInfo() {
         .Property("OnCreate", &TForm::OnCreate, &TForm::setOnCreate)
         .Property("PixelsPerInch", &TForm::PixelsPerInch, &TForm::setPixelsPerInch)
         .Property("Position", &TForm::Position, &TForm::setPosition).Default(poDesigned)
-        .Property("TextHeight", &TForm::TextHeight, &TForm::setTextHeight);
+        .Property("TextHeight", &TForm::TextHeight, &TForm::setTextHeight)
+        .Property("Visible", &TControl::Visible, &TControl::setVisible).Default(false);  // hidden until shown
     return info;
 }
+
+namespace {
+// Form files name TForm as a root (and as the ancestor of the application's own forms).
+[[maybe_unused]] const bool registered = (RegisterClass(TForm::ClassInfo()), true);
+}  // namespace
 
 int TForm::BorderWidth() const {
     switch (borderStyle_) {
@@ -80,6 +86,7 @@ void TForm::setBorderStyle(TFormBorderStyle v) {
 
 void TForm::setVisible(bool v) {
     if (v == Visible()) return;
+    if (ComponentState().Contains(csDesigning)) return TControl::setVisible(v);  // kept, not shown
     if (v && (position_ == poScreenCenter || position_ == poDesktopCenter)) {
         TScreenSize screen = Widgetset().ScreenSize();
         SetBounds((screen.Width - Width()) / 2, (screen.Height - Height()) / 2, Width(), Height());

@@ -53,6 +53,22 @@ TEST(DesignCommand, ListsThePaletteAndThePropertiesWithTheirEditors) {
               std::string::npos);
 }
 
+TEST(DesignCommand, LoadsAFormAndAFormOfItsOwnClass) {
+    TempDir dir;
+    for (const std::string className : {"TForm", "TForm1"}) {
+        std::ofstream(dir.file("form.dfm")) << "object Form1: " + className + "\n  Left = 192\n  Caption = 'Sales'\n"
+                                               "  object Scribix1: TScribix\n  end\nend\n";
+        ProcessResult r = run_process(SCRIBIX_PATH, {"design", dir.file("form.dfm"), "--json"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.out.find("{\"name\":\"Form1\",\"class\":\"" + className + "\",\"properties\":["), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("{\"name\":\"Left\",\"editor\":\"TIntegerProperty\",\"attributes\":136,\"value\":\"192\"}"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("{\"name\":\"Scribix1\",\"class\":\"TScribix\""), std::string::npos) << r.out;
+    }
+}
+
 TEST(DesignCommand, EditsTheFileNameAtThePromptAndSavesTheFormFile) {
     TempDir dir;
     std::ofstream(dir.file("form.dfm")) << kForm;
@@ -74,7 +90,7 @@ TEST(DesignCommand, CancelledDialogAndAboutBoxLeaveTheFormFileAlone) {
 TEST(DesignCommand, FailuresSayWhat) {
     TempDir dir;
     std::ofstream(dir.file("form.dfm")) << kForm;
-    std::ofstream(dir.file("bad.dfm")) << "object X: TNoSuchClass\nend\n";
+    std::ofstream(dir.file("bad.dfm")) << "object X: TForm1\n  object Y: TNoSuchClass\n  end\nend\n";
     struct Case {
         std::vector<std::string> args;
         int code;

@@ -1,6 +1,9 @@
 // Runs the built scribix program, as a user does, and checks what it prints and returns.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,6 +111,28 @@ TEST(InspectCommand, FileItCannotOpenFailsWithTheReason) {
         EXPECT_EQ(r.err.rfind("scribix inspect: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+// A FIFO would keep a reader waiting for a writer that never comes, and a folder has no text:
+// every command refuses them at once, saying what the name is not.
+TEST(Scribix, ReadsOnlyRegularFiles) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/report.dfm";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<const char*, std::string> commands[] = {
+        {"inspect", "scribix inspect: cannot read "},
+        {"run", "scribix run: Cannot read form file "},
+        {"design", "scribix design: Cannot read form file "},
+    };
+    for (const std::string& path : {fifo, dir.path()}) {
+        for (const auto& [command, said] : commands) {
+            SCOPED_TRACE(std::string(command) + " " + path);
+            ProcessResult r = run_process(SCRIBIX_PATH, {command, path}, {.timeout = std::chrono::seconds(20)});
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.err, said + path + ": it is not a regular file\n");
+        }
     }
 }
 

@@ -59,6 +59,25 @@ TEST(RunCommand, PathsInAReportAreTakenFromItsFolder) {
     EXPECT_EQ(Document::open(dir.file("out") + "/0001-Document1.docx")->row_count(1), 1 + 300);
 }
 
+// The report's components on a form, as a designer saves it: a TForm, or the application's own
+// form class, with the form's own properties and a handler whose code is not here.
+TEST(RunCommand, AReportOnAForm) {
+    TempDir dir;
+    for (const char* f : {"sales.docx", "sales.db"}) std::filesystem::copy_file(kExample + f, dir.file(f));
+    for (const std::string className : {"TForm", "TForm1"}) {
+        WriteFile(dir.file("form.dfm"), "object Form1: " + className + "\n"
+                                        "  Left = 192\n  Top = 107\n  Caption = 'Sales'\n  ClientHeight = 300\n"
+                                        "  OldCreateOrder = False\n  OnCreate = FormCreate\n  PixelsPerInch = 96\n"
+                                        "  object Report: TScribix\n    autoprint = True\n    FILEName = 'sales.docx'\n"
+                                        "    Dataset = Sales\n  end\n"
+                                        "  object Sales: TSQLiteQuery\n    DatabaseName = 'sales.db'\n"
+                                        "    SQL = 'select * from sales'\n  end\nend\n");
+        ProcessResult r = scribix({dir.file("form.dfm"), "--out", dir.file(className), "--quiet"});
+        ASSERT_EQ(r.exit_code, 0) << className << ": " << r.err;
+        EXPECT_EQ(Document::open(dir.file(className) + "/0001-Document1.docx")->row_count(1), 1 + 300);
+    }
+}
+
 TEST(RunCommand, PerRecordFromCsvWithMergedFields) {
     TempDir dir;
     WriteFile(dir.file("data.csv"), "Title,region,qty\n\"Q1, east\",华东,0\nQ2,\"multi\nline\",7\n");

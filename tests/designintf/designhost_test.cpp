@@ -8,6 +8,7 @@
 
 #include "platform/designintf/designhost.h"
 #include "platform/rtl/formfile.h"
+#include "platform/vcl/forms.h"
 #include "tests/designintf/design_components.h"
 
 namespace scribpak::test {
@@ -112,7 +113,7 @@ TEST_F(DesignHost, LoadFormSelectsTheRootInDesignMode) {
     EXPECT_FALSE(host.IsModified());
 
     // A bad text keeps the form that is there.
-    EXPECT_THROW(host.LoadForm("object X: TNoSuchClass\nend\n"), EFormReadError);
+    EXPECT_THROW(host.LoadForm("object X: TForm1\n  object Y: TNoSuchClass\n  end\nend\n"), EFormReadError);
     EXPECT_THROW(host.LoadForm("object DesignForm1: TDesignForm\n  Bogus = 1\nend\n"), EFormReadError);
     EXPECT_EQ(host.Root(), &root);
     EXPECT_THROW(host.LoadFormFile(AnsiString::FromUtf8((dir / "none.dfm").string())), EInOutError);
@@ -204,6 +205,75 @@ TEST_F(DesignHost, SetValueAndEditStoreIntoTheComponentsAndSaveWritesThem) {
     EXPECT_EQ(WriteComponentText(copy), text);
 
     EXPECT_THROW(host.SaveFormFile(AnsiString::FromUtf8((dir / "no" / "such" / "dir.dfm").string())), EInOutError);
+}
+
+// A form as a designer saves it: the form's own position, size, caption, font and the like,
+// then the components on it. Its class is TForm or, usually, the application's own (TForm1).
+std::string FormOfClass(const std::string& className) {
+    return "object Form1: " + className + "\n"
+           "  Left = 192\n"
+           "  Top = 107\n"
+           "  BorderStyle = bsDialog\n"
+           "  Caption = 'Report '#25253#34920\n"
+           "  ClientHeight = 213\n"
+           "  ClientWidth = 390\n"
+           "  Color = clWindow\n"
+           "  Font.Charset = GB2312_CHARSET\n"
+           "  Font.Color = clWindowText\n"
+           "  Font.Height = -12\n"
+           "  Font.Name = 'SimSun'\n"
+           "  Font.Style = [fsBold]\n"
+           "  OldCreateOrder = True\n"
+           "  Position = poScreenCenter\n"
+           "  Visible = True\n"
+           "  PixelsPerInch = 96\n"
+           "  TextHeight = 12\n"
+           "  OnCreate = FormCreate\n"
+           "  object Widget1: TWidget\n"
+           "    Caption = 'w'\n"
+           "    OnClick = Widget1Click\n"
+           "  end\n"
+           "end\n";
+}
+
+TEST_F(DesignHost, LoadsAFormOfItsOwnClassAndKeepsItsPropertiesOnSave) {
+    for (const std::string className : {"TForm", "TForm1"}) {
+        SCOPED_TRACE(className);
+        const std::string file = (dir / "form.dfm").string();
+        std::ofstream(file) << FormOfClass(className);
+        for (int pass = 0; pass < 2; ++pass) {  // as read, then as saved and read again
+            auto& form = dynamic_cast<TForm&>(host.LoadFormFile(AnsiString::FromUtf8(file)));
+            EXPECT_EQ(form.ClassName().ToUtf8(), className);
+            EXPECT_TRUE(form.InheritsFrom(TForm::ClassInfo()));
+            EXPECT_TRUE(form.ComponentState().Contains(csDesigning));
+            EXPECT_EQ(form.Name(), "Form1");
+            EXPECT_EQ(form.Left(), 192);
+            EXPECT_EQ(form.Top(), 107);
+            EXPECT_EQ(form.BorderStyle(), bsDialog);
+            EXPECT_EQ(form.ClientWidth(), 390);
+            EXPECT_EQ(form.ClientHeight(), 213);
+            EXPECT_EQ(form.Caption().ToUtf8(), "Report 报表");
+            EXPECT_EQ(form.Color(), clWindow);
+            EXPECT_EQ(form.Font()->Charset(), GB2312_CHARSET);
+            EXPECT_EQ(form.Font()->Height(), -12);
+            EXPECT_EQ(form.Font()->Name(), "SimSun");
+            EXPECT_EQ(form.Font()->Style(), TFontStyles{fsBold});
+            EXPECT_TRUE(form.OldCreateOrder());
+            EXPECT_EQ(form.Position(), poScreenCenter);
+            EXPECT_TRUE(form.Visible());  // kept, not shown: a designed form is never shown
+            EXPECT_EQ(form.TextHeight(), 12);
+            auto* widget = dynamic_cast<TWidget*>(form.FindComponent("Widget1"));
+            ASSERT_NE(widget, nullptr);
+            EXPECT_EQ(widget->Caption(), "w");
+            // The handlers are the application's: known by name, never called here.
+            EXPECT_EQ(form.OnCreate().Name(), "FormCreate");
+            EXPECT_FALSE(form.OnCreate());
+            EXPECT_EQ(widget->OnClick().Name(), "Widget1Click");
+            EXPECT_EQ(Row(host.Properties(), "Caption")->Value.ToUtf8(), "Report 报表");
+            host.SaveFormFile(AnsiString::FromUtf8(file));
+        }
+        EXPECT_EQ(ReadFile(file).rfind("object Form1: " + className + "\n", 0), 0u) << ReadFile(file);
+    }
 }
 
 TEST_F(DesignHost, SelectRefusesComponentsOutsideTheForm) {

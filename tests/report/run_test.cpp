@@ -8,6 +8,8 @@ namespace {
 
 using RunTest = ReportTest;
 
+struct Thrown {};
+
 TEST_F(RunTest, NewComponentHoldsNothing) {
     EXPECT_EQ(scribix->wordtable(), 0);
     EXPECT_FALSE(scribix->autoprint() || scribix->titleauto() || scribix->pageperrecord() ||
@@ -151,13 +153,26 @@ TEST_F(RunTest, EveryFailureInTheRunShowsOneFixedMessageAndKeepsItsReason) {
         {"Word quit by a handler",
          [](TScribix& s) { s.setDetailPrint([](TScribix*, OleVariant& w) { w.OleProcedure("quit", false); }); },
          "quit"},
+        // Values of no exception class, and an exception without a message, are failures too.
+        {"handler throws an int",
+         [](TScribix& s) { s.setDetailPrint([](TScribix*, OleVariant&) { throw 42; }); },
+         "int 42 was thrown"},
+        {"handler throws a text",
+         [](TScribix& s) { s.setDetailPrint([](TScribix*, OleVariant&) { throw "out of paper"; }); },
+         "out of paper"},
+        {"handler throws a struct",
+         [](TScribix& s) { s.setvarPrint([](TScribix*, OleVariant&) { throw Thrown{}; }); },
+         "a value of type scribpak::testing::(anonymous namespace)::Thrown was thrown"},
+        {"exception without a message",
+         [](TScribix& s) { s.setDetailPrint([](TScribix*, OleVariant&) { throw std::runtime_error(""); }); },
+         "std::runtime_error without a message"},
     };
     for (const Case& c : cases) {
         ReportTest::scribix = std::make_unique<TScribix>(nullptr);
         screen.ClearEvents();
         Ready();
         c.arrange(*scribix);
-        scribix->Execute();
+        EXPECT_NO_THROW(scribix->Execute()) << c.name;
         EXPECT_EQ(Messages(), std::vector<AnsiString>{WordMissing()}) << c.name;
         EXPECT_NE(scribix->LastFailure().find(c.reason), std::string::npos)
             << c.name << ": " << scribix->LastFailure();

@@ -294,6 +294,28 @@ TEST_F(FormFile, MalformedTextSaysWhereAndWhat) {
     }
 }
 
+// A root and levels - 1 unnamed objects, each inside the one before: the object of level n
+// begins on line n.
+std::string Nested(int levels) {
+    std::string text = "object F: TTestForm\n";
+    for (int level = 2; level <= levels; ++level) text += "object TTestItem\n";
+    for (int level = 1; level <= levels; ++level) text += "end\n";
+    return text;
+}
+
+TEST_F(FormFile, NestingIsBoundedAndTheErrorNamesTheLine) {
+    EXPECT_EQ(Read(Nested(256))->ComponentCount(), 255);
+    for (int levels : {257, 40000}) {
+        try {
+            Read(Nested(levels));
+            ADD_FAILURE() << levels << " levels read";
+        } catch (const EFormReadError& e) {
+            EXPECT_EQ(e.Line(), 257);
+            EXPECT_NE(std::string(e.what()).find("nested more than 256 levels deep"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(FormFile, AFailedReadFreesWhatItMade) {
     const char* text = "object F: TTestForm\n object A: TTestItem\n end\n object B: TTestItem\n  Tag = x\n end\nend";
     EXPECT_THROW(Read(text), EReadError);
