@@ -11,6 +11,7 @@
 
 #include "platform/word/document.h"
 #include "platform/word/process.h"
+#include "tests/cli/scribix_child.h"
 #include "tests/word/temp_dir.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
+using scribpak::testing::ScribixChild;
 using scribpak::word::run_process;
 using scribpak::word::testing::TempDir;
 
@@ -40,17 +42,19 @@ std::string Name(int position) {
 
 class Shards : public ::testing::Test {
 protected:
-    Shards() {
+    Shards() { WriteSource(kRecords); }
+    void WriteSource(int records) {
         std::ofstream csv(dir_.file("data.csv"));
         csv << "id,customer,city\n";
-        for (int i = 1; i <= kRecords; ++i) csv << i << ",c" << i % 4 << ",x\n";
+        for (int i = 1; i <= records; ++i) csv << i << ",c" << i % 4 << ",x\n";
     }
-    ProcessResult Run(const std::vector<std::string>& more) {
+    std::vector<std::string> Args(const std::vector<std::string>& more) const {
         std::vector<std::string> args = {"run", "--template", kReport, "--csv", dir_.file("data.csv"),
                                          "--per-record", "--out", out_, "--quiet"};
         args.insert(args.end(), more.begin(), more.end());
-        return run_process(SCRIBIX_PATH, args);
+        return args;
     }
+    ProcessResult Run(const std::vector<std::string>& more) { return run_process(SCRIBIX_PATH, Args(more)); }
     ProcessResult Check() { return run_process(SCRIBIX_PATH, {"shards", "check", out_}); }
     std::set<std::string> Documents() const {
         std::set<std::string> names;
@@ -115,6 +119,39 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     EXPECT_EQ(Lines(r.out).front(), out_ + "/c2.docx");   // record 2: the first c2
     EXPECT_EQ(Lines(r.out)[1], out_ + "/c1-2.docx");      // record 5: c1 after record 1
     EXPECT_EQ(Check().exit_code, 0) << Check().out;
+}
+
+// A task killed part way leaves a manifest of what it finished; run again, the shard is whole,
+// with one document per record.
+TEST_F(Shards, AKilledTaskIsMadeWhole) {
+    constexpr int kMany = 200;
+    WriteSource(kMany);
+    const std::string manifest = out_ + "/manifests/shard-1-of-2.jsonl";
+    auto made = [&] {
+        std::ifstream in(manifest);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find("\"done\"") != std::string::npos;
+        return n;
+    };
+    {
+        ScribixChild child(Args({"--shard", "1/2"}));
+        for (int wait = 0; wait < 15000 && made() < 5; ++wait) usleep(2000);
+        child.Signal(SIGKILL);
+        EXPECT_EQ(child.Wait(), -1);
+    }
+    ASSERT_LT(made(), kMany / 2) << "the task ended before it was killed";
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("run again: --shard 0/2 --shard 1/2\n"), std::string::npos) << check.out;
+    // A task killed after saving a document but before saying so: the record's own file is
+    // replaced, not taken for a stranger's.
+    std::ofstream(manifest, std::ios::app) << "{\"position\":199,\"file\":\"" << Name(199)
+                                           << "\",\"status\":\"started\"}\n";
+    std::ofstream(out_ + "/" + Name(199)) << "half";
+    for (const char* k : {"0/2", "1/2"}) ASSERT_EQ(Run({"--shard", k}).exit_code, 0) << k;
+    check = Check();
+    EXPECT_EQ(check.exit_code, 0) << check.out;
+    EXPECT_EQ(Documents().size(), static_cast<std::size_t>(kMany));
 }
 
 // A file in the way that the manifest does not give to the record is left alone: the record fails.
