@@ -152,9 +152,10 @@ struct NamedRecords {
 
 // Sets the report to make only the records output takes; errors in the options say kBadUsage.
 int NameRecords(TScribix& s, const RunOptions& o, NamedRecords& named) {
+    const OutputOptions& out = o.output;
     std::optional<Shard> shard;
-    if (o.sharded) {
-        const ShardChoice choice = o.shard.empty() ? shard_from_environment(o.shards) : parse_shard(o.shard);
+    if (out.sharded) {
+        const ShardChoice choice = out.shard.empty() ? shard_from_environment(out.shards) : parse_shard(out.shard);
         if (!choice.error.empty()) {
             std::fprintf(stderr, "scribix run: %s\n", choice.error.c_str());
             return kBadUsage;
@@ -163,13 +164,13 @@ int NameRecords(TScribix& s, const RunOptions& o, NamedRecords& named) {
     }
     std::optional<NamePattern> pattern;
     try {
-        if (!o.name.empty()) pattern.emplace(o.name);
+        if (!out.name.empty()) pattern.emplace(out.name);
         if (pattern) pattern->check_fields(*s.Dataset());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix run: --name: %s\n", e.what());
         return kBadUsage;
     }
-    named.output = std::make_unique<RecordOutput>(o.out, shard, std::move(pattern), o.force);
+    named.output = std::make_unique<RecordOutput>(o.out, shard, std::move(pattern), out.force);
     try {
         named.output->begin(*s.Dataset());
         named.selection = std::make_unique<TRecordSelection>(*s.Dataset(), *named.output);
@@ -236,20 +237,18 @@ int run_run(std::span<const std::string> args) {
     }
     TScribix& s = *report.scribix;
     ApplyFlags(s, o);
-    for (auto [flag, given] : {std::pair{"--merge-fields", o.mergeFields}, {"--name", !o.name.empty()},
-                               {"--shard", o.sharded}}) {
-        if (given && !s.pageperrecord()) {
-            std::fprintf(stderr, "scribix run: %s needs --per-record\n%s", flag, kRunUsage);
-            return kBadUsage;
-        }
+    if (o.mergeFields && !s.pageperrecord()) {
+        std::fprintf(stderr, "scribix run: --merge-fields needs --per-record\n%s", kRunUsage);
+        return kBadUsage;
     }
-    if (!o.output.empty() && s.pageperrecord()) {
-        std::fprintf(stderr, "scribix run: -o names the one document of table mode; use --name\n%s", kRunUsage);
+    const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
+    if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
+        std::fprintf(stderr, "scribix run: %s\n%s", why.c_str(), kRunUsage);
         return kBadUsage;
     }
     if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
     try {
-        const std::string folder = o.output.empty() ? o.out : fs::path(o.output).parent_path().string();
+        const std::string folder = o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
         std::error_code ec;
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
@@ -258,13 +257,13 @@ int run_run(std::span<const std::string> args) {
         return Fail(e.what());
     }
     NamedRecords named;
-    if (o.sharded || !o.name.empty())
+    if (o.output.sharded || !o.output.name.empty())
         if (const int code = NameRecords(s, o, named)) return code;
     WriteFormFields(s, o);
     RegisterWord(o, named.output ? [&named](const word::Document& d) { return named.output->save(d); }
-                    : !o.output.empty() ? SaveTo(o.output) : nullptr);
+                    : !o.output.file.empty() ? SaveTo(o.output.file) : nullptr);
 
-    const bool listed = named.output || !o.output.empty();  // the run knows what it writes
+    const bool listed = named.output || !o.output.file.empty();  // the run knows what it writes
     const std::set<fs::path> before = listed ? std::set<fs::path>() : FilesIn(o.out);
     s.Execute();
     const std::string failure = s.LastFailure();
@@ -272,7 +271,7 @@ int run_run(std::span<const std::string> args) {
     report.root.reset();  // Word quits here (unless previewing) and makes the waiting PDFs
 
     if (listed) {
-        for (const std::string& file : named.output ? named.output->written() : std::vector{o.output}) {
+        for (const std::string& file : named.output ? named.output->written() : std::vector{o.output.file}) {
             if (!fs::exists(file)) continue;
             std::printf("%s\n", file.c_str());
             const fs::path pdf = fs::path(file).replace_extension(".pdf");

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/output_options.h"
+
 namespace scribpak::cli {
 
 struct RunOptions {
@@ -20,12 +22,7 @@ struct RunOptions {
     std::string out = "out";
     std::string printer;
     std::vector<std::pair<std::string, std::string>> fields;  // --field NAME=VALUE
-    std::string name;    // --name PATTERN
-    std::string output;  // -o FILE
-    bool sharded = false;       // --shard [K/N] or --shards N
-    std::string shard;          // the K/N of --shard; "" takes it from the environment
-    std::optional<int> shards;  // --shards N
-    bool force = false;
+    OutputOptions output;  // --name, -o, --shard
 };
 
 // The options, or the reason the arguments are not a valid call (for the usage message).
