@@ -200,8 +200,8 @@ void RegisterWord(const RunOptions& o, std::function<std::string(const word::Doc
     if (!o.printer.empty()) {
         settings.mode = word::PrintMode::Printer;
         settings.printer = o.printer;
-    } else if (settings.mode != word::PrintMode::Printer) {
-        settings.mode = word::PrintMode::Folder;
+    } else if (settings.mode != word::PrintMode::Printer || settings.save_printed) {
+        settings.mode = word::PrintMode::Folder;  // documents named on the command line are saved
     }
     RegisterOleClass("word.application", [settings] {
         return word::word_application(std::make_shared<word::Server>(settings));

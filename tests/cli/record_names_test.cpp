@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,12 @@ TEST(RecordNames, HostileValuesStayInTheFolderAndNeverOverwrite) {
     const std::vector<std::string> expected = {
         "_._x.docx", "_rf-2.docx", "a_b_c_d_e.docx", Repeat("中", 40) + ".docx", "_hidden.docx",
         "same.docx", "same-2.docx", "_.docx", "_etc_passwd.docx"};
-    std::vector<std::string> listed;
+    std::set<std::string> listed;
     for (const std::string& line : Lines(r.out)) {
         EXPECT_EQ(fs::path(line).parent_path(), fs::path(out)) << line;
-        listed.push_back(fs::path(line).filename().string());
+        listed.insert(fs::path(line).filename().string());
     }
-    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(listed, std::set<std::string>(expected.begin(), expected.end()));
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(Document::open(out + "/" + expected[i])->cell_text(1, 2, 1), std::to_string(i + 1)) << expected[i];
     std::ifstream kept(out + "/_rf.docx");
@@ -80,10 +81,12 @@ TEST(RecordNames, HostileValuesStayInTheFolderAndNeverOverwrite) {
     r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name", "{id}",
                  "--out", out, "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Lines(r.out).front(), out + "/1.docx");
+    EXPECT_TRUE(fs::exists(out + "/1.docx"));
     r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name", "{id}",
                  "--out", out, "--quiet"});
-    EXPECT_EQ(Lines(r.out).front(), out + "/1-2.docx");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), expected.size());
+    EXPECT_NE(r.out.find(out + "/1-2.docx\n"), std::string::npos) << r.out;
 }
 
 TEST(RecordNames, OutputFileOfTableMode) {

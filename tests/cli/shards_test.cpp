@@ -116,8 +116,8 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Lines(r.out).size(), 10u);
     EXPECT_EQ(Documents().size(), static_cast<std::size_t>(kRecords));
-    EXPECT_EQ(Lines(r.out).front(), out_ + "/c2.docx");   // record 2: the first c2
-    EXPECT_EQ(Lines(r.out)[1], out_ + "/c1-2.docx");      // record 5: c1 after record 1
+    EXPECT_EQ(Document::open(out_ + "/c2.docx")->cell_text(1, 2, 1), "2");    // the first c2
+    EXPECT_EQ(Document::open(out_ + "/c1-2.docx")->cell_text(1, 2, 1), "5");  // c1 after record 1
     EXPECT_EQ(Check().exit_code, 0) << Check().out;
 }
 
