@@ -9,6 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/word/docx_fixture.h"
 #include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
 
@@ -21,24 +22,7 @@ using testing::TempDir;
 using testing::write_script;
 
 void write_minimal_docx(const std::string& path, const std::string& text) {
-    PackageWriter writer(path);
-    writer.add_part("[Content_Types].xml",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                    R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-                    R"(</Types>)");
-    writer.add_part("_rels/.rels",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-                    R"(</Relationships>)");
-    writer.add_part("word/document.xml",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                    R"(<w:body><w:p><w:r><w:t>)" + text + R"(</w:t></w:r></w:p></w:body></w:document>)");
-    writer.commit();
+    testing::write_docx_with_body(path, "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>");
 }
 
 std::string pdf_text(const std::string& pdf) {

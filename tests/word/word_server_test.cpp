@@ -11,6 +11,7 @@
 #include "platform/word/package.h"
 #include "platform/word/template.h"
 #include "tests/word/corpus.h"
+#include "tests/word/docx_fixture.h"
 #include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
 
@@ -31,8 +32,9 @@ struct Word {
         s.mode = PrintMode::Memory;
         return s;
     }
-    OleVariant add(const std::string& corpus_name) {
-        OleVariant path = AnsiString::FromUtf8(corpus_file(corpus_name));
+    OleVariant add(const std::string& corpus_name) { return add_file(corpus_file(corpus_name)); }
+    OleVariant add_file(const std::string& file) {
+        OleVariant path = AnsiString::FromUtf8(file);
         return app.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
     }
 };
@@ -152,6 +154,30 @@ TEST(WordServer, Errors) {
         EXPECT_EQ(code, c.code) << message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
+}
+
+// A form field object stays with its field while fields before it go, and fails with the reason
+// once its own field has gone with the text of a cell.
+TEST(WordServer, FormFieldReferencesFollowTheirField) {
+    TempDir dir;
+    testing::write_docx_with_body(dir.file("t.docx"), "<w:tbl><w:tr>" + testing::cell(testing::text_field("InCell", "a")) +
+                                                          "</w:tr></w:tbl><w:p>" + testing::text_field("After", "b") + "</w:p>");
+    Word word;
+    OleVariant doc = word.add_file(dir.file("t.docx"));
+    OleVariant fields = doc.OleFunction("FormFields");
+    OleVariant in_cell = fields.OleFunction("Item", 1);
+    OleVariant after = fields.OleFunction("Item", 2);
+    doc.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 1, 1).OleFunction("Range").OlePropertySet("Text", "x");
+    EXPECT_EQ(fields.OleFunction("Count").AsInteger(), 1);
+    EXPECT_EQ(utf8(fields.OleFunction("Item", 1).OleFunction("Name")), "After");
+    after.OlePropertySet("Result", "written");
+    EXPECT_EQ(utf8(after.OleFunction("Result")), "written");
+    auto [code, message] = failure([&] { in_cell.OleFunction("Name"); });
+    EXPECT_EQ(code, OleErrorCode::ServerException);
+    EXPECT_NE(message.find("form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was replaced"),
+              std::string::npos) << message;
+    EXPECT_NE(failure([&] { fields.OleFunction("Item", "incell"); }).second.find("no form field named \"incell\""),
+              std::string::npos);
 }
 
 TEST(WordServer, QuitDisconnectsEveryReference) {
