@@ -42,7 +42,7 @@ chmod 600 "$tmp/munge.key"
 munged --force --key-file="$tmp/munge.key" --socket="$tmp/munge.sock" --pid-file="$tmp/munged.pid" \
   --log-file="$tmp/munged.log" --seed-file="$tmp/munge.seed" || { logs; skip "munged did not start"; }
 
-# --- Slurm, on two free loopback ports ---
+# --- Slurm, on two free ports, listening on loopback only ---
 read -r ctld_port slurmd_port < <(python3 -c '
 import socket
 socks = [socket.socket() for _ in range(2)]
@@ -68,6 +68,7 @@ SelectTypeParameters=CR_Core
 JobAcctGatherType=jobacct_gather/none
 MpiDefault=none
 ReturnToService=2
+CommunicationParameters=NoCtldInAddrAny,NoInAddrAny
 KillWait=2
 StateSaveLocation=$tmp/state
 SlurmdSpoolDir=$tmp/spool
