@@ -2,9 +2,7 @@
 // per-record run (--shard, --shards, --force).
 #pragma once
 
-#include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 
 namespace scribpak::cli {
@@ -17,10 +15,6 @@ struct OutputOptions {
     std::optional<int> shards;  // --shards N
     bool force = false;         // --force
 };
-
-// Reads the option at args[i] when it is one of these, moving i past its value; false when it
-// is none. error says what is wrong with its value.
-bool read_output_option(std::span<const std::string> args, std::size_t& i, OutputOptions& o, std::string& error);
 
 // The run's other choices that these options depend on.
 struct RunMode {

@@ -1,8 +1,5 @@
 #include "cli/record_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMaxClaims = 10000;
 
 }  // namespace
 
@@ -72,39 +68,12 @@ std::string RecordOutput::position_name(long long position) const {
 }
 
 std::string RecordOutput::save(const word::Document& document) {
-    const std::string bytes = document.save_to_bytes();
-    std::string path;
-    if (shard_) {
-        path = save_sharded(bytes);
-    } else {
-        path = claim(name_);
-        try {
-            word::write_file_atomically(path, bytes);
-        } catch (...) {
-            ::unlink(path.c_str());
-            throw;
-        }
-    }
-    written_.push_back(path);
-    return path;
+    if (shard_) return save_sharded(document.save_to_bytes());
+    // A name already in the folder, from another run or another file, gives the next suffix.
+    return document.save_new(path_of(name_), [this] { return path_of(names_.take(base_name_)); });
 }
 
-// Creates an empty file under name, or the next free suffixed name, and returns its path: the
-// document then replaces only a file this run made.
-std::string RecordOutput::claim(std::string name) {
-    for (int attempt = 0; attempt < kMaxClaims; ++attempt, name = names_.take(base_name_)) {
-        const std::string path = (fs::path(out_) / name).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            throw EInOutError::Utf8("cannot write " + path + ": " + std::generic_category().message(errno));
-    }
-    throw EInOutError::Utf8("cannot name the document of record " + std::to_string(position_) + ": " + base_name_ +
-                            " and its next " + std::to_string(kMaxClaims) + " suffixed names are taken in " + out_);
-}
+std::string RecordOutput::path_of(const std::string& name) const { return (fs::path(out_) / name).string(); }
 
 bool RecordOutput::owns(long long position, const std::string& file) const {
     auto at = files_.find(position);
@@ -112,22 +81,25 @@ bool RecordOutput::owns(long long position, const std::string& file) const {
 }
 
 std::string RecordOutput::save_sharded(const std::string& bytes) {
-    const std::string path = (fs::path(out_) / name_).string();
+    const std::string path = path_of(name_);
     ManifestEntry entry;
     entry.position = position_;
     entry.file = name_;
     entry.status = "started";
-    std::error_code ec;
-    if (fs::exists(path, ec) && !owns(position_, name_)) {
-        entry.status = "failed";
-        entry.error = "a file of that name is in the way, and it is not this record's document";
-        manifest_->write(entry);
-        throw EInOutError::Utf8("cannot save record " + std::to_string(position_) + " as " + path + ": " + entry.error);
-    }
+    const bool own = owns(position_, name_);
     manifest_->write(entry);
     files_[position_].push_back(name_);
     try {
-        word::write_file_atomically(path, bytes);
+        word::AtomicFile file(path);
+        file.write(bytes);
+        // The record's own document from an earlier run is replaced; any other file is kept.
+        if (own)
+            file.commit();
+        else
+            file.commit_new([&]() -> std::string {
+                throw EInOutError::Utf8("cannot save record " + std::to_string(position_) + " as " + path +
+                                        ": a file of that name is in the way, and it is not this record's document");
+            });
     } catch (const std::exception& e) {
         entry.status = "failed";
         entry.error = e.what();
@@ -139,8 +111,9 @@ std::string RecordOutput::save_sharded(const std::string& bytes) {
     entry.sha256 = sha256_hex(bytes);
     manifest_->write(entry);
     // A document made before under another name (another pattern) is this record's second one.
+    std::error_code ec;
     for (const std::string& old : files_[position_])
-        if (old != name_) fs::remove(fs::path(out_) / old, ec);
+        if (old != name_) fs::remove(path_of(old), ec);
     return path;
 }
 

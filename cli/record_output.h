@@ -21,11 +21,11 @@ class Document;
 
 namespace scribpak::cli {
 
-// A run without a shard names documents by pattern and claims each name: a name already in the
-// folder gives the next suffix, so nothing is overwritten. A sharded run names each record the
-// same way in every task (by pattern, or by position: 00000042.docx), keeps a manifest, leaves
-// out the records whose documents are already whole (unless force), and replaces a document
-// only when the manifest says it is the same record's.
+// A run without a shard names documents by pattern, and a name already in the folder gives the
+// next suffix, so nothing is overwritten. A sharded run names each record the same way in every
+// task (by pattern, or by position: 00000042.docx), keeps a manifest, leaves out the records
+// whose documents are already whole (unless force), and replaces a document only when the
+// manifest says it is the same record's.
 class RecordOutput : public RecordSelector {
 public:
     RecordOutput(std::string out, std::optional<Shard> shard, std::optional<NamePattern> pattern, bool force);
@@ -41,12 +41,10 @@ public:
 
     // Saves the document of the record the source stands on; returns its path.
     std::string save(const word::Document& document);
-    // The documents this run wrote, in order.
-    const std::vector<std::string>& written() const { return written_; }
 
 private:
     std::string position_name(long long position) const;
-    std::string claim(std::string name);
+    std::string path_of(const std::string& name) const;
     std::string save_sharded(const std::string& bytes);
     bool owns(long long position, const std::string& file) const;
 
@@ -62,7 +60,6 @@ private:
     std::unordered_set<long long> whole_;  // positions whose documents are in place
     std::unordered_map<long long, std::vector<std::string>> files_;  // every file listed per position
     std::unique_ptr<ManifestWriter> manifest_;
-    std::vector<std::string> written_;
 };
 
 }  // namespace scribpak::cli

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 constexpr int kIncomplete = 1;
 constexpr std::size_t kPositionsShown = 20;
 
-const char* const kShardsUsage =
-    "usage: scribix shards check OUT\n"
-    "  reads the manifests in OUT/manifests/ and the documents they list; says whether every\n"
-    "  record has its whole document, or which are missing, failed or corrupt, and which shards\n"
-    "  to run again\n"
-    "exit codes: 0 complete, 1 not complete (or no manifests), 2 bad usage\n";
-
 struct Problem {
     long long position;
     std::string why;  // "" for a missing document
@@ -116,17 +109,9 @@ int check(const std::string& out) {
 
 }  // namespace
 
-int run_shards(std::span<const std::string> args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kShardsUsage, stdout);
-        return 0;
-    }
-    if (args.size() != 2 || args[0] != "check") {
-        std::fputs(kShardsUsage, stderr);
-        return kBadUsage;
-    }
+int shards_check_main(const ShardsOptions& o) {
     try {
-        return check(args[1]);
+        return check(o.out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix shards check: %s\n", e.what());
         return kIncomplete;

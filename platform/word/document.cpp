@@ -207,10 +207,9 @@ void Document::write_main(PackageWriter& writer) const {
     stream.close();
 }
 
-void Document::save(const std::string& path) const {
+void Document::write_parts(PackageWriter& writer) const {
     const Package& package = template_->package();
     const auto& replaced = template_->replaced_parts();
-    PackageWriter writer(path);
     std::string types_key = fold_part_name("[Content_Types].xml");
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
@@ -227,7 +226,19 @@ void Document::save(const std::string& path) const {
         if (fold_part_name(name) != types_key) write_part(name);
     for (const auto& [name, bytes] : template_->added_parts()) writer.add_part(name, bytes);
     if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
+}
+
+void Document::save(const std::string& path) const {
+    PackageWriter writer(path);
+    write_parts(writer);
     writer.commit();
+}
+
+std::string Document::save_new(const std::string& path,
+                               const std::function<std::string()>& next_path) const {
+    PackageWriter writer(path);
+    write_parts(writer);
+    return writer.commit_new(next_path);
 }
 
 std::string Document::save_to_bytes() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,10 +81,14 @@ public:
 
     // Writes the document as a .docx at path, atomically: the file appears whole or not at all.
     void save(const std::string& path) const;
+    // Writes the document as a new file, never replacing one: when path is taken, the paths
+    // next_path() returns are tried in turn. Returns the path written.
+    std::string save_new(const std::string& path, const std::function<std::string()>& next_path) const;
     // The .docx as bytes.
     std::string save_to_bytes() const;
 
 private:
+    void write_parts(PackageWriter& writer) const;
     TableEdit& edit(int table);
     const TableEdit* find_edit(int table) const;
     void check_table(int table) const;

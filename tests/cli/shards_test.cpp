@@ -165,7 +165,7 @@ TEST_F(Shards, AFileInTheWayIsNeverReplaced) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
     ProcessResult check = Check();
     EXPECT_EQ(check.exit_code, 1);
-    EXPECT_NE(check.out.find("failed 1: 2 (a file of that name is in the way"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("in the way, and it is not this record"), std::string::npos) << check.out;
 }
 
 // K and N from a Slurm array task or a Kubernetes indexed job, and the usage errors.

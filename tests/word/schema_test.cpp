@@ -14,6 +14,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/document.h"
+#include "platform/word/new_template.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
@@ -189,6 +190,24 @@ TEST(Schemas, WrittenDocumentsGainNoSchemaError) {
             if (auto it = gained.find(e); it != gained.end()) gained.erase(it);
         for (const auto& e : gained) ADD_FAILURE() << after << ": " << e;
     }
+}
+
+// A template written from nothing is valid as it stands: its main part and its styles.
+TEST(Schemas, NewTemplatesAreValid) {
+    if (!std::filesystem::exists(kIsoSchemas))
+        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
+    ASSERT_FALSE(find_program("xmllint").empty()) << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+    TempDir dir;
+    TemplateLayout layout{"客户 & <orders>", {"rq", "标题"}, {"编号", "客户", "城市"}};
+    write_new_template(dir.file("new.docx"), layout);
+    auto package = Package::open_file(dir.file("new.docx"));
+    std::vector<std::string> files;
+    for (const char* part : {"word/document.xml", "word/styles.xml"}) {
+        files.push_back(dir.file(std::filesystem::path(part).filename().string()));
+        std::ofstream(files.back(), std::ios::binary) << package->read(part);
+    }
+    for (const auto& [file, errors] : schema_errors(files, dir))
+        for (const auto& e : errors) ADD_FAILURE() << file << ": " << e;
 }
 
 }  // namespace
