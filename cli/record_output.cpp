@@ -29,12 +29,21 @@ void RecordOutput::begin(TDataSet& source) {
     if (!shard_) return;
     const std::string path = manifest_path(out_, *shard_);
     const Manifest old = read_manifest(path);
+    // A record's file is its own when a line says it was made, or says it was being saved
+    // without a failure after it: a task killed between the save and the next line.
     std::unordered_map<long long, const ManifestEntry*> last;
-    for (const ManifestEntry& e : old.entries) {
-        last[e.position] = &e;
+    auto own = [&](const ManifestEntry& e) {
         auto& files = files_[e.position];
         if (std::find(files.begin(), files.end(), e.file) == files.end()) files.push_back(e.file);
+    };
+    for (const ManifestEntry& e : old.entries) {
+        const ManifestEntry*& before = last[e.position];
+        if (before && before->status == "started" && !(e.status == "failed" && e.file == before->file)) own(*before);
+        if (e.status == "done") own(e);
+        before = &e;
     }
+    for (const auto& [position, e] : last)
+        if (e->status == "started") own(*e);
     if (!force_)
         for (const auto& [position, e] : last)
             if (e->status == "done" && shard_->holds(position) && document_fault(out_, *e).empty())
@@ -88,7 +97,6 @@ std::string RecordOutput::save_sharded(const std::string& bytes) {
     entry.status = "started";
     const bool own = owns(position_, name_);
     manifest_->write(entry);
-    files_[position_].push_back(name_);
     try {
         word::AtomicFile file(path);
         file.write(bytes);
@@ -114,6 +122,7 @@ std::string RecordOutput::save_sharded(const std::string& bytes) {
     std::error_code ec;
     for (const std::string& old : files_[position_])
         if (old != name_) fs::remove(path_of(old), ec);
+    files_[position_] = {name_};
     return path;
 }
 

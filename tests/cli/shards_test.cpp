@@ -158,9 +158,11 @@ TEST_F(Shards, AKilledTaskIsMadeWhole) {
 TEST_F(Shards, AFileInTheWayIsNeverReplaced) {
     fs::create_directories(out_);
     std::ofstream(out_ + "/" + Name(2)) << "someone else's";
-    ProcessResult r = Run({"--shard", "0/1"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("in the way"), std::string::npos) << r.err;
+    for (int run = 0; run < 2; ++run) {  // the failed attempt gives the file to nobody
+        ProcessResult r = Run({"--shard", "0/1"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("in the way"), std::string::npos) << r.err;
+    }
     std::ifstream kept(out_ + "/" + Name(2));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
     ProcessResult check = Check();
