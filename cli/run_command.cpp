@@ -23,6 +23,7 @@
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/formroot.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/word_server.h"
@@ -223,9 +224,17 @@ Servers RegisterWord(const RunOptions& o, std::function<std::string(const word::
 int run_main(const RunOptions& o) {
     HandleStopSignals();
     SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-    TerminalOptions terminal;
-    terminal.Quiet = o.quiet;
-    UseTerminalWidgetset(terminal);
+    if (o.gui) {
+        if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+            return kBadUsage;
+        }
+        UseQtWidgetset();
+    } else {
+        TerminalOptions terminal;
+        terminal.Quiet = o.quiet;
+        UseTerminalWidgetset(terminal);
+    }
     RegisterReportClasses();
     if (o.pdf && !word::libreoffice::available())
         return Fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");

@@ -25,7 +25,7 @@ struct RunOptions : SourceOptions {
     std::string templ;     // --template
     std::optional<int> table;
     bool titles = false, perRecord = false, preview = false, pdf = false;
-    bool mergeFields = false, quiet = false;
+    bool mergeFields = false, quiet = false, gui = false;
     std::string out = "out";
     std::string printer;
     std::vector<std::pair<std::string, std::string>> fields;  // --field NAME=VALUE
