@@ -156,7 +156,7 @@ struct NamedRecords {
 };
 
 // Sets the report to make only the records output takes; errors in the options say kBadUsage.
-int NameRecords(TScribix& s, const RunOptions& o, NamedRecords& named) {
+int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
     const OutputOptions& out = o.output;
     std::optional<Shard> shard;
     if (out.sharded) {
@@ -188,7 +188,7 @@ int NameRecords(TScribix& s, const RunOptions& o, NamedRecords& named) {
 }
 
 // -o FILE: the one document of table mode goes to FILE.
-std::function<std::string(const word::Document&)> SaveTo(const std::string& file) {
+std::function<std::string(const word::Document&)> save_to(const std::string& file) {
     return [file, printed = std::make_shared<int>(0)](const word::Document& document) {
         if ((*printed)++) throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
         document.save(file);
@@ -269,11 +269,11 @@ int run_main(const RunOptions& o) {
     TDataSet& source = *s.Dataset();  // a sharded run fills from a selection of it
     NamedRecords named;
     if (o.output.sharded || !o.output.name.empty())
-        if (const int code = NameRecords(s, o, named)) return code;
+        if (const int code = name_records(s, o, named)) return code;
     WatchDocuments(s, o);
     const Servers servers =
         RegisterWord(o, named.output ? [&named](const word::Document& d) { return named.output->save(d); }
-                        : !o.output.file.empty() ? SaveTo(o.output.file) : nullptr);
+                        : !o.output.file.empty() ? save_to(o.output.file) : nullptr);
 
     s.Execute();
     std::string failure = s.LastFailure();
