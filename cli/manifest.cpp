@@ -46,7 +46,10 @@ bool read_line(const std::string& line, Manifest& m) {
     }
     ManifestEntry e{number(object, "position"), text(object, "file"), text(object, "status"),
                     number(object, "size"), text(object, "sha256"), text(object, "error")};
-    if (e.position < 1 || e.file.empty() || e.status.empty()) return false;
+    // The file is a name in OUT, never a path: a manifest changed by hand cannot point elsewhere.
+    if (e.position < 1 || e.file.empty() || e.file[0] == '.' || e.file.find('/') != std::string::npos ||
+        e.status.empty())
+        return false;
     m.entries.push_back(std::move(e));
     return true;
 }

@@ -5,7 +5,8 @@
 //   {"position":5,"file":"00000005.docx","status":"started"}      before its document is saved
 //   {"position":5,"file":"00000005.docx","size":10823,"sha256":"…","status":"done"}
 //   {"position":5,"file":"00000005.docx","status":"failed","error":"…"}
-// A position's last line says where it stands; file is the document's name in OUT.
+// A position's last line says where it stands; file is the document's name in OUT (a line whose
+// file is a path, or starts with a dot, is not read).
 #pragma once
 
 #include <string>

@@ -92,7 +92,10 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     for (int k : {0, 1}) ASSERT_EQ(Run({"--shard", std::to_string(k) + "/3"}).exit_code, 0);
     fs::remove(out_ + "/" + Name(3));
     std::ofstream(out_ + "/" + Name(4), std::ios::app) << "x";
-    std::ofstream(out_ + "/manifests/shard-1-of-3.jsonl", std::ios::app) << "{\"position\":";
+    // A line cut by a kill, and one pointing out of the folder: neither is read.
+    std::ofstream(dir_.file("elsewhere.docx")) << "x";
+    std::ofstream(out_ + "/manifests/shard-1-of-3.jsonl", std::ios::app)
+        << "{\"position\":4,\"file\":\"../elsewhere.docx\",\"status\":\"done\"}\n{\"position\":";
     ProcessResult check = Check();
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("18 of 30 records"), std::string::npos) << check.out;
@@ -100,6 +103,7 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     EXPECT_NE(check.out.find("corrupt 2: 3 (" + Name(3) + ": missing), 4 (" + Name(4)), std::string::npos)
         << check.out;
     EXPECT_NE(check.out.find("run again: --shard 0/3 --shard 1/3 --shard 2/3"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("shard-1-of-3.jsonl has 2 unreadable lines"), std::string::npos) << check.out;
 
     ProcessResult r = Run({"--shard", "0/3"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
