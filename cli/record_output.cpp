@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-RecordOutput::RecordOutput(std::string out, std::optional<Shard> shard, std::optional<NamePattern> pattern, bool force)
-    : out_(std::move(out)), shard_(shard), pattern_(std::move(pattern)), force_(force) {}
+RecordOutput::RecordOutput(std::string out, std::optional<Shard> shard, std::optional<NamePattern> pattern, bool force,
+                           bool with_pdf)
+    : out_(std::move(out)), shard_(shard), pattern_(std::move(pattern)), force_(force), with_pdf_(with_pdf) {}
 
 RecordOutput::~RecordOutput() = default;
 
@@ -46,7 +47,8 @@ void RecordOutput::begin(TDataSet& source) {
         if (e->status == "started") own(*e);
     if (!force_)
         for (const auto& [position, e] : last)
-            if (e->status == "done" && shard_->holds(position) && document_fault(out_, *e).empty())
+            if (e->status == "done" && shard_->holds(position) && document_fault(out_, *e).empty() &&
+                (!with_pdf_ || fs::exists(fs::path(path_of(e->file)).replace_extension(".pdf"))))
                 whole_.insert(position);
     manifest_ = std::make_unique<ManifestWriter>(path);
     manifest_->start(*shard_, source.RecordCount());

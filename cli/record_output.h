@@ -28,7 +28,9 @@ namespace scribpak::cli {
 // manifest says it is the same record's.
 class RecordOutput : public RecordSelector {
 public:
-    RecordOutput(std::string out, std::optional<Shard> shard, std::optional<NamePattern> pattern, bool force);
+    // with_pdf: the run makes PDFs too, and a document whose PDF is missing is made again.
+    RecordOutput(std::string out, std::optional<Shard> shard, std::optional<NamePattern> pattern, bool force,
+                 bool with_pdf);
     ~RecordOutput() override;
 
     // Before the fill, with the source open: checks the pattern's fields and, in a sharded run,
@@ -52,6 +54,7 @@ private:
     std::optional<Shard> shard_;
     std::optional<NamePattern> pattern_;
     bool force_;
+    bool with_pdf_;
     TDataSet* source_ = nullptr;
     RecordNames names_;
     long long position_ = 0;      // the record taken last

@@ -175,8 +175,9 @@ int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
         std::fprintf(stderr, "%s\nscribix run: --name: %s\n", kRunUsage, e.what());
         return kBadUsage;
     }
-    named.output = std::make_unique<RecordOutput>(o.out, shard, std::move(pattern), out.force);
     try {
+        const bool pdf = o.pdf || word::PrintSettings::from_environment().pdf;
+        named.output = std::make_unique<RecordOutput>(o.out, shard, std::move(pattern), out.force, pdf);
         named.output->begin(*s.Dataset());
         named.selection = std::make_unique<TRecordSelection>(*s.Dataset(), *named.output);
         named.selection->Open();

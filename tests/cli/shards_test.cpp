@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/word/document.h"
+#include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/word/temp_dir.h"
@@ -156,6 +157,18 @@ TEST_F(Shards, AKilledTaskIsMadeWhole) {
     check = Check();
     EXPECT_EQ(check.exit_code, 0) << check.out;
     EXPECT_EQ(Documents().size(), static_cast<std::size_t>(kMany));
+}
+
+// With --pdf, a document whose PDF a killed task never made is made again, PDF and all.
+TEST_F(Shards, ARerunMakesTheMissingPdfs) {
+    if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    WriteSource(2);
+    ASSERT_EQ(Run({"--shard", "0/1", "--pdf"}).exit_code, 0);
+    fs::remove(out_ + "/00000002.pdf");
+    ProcessResult r = Run({"--shard", "0/1", "--pdf"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out_ + "/" + Name(2), out_ + "/00000002.pdf"}));
+    EXPECT_TRUE(fs::exists(out_ + "/00000002.pdf"));
 }
 
 // A file in the way that the manifest does not give to the record is left alone: the record fails.
