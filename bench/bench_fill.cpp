@@ -60,9 +60,7 @@ void UseWord(const std::string& printDir) {
     word::PrintSettings settings;
     settings.mode = word::PrintMode::Folder;
     settings.print_dir = printDir;
-    RegisterOleClass("word.application", [settings] {
-        return word::word_application(std::make_shared<word::Server>(settings));
-    });
+    word::register_word_server(settings);
 }
 
 // Sales-like records: text in Chinese and ASCII, integers (some 0), prices, dates, notes.

@@ -17,6 +17,7 @@
 #include "platform/db/memdataset.h"
 #include "platform/db/pgquery.h"
 #include "platform/db/sqlitequery.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/formfile.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/rtl/sysutils.h"
@@ -197,9 +198,10 @@ std::function<std::string(const word::Document&)> save_to(const std::string& fil
     };
 }
 
-// Registers the engine; the servers it starts are kept in the result, so the run can tell
-// what they wrote and make their PDFs before Word quits. save_printed, when set, saves each
-// printed document (--name, --shard, -o).
+// Registers the engine with the environment's print settings as the flags change them; the
+// servers it starts are kept in the result, so the run can tell what they wrote and make their
+// PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
+// -o).
 Servers RegisterWord(const RunOptions& o, std::function<std::string(const word::Document&)> save_printed) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.save_printed = std::move(save_printed);
@@ -212,10 +214,14 @@ Servers RegisterWord(const RunOptions& o, std::function<std::string(const word::
     } else if (settings.mode != word::PrintMode::Printer || settings.save_printed) {
         settings.mode = word::PrintMode::Folder;  // documents named on the command line are saved
     }
+    // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
+    const bool soffice = (settings.pdf || settings.mode == word::PrintMode::Printer) &&
+                         !word::libreoffice::find_soffice().empty();
+    if (o.pdf && !soffice)
+        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
     auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
-    RegisterOleClass("word.application", [settings, servers] {
-        servers->push_back(std::make_shared<word::Server>(settings));
-        return word::word_application(servers->back());
+    word::register_word_server(settings, [servers](const std::shared_ptr<word::Server>& server) {
+        servers->push_back(server);
     });
     return servers;
 }
@@ -223,63 +229,67 @@ Servers RegisterWord(const RunOptions& o, std::function<std::string(const word::
 }  // namespace
 
 int run_main(const RunOptions& o) {
-    HandleStopSignals();
-    SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-    if (o.gui) {
-        if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
-            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+    Report report;
+    Servers servers;
+    NamedRecords named;
+    TDataSet* source = nullptr;  // a run of named records fills from a selection of it
+    // Everything before the run, in one try: a bad setting is bad usage, any other failure a
+    // failed report.
+    try {
+        HandleStopSignals();
+        SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
+        if (o.gui) {
+            if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+                std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+                return kBadUsage;
+            }
+            UseQtWidgetset();
+        } else {
+            TerminalOptions terminal;
+            terminal.Quiet = o.quiet;
+            UseTerminalWidgetset(terminal);
+        }
+        RegisterReportClasses();
+        const bool by_record = o.output.sharded || !o.output.name.empty();
+        servers = RegisterWord(o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
+                                  : !o.output.file.empty() ? save_to(o.output.file) : nullptr);
+        report = o.report.empty() ? FromFlags(o) : FromFormFile(o.report);
+        TScribix& s = *report.scribix;
+        ApplyFlags(s, o);
+        if (o.mergeFields && !s.pageperrecord()) {
+            std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
             return kBadUsage;
         }
-        UseQtWidgetset();
-    } else {
-        TerminalOptions terminal;
-        terminal.Quiet = o.quiet;
-        UseTerminalWidgetset(terminal);
-    }
-    RegisterReportClasses();
-    if (o.pdf && !word::libreoffice::available())
-        return Fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
-
-    Report report;
-    try {
-        report = o.report.empty() ? FromFlags(o) : FromFormFile(o.report);
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
-    TScribix& s = *report.scribix;
-    ApplyFlags(s, o);
-    if (o.mergeFields && !s.pageperrecord()) {
-        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-        return kBadUsage;
-    }
-    const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
-    if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
-        std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
-        return kBadUsage;
-    }
-    if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
-    try {
+        const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
+        if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
+            std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
+            return kBadUsage;
+        }
+        if (!FileExists(s.FILEName())) {
+            s.Execute();  // the component's own message first, then the reason
+            return Fail(s.LastFailure());
+        }
         const std::string folder = o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
         std::error_code ec;
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
+        source = s.Dataset();
+        if (by_record)
+            if (const int code = name_records(s, o, named)) return code;
+        WatchDocuments(s, o);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix run: %s\n", e.what());
+        return kBadUsage;
     } catch (const std::exception& e) {
         return Fail(report.input ? report.input->said(e.what()) : e.what());
     }
-    TDataSet& source = *s.Dataset();  // a sharded run fills from a selection of it
-    NamedRecords named;
-    if (o.output.sharded || !o.output.name.empty())
-        if (const int code = name_records(s, o, named)) return code;
-    WatchDocuments(s, o);
-    const Servers servers =
-        RegisterWord(o, named.output ? [&named](const word::Document& d) { return named.output->save(d); }
-                        : !o.output.file.empty() ? save_to(o.output.file) : nullptr);
+    TScribix& s = *report.scribix;
 
     s.Execute();
     std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
-    warn_about_short_records(source, o);
+    warn_about_short_records(*source, o);
     // Before Word quits: a failure there would go unreported.
     const std::string pdfFailure = FlushPdfs(servers);
     if (failure.empty()) failure = pdfFailure;

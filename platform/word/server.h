@@ -42,7 +42,7 @@ struct PrintSettings {
     // and returns the path it wrote (the PDF, when asked for, is made from that file).
     std::function<std::string(const Document&)> save_printed;
 
-    // Unknown SCRIBPAK_PRINT values raise EInvalidOperation naming the value.
+    // A value a variable does not take raises ESettingError naming the variable.
     static PrintSettings from_environment();
 };
 

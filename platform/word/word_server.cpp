@@ -434,7 +434,15 @@ OleVariant word_application(std::shared_ptr<Server> server) {
 }
 
 void register_word_server() {
-    RegisterOleClass("word.application", [] { return word_application(std::make_shared<Server>()); });
+    RegisterOleClass(kProgId, [] { return word_application(std::make_shared<Server>()); });
+}
+
+void register_word_server(PrintSettings settings, ServerStarted on_start) {
+    RegisterOleClass(kProgId, [settings = std::move(settings), on_start = std::move(on_start)] {
+        auto server = std::make_shared<Server>(settings);
+        if (on_start) on_start(server);
+        return word_application(server);
+    });
 }
 
 }  // namespace scribpak::word

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/word/process.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/word/temp_dir.h"
 #include "tests/word/zip_fixture.h"
 
@@ -64,6 +65,7 @@ TEST(InspectCommand, JsonOfTablesAndTextFields) {
 }
 
 TEST(InspectCommand, JsonOfCheckBoxAndDropDown) {
+    SKIP_WITHOUT_CORPUS();
     ProcessResult r = scribix({"inspect", "--json", kLegacyForms});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,

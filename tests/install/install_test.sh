@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix, then builds the consumer project against it, once
 # through find_package(scribpak) and once through pkg-config, and runs what it built.
-# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE
+# Then it builds the README's library example as the README writes it and runs it.
+# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE
 set -euo pipefail
-build=$1 work=$2 cxx=$3 flags=$4 template=$5
+build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7
 consumer=$(cd "$(dirname "$0")" && pwd)/consumer
 prefix=$work/prefix
 
@@ -54,4 +55,35 @@ read -ra extra <<<"$flags"
 "${launcher[@]}" "$cxx" -std=c++20 "${extra[@]}" "$consumer/main.cpp" -o "$work/pkg-config-consumer" \
     "${pc_flags[@]}"
 run_consumer "$work/pkg-config-consumer"
-echo "installed package used through CMake and pkg-config"
+
+# The README's example: its cmake lines and its program, unchanged.
+example=$work/readme
+mkdir -p "$example/run"
+{
+    echo 'cmake_minimum_required(VERSION 3.25)'
+    echo 'project(readme_example LANGUAGES CXX)'
+    echo 'add_executable(app main.cpp)'
+    awk '/^```cmake$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme"
+} >"$example/CMakeLists.txt"
+awk '/^```cpp$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$readme" >"$example/main.cpp"
+cmake -S "$example" -B "$example/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
+cmake --build "$example/build" >/dev/null
+cp "$template" "$example/run/sales.docx"
+cp "$database" "$example/run/sales.db"
+(cd "$example/run" && "$example/build/app")
+printed=("$example"/run/printed/*.docx)
+python3 -c 'import sys, zipfile
+text = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode()
+sys.exit(None if "合计" in text and "2026-12-22" in text else sys.argv[1] + " lacks the values written")' "${printed[0]}"
+
+# Without its template, the example is told so on standard error (no widgetset chosen: the
+# terminal one) and fails.
+rm "$example/run/sales.docx"
+if (cd "$example/run" && "$example/build/app" 2>"$example/err"); then
+    echo "the README example succeeded without its template" >&2
+    exit 1
+fi
+grep -q "请输入正确的模板文件！" "$example/err" || { echo "no message on standard error:" >&2; cat "$example/err" >&2; exit 1; }
+echo "installed package used through CMake and pkg-config; the README example builds and runs"

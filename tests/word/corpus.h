@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "platform/word/package.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/word/temp_dir.h"
 
 namespace scribpak::word::testing {

@@ -41,6 +41,7 @@ pugi::xml_node first_cell_node(const std::shared_ptr<const Template>& tpl) {
 // Every corpus document as a template: counts survive a save, a written cell and an appended
 // row read back, and nothing but the written table differs from the template.
 TEST(Document, CorpusRoundTrip) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     for (const auto& path : testing::corpus_files()) {
         SCOPED_TRACE(path);
@@ -107,6 +108,7 @@ TEST(Document, CorpusRoundTrip) {
 }
 
 TEST(Document, UnchangedDocumentCopiesEveryPartButItsProperties) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     auto tpl = Template::open_file(corpus_file("tbl-2x2-table.docx"));
     Document(tpl).save(dir.file("same.docx"));
@@ -118,6 +120,7 @@ TEST(Document, UnchangedDocumentCopiesEveryPartButItsProperties) {
 }
 
 TEST(Document, DocumentsShareTheirTemplate) {
+    SKIP_WITHOUT_CORPUS();
     auto tpl = Template::open_file(corpus_file("tbl-2x2-table.docx"));
     Document a(tpl), b(tpl);
     a.set_cell_text(1, 1, 1, std::string_view("only in a"));
@@ -127,6 +130,7 @@ TEST(Document, DocumentsShareTheirTemplate) {
 }
 
 TEST(Document, CellTextLayout) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(corpus_file("tbl-2x2-table.docx")));
     // Characters XML forbids are dropped and counted; the others lay out as Word would.
@@ -144,6 +148,7 @@ TEST(Document, CellTextLayout) {
 }
 
 TEST(Document, RowsAndColumnsCopyTheLastOnes) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(corpus_file("tbl-2x2-table.docx")));
     const int rows = doc.row_count(1), columns = doc.column_count(1);
@@ -167,6 +172,7 @@ TEST(Document, RowsAndColumnsCopyTheLastOnes) {
 // A last row without cells is copied as it is: no cells, neither its own nor for the columns
 // added before it.
 TEST(Document, RowAppendedAfterARowWithoutCells) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(
         testing::edited_copy(dir, "tbl-2x2-table.docx", "word/document.xml", "</w:tbl>", "<w:tr/></w:tbl>")));
@@ -182,6 +188,7 @@ TEST(Document, RowAppendedAfterARowWithoutCells) {
 }
 
 TEST(Document, CellErrorsNameTableRowAndColumn) {
+    SKIP_WITHOUT_CORPUS();
     Document doc(Template::open_file(corpus_file("tbl-2x2-table.docx")));
     struct Case {
         int table, row, column;
@@ -205,6 +212,7 @@ TEST(Document, CellErrorsNameTableRowAndColumn) {
 // A cell that continues a vertical merge cannot be addressed; writing the cell that starts the
 // merge keeps the merge.
 TEST(Document, VerticalMerges) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     auto tpl = Template::open_file(corpus_file("tbl-cell-access.docx"));
     auto merge_of = [](pugi::xml_node tc) {
@@ -233,6 +241,7 @@ TEST(Document, VerticalMerges) {
 }
 
 TEST(Document, NestedTablesBelongToTheirCell) {
+    SKIP_WITHOUT_CORPUS();
     auto tpl = Template::open_file(corpus_file("tbl-having-tables.docx"));
     const std::string xml = tpl->package().read(tpl->main_part());
     std::size_t all = 0;
@@ -272,6 +281,7 @@ namespace {
 
 // A template (.dotx, .dotm) becomes a document of the matching kind that links back to it.
 TEST(Template, TemplatesBecomeDocuments) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string docx = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
     struct Case {
@@ -301,6 +311,7 @@ TEST(Template, TemplatesBecomeDocuments) {
 // A relationship of settings type may name a part that is no settings part, even the main
 // document: nothing but a settings part takes the link, and the document's edits are saved.
 TEST(Template, SettingsRelationshipToAnotherPart) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string template_type =
         "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
@@ -339,7 +350,7 @@ TEST(Template, SettingsRelationshipToAnotherPart) {
 TEST(Template, WordBinaryNeedsLibreOffice) {
     TempDir dir;
     std::ofstream(dir.file("old.doc"), std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
-    testing::ScopedEnv no_soffice("SCRIBPAK_SOFFICE", dir.file("no-such-soffice"));
+    testing::WithoutLibreOffice no_soffice;
     try {
         Template::open_file(dir.file("old.doc"));
         ADD_FAILURE() << "opened";
@@ -349,6 +360,7 @@ TEST(Template, WordBinaryNeedsLibreOffice) {
 }
 
 TEST(Template, CacheFollowsTheFile) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string path = dir.file("t.docx");
     std::filesystem::copy_file(corpus_file("tbl-2x2-table.docx"), path);

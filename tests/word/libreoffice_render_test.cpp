@@ -20,6 +20,7 @@ using testing::TempDir;
 // Every corpus document with a table gets a marker in a cell and in an appended row; the whole
 // batch goes through one LibreOffice run.
 TEST(LibreOfficeRender, SavedCorpusConvertsAndShowsWrittenText) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     std::vector<std::string> saved;
@@ -48,6 +49,7 @@ TEST(LibreOfficeRender, SavedCorpusConvertsAndShowsWrittenText) {
 }
 
 TEST(LibreOfficeRender, Word97TemplateIsConverted) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     testing::ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
@@ -69,6 +71,7 @@ namespace scribpak::word {
 namespace {
 
 TEST(LibreOfficeRender, PrintedPdfsWaitingAtQuitAreMadeThen) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     PrintSettings settings;

@@ -9,6 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/word/docx_fixture.h"
 #include "tests/word/fake_program.h"
 #include "tests/word/temp_dir.h"
@@ -19,6 +20,7 @@ namespace {
 using testing::file_contents;
 using testing::ScopedEnv;
 using testing::TempDir;
+using testing::WithoutLibreOffice;
 using testing::write_script;
 
 void write_minimal_docx(const std::string& path, const std::string& text) {
@@ -33,6 +35,7 @@ std::string pdf_text(const std::string& pdf) {
 
 // The real LibreOffice, in as few runs as possible: each costs seconds.
 TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
@@ -57,7 +60,7 @@ TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
     EXPECT_NE(package->read("word/document.xml").find("Hello scribpak"), std::string::npos);
 
     // Cached: no soffice needed the second time.
-    ScopedEnv gone("SCRIBPAK_SOFFICE", "/nonexistent/soffice");
+    WithoutLibreOffice gone;
     EXPECT_EQ(libreoffice::docx_from_binary(docs.front()), docx);
 }
 
@@ -129,7 +132,7 @@ TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhy) {
 }
 
 TEST(LibreOfficeMissing, SaysWhatItIsNeededFor) {
-    ScopedEnv gone("SCRIBPAK_SOFFICE", "/nonexistent/soffice");
+    WithoutLibreOffice gone;
     EXPECT_FALSE(libreoffice::available());
     try {
         libreoffice::convert({"/tmp/a.doc", "/tmp/b.doc"}, "docx", "/tmp");

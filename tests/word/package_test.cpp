@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/rtl/exceptions.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/word/temp_dir.h"
 #include "tests/word/zip_fixture.h"
 
@@ -77,6 +78,7 @@ TEST(Package, ReadsZip64Records) {
 }
 
 TEST(PackageWriter, CopyPartReusesStoredBytes) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     // A real document saved by a word processor: its parts must come out byte for byte.
     std::string corpus = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
@@ -99,6 +101,7 @@ TEST(PackageWriter, CopyPartReusesStoredBytes) {
 }
 
 TEST(Package, ReadsEveryCorpusDocument) {
+    SKIP_WITHOUT_CORPUS();
     int seen = 0;
     for (const auto& file : std::filesystem::directory_iterator(SCRIBPAK_CORPUS_DIR)) {
         if (file.path().extension() != ".docx") continue;
