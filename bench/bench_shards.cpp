@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -28,21 +30,12 @@ using Clock = std::chrono::steady_clock;
 const std::string kTemplate = SCRIBPAK_SOURCE_DIR "/bench/templates/table-2x6.docx";
 constexpr int kRecords = 10000;
 
-const fs::path kFolder = fs::temp_directory_path() / ("scribpak-bench-shards-" + std::to_string(getpid()));
-// The folder goes when the bench ends.
-struct FolderRemover {
-    ~FolderRemover() {
-        std::error_code ignored;
-        fs::remove_all(kFolder, ignored);
-    }
-};
-[[maybe_unused]] const FolderRemover remover;
+fs::path Folder() { return scribpak::bench::temp_folder(); }
 
 // A SQLite file of records rows of 6 fields, made once per size.
 std::string Source(int records) {
-    const fs::path path = kFolder / ("source-" + std::to_string(records) + ".db");
+    const fs::path path = Folder() / ("source-" + std::to_string(records) + ".db");
     if (fs::exists(path)) return path.string();
-    fs::create_directories(kFolder);
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot make " + path.string());
     const std::string sql =
@@ -66,7 +59,7 @@ struct Shards {
 
 // Runs shards shard processes over source at once, each making its shard into out.
 Shards RunShards(const std::string& source, int shards, int only = -1) {
-    const fs::path out = kFolder / "out";
+    const fs::path out = Folder() / "out";
     fs::remove_all(out);
     const auto start = Clock::now();
     std::vector<pid_t> children;

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/ole/olevariant.h"
 
@@ -40,12 +40,18 @@ private:
 
 // Base class of every object a server hands out. Reference counted; the last Release deletes
 // it. Releasing never asks a server to quit.
+// Threads: an object, its count and the variants that hold it stay on one thread.
 class AutomationObject {
 public:
     virtual ~AutomationObject() = default;
     AutomationObject() = default;
     AutomationObject(const AutomationObject&) = delete;
     AutomationObject& operator=(const AutomationObject&) = delete;
+
+    // A call chain makes and drops one small object per step, so freed objects' memory is kept
+    // per thread and size for the next one instead of going back to the heap each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     void AddRef() noexcept { ++refs_; }
     void Release() noexcept { if (--refs_ == 0) delete this; }
@@ -91,7 +97,8 @@ struct MemberNameEqual {
     }
 };
 
-// A per-class member table: names are case-folded once and found by hash at each call.
+// A per-class member table: names are case-folded once and found by hash at each call, in a
+// flat open-addressed table (no allocation, no division, one probe for a table this small).
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
 // built from {name, handler} pairs, where a handler is
@@ -105,18 +112,31 @@ public:
     Handler Find(std::string_view name) const;  // nullptr when absent
 
 private:
-    std::unordered_map<std::string, Handler, MemberNameHash, MemberNameEqual> map_;
+    struct Slot {
+        std::string name;  // case-folded
+        Handler handler = nullptr;
+    };
+    std::vector<Slot> slots_;  // a power of two, at least twice the members: never full
 };
 
 template <class T>
 DispatchTable<T>::DispatchTable(std::initializer_list<std::pair<std::string_view, Handler>> members) {
-    for (const auto& [name, handler] : members) map_.emplace(FoldMemberName(name), handler);
+    std::size_t size = 4;
+    while (size < 2 * members.size()) size *= 2;
+    slots_.resize(size);
+    for (const auto& [name, handler] : members) {
+        std::size_t i = MemberNameHash{}(name) & (size - 1);
+        while (slots_[i].handler && !MemberNameEqual{}(slots_[i].name, name)) i = (i + 1) & (size - 1);
+        slots_[i] = {FoldMemberName(name), handler};
+    }
 }
 
 template <class T>
 typename DispatchTable<T>::Handler DispatchTable<T>::Find(std::string_view name) const {
-    auto it = map_.find(name);
-    return it == map_.end() ? nullptr : it->second;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = MemberNameHash{}(name) & mask; slots_[i].handler; i = (i + 1) & mask)
+        if (MemberNameEqual{}(slots_[i].name, name)) return slots_[i].handler;
+    return nullptr;
 }
 
 [[noreturn]] void ThrowUnknownMember(std::string_view className, std::string_view member);
@@ -133,10 +153,16 @@ public:
 
 // Argument checks for servers' handlers. Positions in messages count from 1, as callers do.
 // ExpectArgs raises EOleException(BadParamCount) naming the class and member.
-void ExpectArgs(std::span<OleVariant> args, std::size_t count, std::string_view className,
-                std::string_view member);
-void ExpectArgs(std::span<OleVariant> args, std::size_t min, std::size_t max,
-                std::string_view className, std::string_view member);
+[[noreturn]] void ThrowArgCount(std::span<OleVariant> args, std::size_t min, std::size_t max,
+                                std::string_view className, std::string_view member);
+inline void ExpectArgs(std::span<OleVariant> args, std::size_t min, std::size_t max,
+                       std::string_view className, std::string_view member) {
+    if (args.size() < min || args.size() > max) ThrowArgCount(args, min, max, className, member);
+}
+inline void ExpectArgs(std::span<OleVariant> args, std::size_t count, std::string_view className,
+                       std::string_view member) {
+    ExpectArgs(args, count, count, className, member);
+}
 
 // Raised by the Arg* helpers; the call that reached the server adds the class and member to the
 // message and passes it on as a plain EOleException with the same code.
@@ -151,6 +177,9 @@ std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index);
 AnsiString ArgString(std::span<OleVariant> args, std::size_t index);
 WideString ArgWideString(std::span<OleVariant> args, std::size_t index);
 bool ArgBool(std::span<OleVariant> args, std::size_t index);
+// As ArgWideString, without copying an argument that is a string already; the text of any other
+// is kept in storage.
+std::u16string_view ArgWideText(std::span<OleVariant> args, std::size_t index, WideString& storage);
 
 // The class registry behind program ids (case-insensitive).
 using OleFactory = std::function<OleVariant()>;

@@ -201,7 +201,20 @@ void Server::flush() {
     std::map<std::string, std::vector<std::string>> by_folder;
     for (const auto& path : pending_pdfs_) by_folder[fs::path(path).parent_path().string()].push_back(path);
     pending_pdfs_.clear();
-    for (const auto& [folder, inputs] : by_folder) libreoffice::convert(inputs, "pdf", folder, &written_);
+    for (const auto& [folder, inputs] : by_folder) {
+        // Listed as the documents are, under the folder as it was given, not as an absolute path.
+        std::vector<std::string> made;
+        auto record = [&] {
+            for (const auto& pdf : made) written_.push_back((fs::path(folder) / fs::path(pdf).filename()).string());
+        };
+        try {
+            libreoffice::convert(inputs, "pdf", folder, &made);
+        } catch (...) {
+            record();  // the PDFs made before the failure are on disk too
+            throw;
+        }
+        record();
+    }
 }
 
 void Server::set_visible(bool visible) {

@@ -28,39 +28,75 @@ void check_item(std::string_view collection, std::string_view what, int number, 
 
 OleVariant text_variant(const std::string& utf8) { return OleVariant(utf16_from_utf8(utf8)); }
 
-// What every object of the server holds: the server, and for objects inside a document, that
-// document (weakly, so closing it cuts them off).
+// What the objects of one document share: the server, and that document (weakly, so closing it
+// cuts them off). Counted with a plain integer: a server's objects stay on one thread, and a
+// step of a call chain then costs no atomic count of the server or the document.
+class Scope {
+public:
+    Scope(std::shared_ptr<Server> server, std::weak_ptr<Document> document)
+        : server_(std::move(server)), document_(std::move(document)), open_(document_.lock().get()) {}
+
+    Server& server() const { return *server_; }
+    const std::shared_ptr<Server>& shared_server() const { return server_; }
+    // The document while it is open, nullptr once it is closed (or for no document).
+    Document* document() const { return document_.expired() ? nullptr : open_; }
+    std::shared_ptr<Document> shared_document() const { return document_.lock(); }
+
+    class Ref {
+    public:
+        explicit Ref(Scope* scope) : scope_(scope) { ++scope_->refs_; }
+        Ref(const Ref& other) : Ref(other.scope_) {}
+        Ref& operator=(const Ref&) = delete;
+        ~Ref() {
+            if (--scope_->refs_ == 0) delete scope_;
+        }
+        Scope* operator->() const { return scope_; }
+
+    private:
+        Scope* scope_;
+    };
+
+private:
+    std::shared_ptr<Server> server_;
+    std::weak_ptr<Document> document_;
+    Document* open_;
+    int refs_ = 0;
+};
+
+Scope::Ref make_scope(std::shared_ptr<Server> server, std::weak_ptr<Document> document = {}) {
+    return Scope::Ref(new Scope(std::move(server), std::move(document)));
+}
+
+// What every object of the server holds: its scope.
 template <class T>
 class WordObject : public Dispatchable<T> {
 public:
-    explicit WordObject(std::shared_ptr<Server> server, std::weak_ptr<Document> document = {})
-        : server_(std::move(server)), document_(std::move(document)) {}
+    explicit WordObject(Scope::Ref scope) : scope_(std::move(scope)) {}
 
     Server& server() {
-        if (server_->has_quit()) disconnected(this->ClassName(), "the Word server has quit");
-        return *server_;
+        if (scope_->server().has_quit()) disconnected(this->ClassName(), "the Word server has quit");
+        return scope_->server();
     }
-    std::shared_ptr<Document> document() {
+    Document& document() {
         server();
-        auto d = document_.lock();
+        Document* d = scope_->document();
         if (!d) disconnected(this->ClassName(), "its document has been closed");
-        return d;
+        return *d;
     }
 
 protected:
     template <class U, class... Rest>
     OleVariant make(Rest&&... rest) {
-        return OleVariant(static_cast<AutomationObject*>(new U(server_, document_, std::forward<Rest>(rest)...)));
+        return OleVariant(static_cast<AutomationObject*>(new U(scope_, std::forward<Rest>(rest)...)));
     }
 
-    std::shared_ptr<Server> server_;
-    std::weak_ptr<Document> document_;
+    Scope::Ref scope_;
 };
 
 class Range : public WordObject<Range> {
 public:
-    Range(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table, int row, int column)
-        : WordObject(std::move(s), std::move(d)), table_(table), row_(row), column_(column) {}
+    Range(Scope::Ref scope, int table, int row, int column)
+        : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
     std::string_view ClassName() const override { return "Range"; }
     static const DispatchTable<Range>& Members() {
         static const DispatchTable<Range> table{{"Text", &Range::Text}};
@@ -69,23 +105,24 @@ public:
 
 private:
     OleVariant Text(InvokeKind kind, Args args) {
-        auto doc = document();
+        Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
             ExpectArgs(args, 1, ClassName(), "Text");
-            doc->set_cell_text(table_, row_, column_, ArgWideString(args, 0));
+            WideString storage;
+            doc.set_cell_text(table_, row_, column_, ArgWideText(args, 0, storage));
             return {};
         }
         ExpectArgs(args, 0, ClassName(), "Text");
         // A cell's range ends with the end-of-cell mark, as Word reports it.
-        return text_variant(doc->cell_text(table_, row_, column_) + "\r\a");
+        return text_variant(doc.cell_text(table_, row_, column_) + "\r\a");
     }
     int table_, row_, column_;
 };
 
 class Cell : public WordObject<Cell> {
 public:
-    Cell(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table, int row, int column)
-        : WordObject(std::move(s), std::move(d)), table_(table), row_(row), column_(column) {}
+    Cell(Scope::Ref scope, int table, int row, int column)
+        : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
     std::string_view ClassName() const override { return "Cell"; }
     static const DispatchTable<Cell>& Members() {
         static const DispatchTable<Cell> table{{"Range", &Cell::Range_}};
@@ -108,8 +145,7 @@ class Lines : public WordObject<Lines<kRows>> {
     using Base = WordObject<Lines<kRows>>;
 
 public:
-    Lines(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table)
-        : Base(std::move(s), std::move(d)), table_(table) {}
+    Lines(Scope::Ref scope, int table) : Base(std::move(scope)), table_(table) {}
     std::string_view ClassName() const override { return kRows ? "Rows" : "Columns"; }
     static const DispatchTable<Lines>& Members() {
         static const DispatchTable<Lines> table{{"Count", &Lines::Count}, {"Add", &Lines::Add}};
@@ -120,15 +156,15 @@ private:
     OleVariant Count(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Count");
         ExpectArgs(args, 0, ClassName(), "Count");
-        auto doc = this->document();
-        return kRows ? doc->row_count(table_) : doc->column_count(table_);
+        Document& doc = this->document();
+        return kRows ? doc.row_count(table_) : doc.column_count(table_);
     }
     // Word's optional BeforeRow / BeforeColumn is not supported: lines are appended at the end.
     OleVariant Add(InvokeKind, Args args) {
         ExpectArgs(args, 0, ClassName(), "Add");
-        auto doc = this->document();
-        if (kRows) doc->add_row(table_);
-        else doc->add_column(table_);
+        Document& doc = this->document();
+        if (kRows) doc.add_row(table_);
+        else doc.add_column(table_);
         return {};
     }
     int table_;
@@ -136,8 +172,7 @@ private:
 
 class Table : public WordObject<Table> {
 public:
-    Table(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table)
-        : WordObject(std::move(s), std::move(d)), table_(table) {}
+    Table(Scope::Ref scope, int table) : WordObject(std::move(scope)), table_(table) {}
     std::string_view ClassName() const override { return "Table"; }
     static const DispatchTable<Table>& Members() {
         static const DispatchTable<Table> table{
@@ -163,7 +198,7 @@ private:
         ExpectArgs(args, 2, ClassName(), "Cell");
         int row = static_cast<int>(ArgInt(args, 0));
         int column = static_cast<int>(ArgInt(args, 1));
-        document()->check_cell(table_, row, column);
+        document().check_cell(table_, row, column);
         return make<Cell>(table_, row, column);
     }
     int table_;
@@ -183,14 +218,14 @@ private:
         expect_read(kind, ClassName(), "Item");
         ExpectArgs(args, 1, ClassName(), "Item");
         int number = static_cast<int>(ArgInt(args, 0));
-        auto doc = document();
-        check_item(ClassName(), "table", number, doc->table_count());
+        Document& doc = document();
+        check_item(ClassName(), "table", number, doc.table_count());
         return make<Table>(number);
     }
     OleVariant Count(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Count");
         ExpectArgs(args, 0, ClassName(), "Count");
-        return document()->table_count();
+        return document().table_count();
     }
 };
 
@@ -198,8 +233,7 @@ private:
 // using it once it has gone itself raises the error saying where it went.
 class FormField : public WordObject<FormField> {
 public:
-    FormField(std::shared_ptr<Server> s, std::weak_ptr<Document> d, Document::FieldId field)
-        : WordObject(std::move(s), std::move(d)), field_(field) {}
+    FormField(Scope::Ref scope, Document::FieldId field) : WordObject(std::move(scope)), field_(field) {}
     std::string_view ClassName() const override { return "FormField"; }
     static const DispatchTable<FormField>& Members() {
         static const DispatchTable<FormField> table{
@@ -211,24 +245,25 @@ private:
     OleVariant Name(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Name");
         ExpectArgs(args, 0, ClassName(), "Name");
-        auto doc = document();
-        return text_variant(doc->field_name(doc->field_number(field_)));
+        Document& doc = document();
+        return text_variant(doc.field_name(doc.field_number(field_)));
     }
     OleVariant Result(InvokeKind kind, Args args) {
-        auto doc = document();
+        Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
             ExpectArgs(args, 1, ClassName(), "Result");
-            doc->set_field_result(doc->field_number(field_), ArgWideString(args, 0));
+            WideString storage;
+            doc.set_field_result(doc.field_number(field_), ArgWideText(args, 0, storage));
             return {};
         }
         ExpectArgs(args, 0, ClassName(), "Result");
-        return text_variant(doc->field_result(doc->field_number(field_)));
+        return text_variant(doc.field_result(doc.field_number(field_)));
     }
     OleVariant Type(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Type");
         ExpectArgs(args, 0, ClassName(), "Type");
-        auto doc = document();
-        switch (doc->field_kind(doc->field_number(field_))) {
+        Document& doc = document();
+        switch (doc.field_kind(doc.field_number(field_))) {
             case FieldKind::CheckBox: return kFieldFormCheckBox;
             case FieldKind::DropDown: return kFieldFormDropDown;
             case FieldKind::Text: break;
@@ -252,18 +287,18 @@ private:
     OleVariant Item(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Item");
         ExpectArgs(args, 1, ClassName(), "Item");
-        auto doc = document();
+        Document& doc = document();
         if (args[0].Deref().Type() == VarType::String) {
             std::string name = utf8_of(args);
-            int number = doc->find_field(name);
+            int number = doc.find_field(name);
             if (number == 0)
                 throw EOleException::Utf8(OleErrorCode::ServerException,
                                           "FormFields.Item: the document has no form field named \"" + name + "\"");
-            return make<FormField>(doc->field_id(number));
+            return make<FormField>(doc.field_id(number));
         }
         int number = static_cast<int>(ArgInt(args, 0));
-        check_item(ClassName(), "form field", number, doc->field_count());
-        return make<FormField>(doc->field_id(number));
+        check_item(ClassName(), "form field", number, doc.field_count());
+        return make<FormField>(doc.field_id(number));
     }
     static std::string utf8_of(Args args) {
         std::string out;
@@ -273,7 +308,7 @@ private:
     OleVariant Count(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Count");
         ExpectArgs(args, 0, ClassName(), "Count");
-        return document()->field_count();
+        return document().field_count();
     }
 };
 
@@ -292,12 +327,12 @@ public:
 private:
     OleVariant Close(InvokeKind, Args args) {
         ExpectArgs(args, 0, 3, ClassName(), "Close");
-        auto doc = document();
+        Document& doc = document();
         if (!args.empty() && ArgBool(args, 0))
             throw EOleException::Utf8(OleErrorCode::ServerException,
-                                      "Document.Close: " + doc->name() +
+                                      "Document.Close: " + doc.name() +
                                           " has no file to save to; call SaveAs, then Close(False)");
-        server().close(*doc);
+        server().close(doc);
         return {};
     }
     OleVariant FormFields_(InvokeKind kind, Args args) {
@@ -315,16 +350,17 @@ private:
     OleVariant Name(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Name");
         ExpectArgs(args, 0, ClassName(), "Name");
-        return text_variant(document()->name());
+        return text_variant(document().name());
     }
     OleVariant Activate(InvokeKind, Args args) {
         ExpectArgs(args, 0, ClassName(), "Activate");
-        server().activate(document());
+        document();
+        server().activate(scope_->shared_document());
         return {};
     }
     OleVariant SaveAs(InvokeKind, Args args) {
         ExpectArgs(args, 1, 16, ClassName(), "SaveAs");
-        document()->save(ArgString(args, 0).ToUtf8());
+        document().save(ArgString(args, 0).ToUtf8());
         return {};
     }
 };
@@ -343,8 +379,8 @@ private:
     // Word's further arguments (NewTemplate, DocumentType, Visible) are accepted and ignored.
     OleVariant Add(InvokeKind, Args args) {
         ExpectArgs(args, 1, 4, ClassName(), "Add");
-        auto doc = server().add_document(ArgString(args, 0).ToUtf8());
-        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(server_, doc)));
+        std::shared_ptr<Document> doc = server().add_document(ArgString(args, 0).ToUtf8());
+        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
     OleVariant Count(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Count");
@@ -354,8 +390,8 @@ private:
     OleVariant Item(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Item");
         ExpectArgs(args, 1, ClassName(), "Item");
-        auto doc = server().document(static_cast<int>(ArgInt(args, 0)));
-        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(server_, doc)));
+        std::shared_ptr<Document> doc = server().document(static_cast<int>(ArgInt(args, 0)));
+        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
 };
 
@@ -388,16 +424,16 @@ private:
         expect_read(kind, ClassName(), "Documents");
         ExpectArgs(args, 0, ClassName(), "Documents");
         server();
-        return OleVariant(static_cast<AutomationObject*>(new Documents(server_)));
+        return OleVariant(static_cast<AutomationObject*>(new Documents(scope_)));
     }
     OleVariant Active(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "ActiveDocument");
         ExpectArgs(args, 0, ClassName(), "ActiveDocument");
-        auto doc = server().active_document();
+        std::shared_ptr<Document> doc = server().active_document();
         if (!doc)
             throw EOleException::Utf8(OleErrorCode::ServerException,
                                       "Application.ActiveDocument: no document is open");
-        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(server_, doc)));
+        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
     OleVariant Visible(InvokeKind kind, Args args) {
         Server& s = server();
@@ -430,7 +466,7 @@ private:
 }  // namespace
 
 OleVariant word_application(std::shared_ptr<Server> server) {
-    return OleVariant(static_cast<AutomationObject*>(new Application(std::move(server))));
+    return OleVariant(static_cast<AutomationObject*>(new Application(make_scope(std::move(server)))));
 }
 
 void register_word_server() {

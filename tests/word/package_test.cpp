@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/parallel_deflate.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/word/temp_dir.h"
 #include "tests/word/zip_fixture.h"
@@ -58,6 +59,27 @@ TEST(PackageWriter, RoundTripKeepsPartsAndOrder) {
     EXPECT_EQ(package->read("word/media/bild\xc3\xa4.png"), std::string("\x89PNG\0\x01", 6));
     EXPECT_EQ(package->display_name(), dir.file("out.docx"));
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"out.docx"});
+}
+
+// A streamed part is one stream below 512 KiB and deflated on several cores (when there are) from
+// there: either way it reads back whole, CRC and sizes checked, whether it comes in one piece or many.
+TEST(PackageWriter, StreamedPartsAroundTheParallelThresholdReadBack) {
+    TempDir dir;
+    constexpr std::size_t kFrom = 2 * ParallelDeflate::kChunk;
+    for (std::size_t size : {kFrom - 1, kFrom, kFrom + 1, 5 * kFrom + 3})
+        for (std::size_t piece : {size, std::size_t{65536}}) {
+            const std::string text = text_of_size(size);
+            const std::string path = dir.file(std::to_string(size) + "-" + std::to_string(piece) + ".docx");
+            PackageWriter writer(path);
+            auto stream = writer.begin_part("word/document.xml");
+            for (std::size_t at = 0; at < text.size(); at += piece) stream.write(std::string_view(text).substr(at, piece));
+            stream.close();
+            writer.add_part("word/after.xml", "<after/>");
+            writer.commit();
+            auto package = Package::open_file(path);
+            EXPECT_EQ(package->read("word/document.xml"), text) << path;
+            EXPECT_EQ(package->read("word/after.xml"), "<after/>") << path;
+        }
 }
 
 TEST(Package, NamesCompareIgnoringCaseAndLeadingSlash) {
