@@ -122,12 +122,44 @@ std::string NamePattern::expand(const TDataSet& data) const {
 }
 
 std::string RecordNames::take(const std::string& name) {
-    auto [at, fresh] = next_suffix_.try_emplace(fnv1a(name), 1);
-    if (fresh) return name;
-    int& last = at->second;  // a reference stays valid when the map grows; an iterator would not
+    const std::uint64_t hash = fnv1a(name);
+    if (insert(hash)) return name;
+    int& last = last_suffix_.try_emplace(hash, 1).first->second;
     for (;;) {
         const std::string candidate = with_suffix(name, ++last);
-        if (next_suffix_.try_emplace(fnv1a(candidate), 1).second) return candidate;
+        if (insert(fnv1a(candidate))) return candidate;
+    }
+}
+
+void RecordNames::clear() {
+    slots_.clear();
+    size_ = 0;
+    last_suffix_.clear();
+}
+
+bool RecordNames::insert(std::uint64_t hash) {
+    if (hash == 0) hash = 1;  // 0 marks an empty slot
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == hash) return false;
+        if (slots_[i] == 0) {
+            slots_[i] = hash;
+            ++size_;
+            return true;
+        }
+    }
+}
+
+void RecordNames::grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint64_t hash : old) {
+        if (hash == 0) continue;
+        std::size_t i = hash & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = hash;
     }
 }
 

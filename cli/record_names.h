@@ -45,15 +45,21 @@ private:
 // The names given so far in a run, so that each record gets its own: the first record with a
 // name keeps it, the next ones get "-2", "-3", ... The choice depends only on the names in
 // record order, so every task reading the same source gives each record the same name. Names
-// are kept as 64-bit hashes; two names with one hash only cost one of them a suffix.
+// are kept as 64-bit hashes in one open-addressed table, 16 to 32 bytes a record; two names with
+// one hash only cost one of them a suffix.
 class RecordNames {
 public:
     // name, or its first suffixed form not given yet; either way it is given from now on.
     std::string take(const std::string& name);
-    void clear() { next_suffix_.clear(); }
+    void clear();
 
 private:
-    std::unordered_map<std::uint64_t, int> next_suffix_;  // by name hash: the last suffix given
+    bool insert(std::uint64_t hash);  // false when it was there
+    void grow();
+
+    std::vector<std::uint64_t> slots_;  // 0 for an empty slot; never more than half full
+    std::size_t size_ = 0;
+    std::unordered_map<std::uint64_t, int> last_suffix_;  // of the names given more than once
 };
 
 }  // namespace scribpak::cli
