@@ -87,6 +87,16 @@ TEST_F(Shards, EveryRecordOnceAcrossTheShards) {
     EXPECT_NE(check.out.find("complete: 30 records"), std::string::npos) << check.out;
 }
 
+// A shard names the records it skips too, so a clash is numbered from every record before it:
+// record 1000 is the 250th named c0.
+TEST_F(Shards, AClashIsNumberedFromEveryRecordBeforeIt) {
+    WriteSource(1500);
+    ProcessResult r = Run({"--shard", "0/1000", "--name", "{customer}"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/c0-250.docx"});
+    EXPECT_EQ(Document::open(out_ + "/c0-250.docx")->cell_text(1, 2, 1), "1000");
+}
+
 // A missing shard, a deleted document, a changed one and a cut manifest line are found; running
 // the shards again makes only those, and --force makes a shard's documents again, once each.
 TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
