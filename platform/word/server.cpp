@@ -201,7 +201,9 @@ void Server::flush() {
     std::map<std::string, std::vector<std::string>> by_folder;
     for (const auto& path : pending_pdfs_) by_folder[fs::path(path).parent_path().string()].push_back(path);
     pending_pdfs_.clear();
-    for (const auto& [folder, inputs] : by_folder) {
+    for (const auto& entry : by_folder) {
+        const std::string& folder = entry.first;
+        const std::vector<std::string>& inputs = entry.second;
         // Listed as the documents are, under the folder as it was given, not as an absolute path.
         std::vector<std::string> made;
         auto record = [&] {
