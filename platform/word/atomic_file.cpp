@@ -139,9 +139,13 @@ void AtomicFile::commit() {
 }
 
 std::string AtomicFile::commit_new(const std::function<std::string()>& next_name) {
+    return commit_new(path_, next_name);
+}
+
+std::string AtomicFile::commit_new(const std::string& first, const std::function<std::string()>& next_name) {
     finish_writing();
+    path_ = first;
     for (;;) {
-        path_ = next_name();
         if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
             break;
         // File systems without the flag: a hard link is refused just as well when the name exists.
@@ -152,6 +156,7 @@ std::string AtomicFile::commit_new(const std::function<std::string()>& next_name
             }
         }
         if (errno != EEXIST) fail("write");
+        path_ = next_name();
     }
     remove_on_signal_.reset();
     committed_ = true;

@@ -33,9 +33,12 @@ public:
     void sync();
     void commit();
     // Like commit(), but never replaces a file, even one that a writer racing this one makes at
-    // the same moment: the names next_name() returns are tried in turn until one is free (path()
-    // only says in which folder the file is written). Returns the name taken.
+    // the same moment: when path() is taken, the names next_name() returns are tried in turn
+    // until one is free. Returns the name taken.
     std::string commit_new(const std::function<std::string()>& next_name);
+    // As commit_new, trying first instead of path() (in the same folder): for a name chosen only
+    // once the file is written and synced.
+    std::string commit_new(const std::string& first, const std::function<std::string()>& next_name);
     const std::string& path() const { return path_; }
     const std::string& temp_path() const { return temp_path_; }
 

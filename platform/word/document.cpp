@@ -254,6 +254,13 @@ void Document::save(const std::string& path) const {
     writer.commit();
 }
 
+std::string Document::save_new(const std::string& path,
+                               const std::function<std::string()>& next_path) const {
+    PackageWriter writer(path);
+    write_parts(writer);
+    return writer.commit_new(next_path);
+}
+
 std::string Document::save_to_bytes() const {
     std::string pattern = (std::filesystem::temp_directory_path() / "scribpak-doc-XXXXXX").string();
     int fd = ::mkstemp(pattern.data());

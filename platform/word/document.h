@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ public:
 
     // Writes the document as a .docx at path, atomically: the file appears whole or not at all.
     void save(const std::string& path) const;
+    // Writes the document as a new file, never replacing one: when path is taken, the paths
+    // next_path() returns are tried in turn. Returns the path written.
+    std::string save_new(const std::string& path, const std::function<std::string()>& next_path) const;
     // Adds every part of the document to writer, which the caller commits.
     void write_parts(PackageWriter& writer) const;
     // The .docx as bytes.

@@ -120,10 +120,11 @@ public:
     // it its name, so that the slow part of a save can run before the name is chosen. Optional.
     void sync();
     void commit();
-    // Like commit(), but never replaces a file: the names next_name() returns are tried in turn
-    // until one is free (path() only says in which folder the package is written). Returns the
-    // name the package took.
+    // Like commit(), but never replaces a file: when path() is taken, the names next_name()
+    // returns are tried in turn until one is free. Returns the name the package took.
     std::string commit_new(const std::function<std::string()>& next_name);
+    // As commit_new, trying first instead of path() (in the same folder).
+    std::string commit_new(const std::string& first, const std::function<std::string()>& next_name);
     const std::string& path() const;
 
 private:

@@ -386,12 +386,16 @@ void PackageWriter::commit() {
 }
 
 std::string PackageWriter::commit_new(const std::function<std::string()>& next_name) {
+    return commit_new(path(), next_name);
+}
+
+std::string PackageWriter::commit_new(const std::string& first, const std::function<std::string()>& next_name) {
     Impl& w = *impl_;
     check_can_commit(w);
     std::string taken;
     w.guarded([&] {
         w.sync();
-        taken = w.file.commit_new(next_name);
+        taken = w.file.commit_new(first, next_name);
     });
     w.committed = true;
     return taken;

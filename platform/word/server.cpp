@@ -166,23 +166,30 @@ std::string Server::next_print_path(const std::string& folder, const std::string
 }
 
 void Server::print_to_folder(Document& document) {
-    make_folder(settings_.print_dir, "print");
-    // The save writes and syncs the file side by side with others, then takes the next name in
-    // print order; a run printing into the same folder may take a number first: then the next
-    // one is tried.
-    saves_.add([this, frozen = document.frozen(), folder = settings_.print_dir,
-                pdf = settings_.pdf](const std::function<void()>& claim_turn) {
-        const std::string& name = frozen->name();
-        save_as(folder, "print " + name, [&] {
-            PackageWriter writer((fs::path(folder) / (name + ".docx")).string());
-            frozen->write_parts(writer);
-            writer.sync();
-            claim_turn();
-            std::string path = writer.commit_new([&] { return next_print_path(folder, name); });
-            written_.push_back(path);
-            if (pdf) pending_pdfs_.push_back(path);
+    if (settings_.save_printed) {
+        saves_.wait();  // written_ is the writer threads' until then
+        written_.push_back(settings_.save_printed(document));
+        if (settings_.pdf) pending_pdfs_.push_back(written_.back());
+    } else {
+        make_folder(settings_.print_dir, "print");
+        // The save writes and syncs the file side by side with others, then takes the next name
+        // in print order; a run printing into the same folder may take a number first: then the
+        // next one is tried.
+        saves_.add([this, frozen = document.frozen(), folder = settings_.print_dir,
+                    pdf = settings_.pdf](const std::function<void()>& claim_turn) {
+            const std::string& name = frozen->name();
+            save_as(folder, "print " + name, [&] {
+                PackageWriter writer((fs::path(folder) / (name + ".docx")).string());
+                frozen->write_parts(writer);
+                writer.sync();
+                claim_turn();
+                auto next = [&] { return next_print_path(folder, name); };
+                std::string path = writer.commit_new(next(), next);
+                written_.push_back(path);
+                if (pdf) pending_pdfs_.push_back(path);
+            });
         });
-    });
+    }
     if (settings_.pdf && ++pdfs_handed_off_ % std::max<std::size_t>(settings_.pdf_batch, 1) == 0) flush();
 }
 
@@ -230,7 +237,9 @@ void Server::flush() {
     for (const auto& path : pending_pdfs_) by_folder[fs::path(path).parent_path().string()].push_back(path);
     pending_pdfs_.clear();
     // A save that failed stays raised by the next call when a PDF fails first.
-    for (const auto& [folder, inputs] : by_folder) {
+    for (const auto& entry : by_folder) {
+        const std::string& folder = entry.first;
+        const std::vector<std::string>& inputs = entry.second;
         // Listed as the documents are, under the folder as it was given, not as an absolute path.
         std::vector<std::string> made;
         auto record = [&] {
