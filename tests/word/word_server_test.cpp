@@ -393,6 +393,20 @@ TEST(WordServer, FailedSaveRaisesAtTheNextCallOrAtQuit) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("quit")));
 }
 
+// A server destroyed without Quit still tells of a save that nothing raised.
+TEST(WordServer, DestroyedServerTellsOfALostSave) {
+    TempDir dir;
+    ::testing::internal::CaptureStderr();
+    {
+        Server server(folder(dir.path()));
+        server.add_document(corpus_file("tbl-2x2-table.docx"))->set_name(std::string(300, 'x'));
+        server.printout();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("scribpak: a printed document was not saved: cannot print xxx"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(WordServer, UnwritablePrintFolderIsAServerError) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
