@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "cli/conninfo_property.h"
+#include "cli/gui_module.h"
 #include "cli/json.h"
 #include "cli/options.h"
 #include "platform/designintf/designhost.h"
 #include "platform/rtl/environment.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
-#include "platform/widgetset/qt/design_window.h"
-#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 
 using namespace scribpak;
@@ -153,13 +152,13 @@ int main(int argc, char** argv) {
     };
     if (std::optional<int> done = cli::parse_arguments(app, argc, argv, version, check)) return *done;
     try {
+        const ScribpakQtModule* qt = nullptr;
+        std::string problem;
         if (!o.gui) {
             UseTerminalWidgetset();
-        } else if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+        } else if (qt = cli::use_qt_module(problem); !qt) {
             std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
             return 2;
-        } else {
-            UseQtWidgetset();
         }
         const std::string package = o.package.empty() ? DefaultPackage() : o.package;
         TDesignHost host;
@@ -167,8 +166,8 @@ int main(int argc, char** argv) {
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);
-        if (o.gui) {
-            qt::DesignWindow(host, file).Run();
+        if (qt) {
+            qt->RunDesignWindow(host, file);
             return 0;
         }
         if (!o.edit.empty()) EditProperty(host, root, o.edit, file);

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/data_source.h"
+#include "cli/gui_module.h"
 #include "cli/record_output.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
@@ -24,7 +25,6 @@
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/formroot.h"
-#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/word_server.h"
@@ -239,11 +239,10 @@ int run_main(const RunOptions& o) {
         HandleStopSignals();
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
         if (o.gui) {
-            if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+            if (std::string problem; !use_qt_module(problem)) {
                 std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
                 return kBadUsage;
             }
-            UseQtWidgetset();
         } else {
             TerminalOptions terminal;
             terminal.Quiet = o.quiet;
