@@ -6,21 +6,17 @@
 
 namespace scribpak::cli {
 
-namespace {
-
-// The module where it is installed beside this program, else where the build tree puts it.
-// Both are found from the program's own file, never from the current folder or a search path.
-std::string module_path() {
+const ScribpakQtModule* use_qt_module(std::string& problem) {
+    // Where it is installed beside this program, else where the build tree puts it: both found
+    // from the program's own file, never from the current folder or a search path.
     const std::string dir = ExtractFilePath(ParamStr(0)).ToUtf8();
     const std::string installed = dir + SCRIBPAK_INSTALLED_QT_MODULE;
-    if (FileExists(AnsiString::FromUtf8(installed))) return installed;
-    return dir + "../scribpak/scribpak-qt.so";
-}
-
-}  // namespace
-
-const ScribpakQtModule* use_qt_module(std::string& problem) {
-    const std::string path = module_path();
+    std::string path = installed;
+    if (!FileExists(AnsiString::FromUtf8(path))) path = dir + "../scribpak/scribpak-qt.so";
+    if (!FileExists(AnsiString::FromUtf8(path))) {
+        problem = "the Qt back end is not installed: there is no " + installed;
+        return nullptr;
+    }
     // The module stays loaded: the widgetset it makes lives as long as the process.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs a build into a scratch prefix, then builds the consumer project against it, once
-# through find_package(scribpak) and once through pkg-config, and runs what it built.
+# Installs a build into a scratch prefix and checks that scribix finds the Qt back end installed
+# beside it, then builds the consumer project against it, once through find_package(scribpak)
+# and once through pkg-config, and runs what it built.
 # Then it builds the README's library example as the README writes it and runs it.
 # usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE
 set -euo pipefail
@@ -12,6 +13,28 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/scribix" --version >/dev/null
+
+# --gui loads the Qt back end installed beside the package: without a display, run and design
+# say that there is none; without the module, that it is not installed. Both exit 2.
+expect_gui_refused() {  # expect_gui_refused TEXT
+    local command status
+    for command in run design; do
+        status=0
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/scribix" "$command" --gui \
+            "$(dirname "$template")/sales.dfm" >/dev/null 2>"$work/gui.err" || status=$?
+        if [ "$status" != 2 ] || ! grep -q -- "--gui: cannot show windows: $1" "$work/gui.err"; then
+            echo "scribix $command --gui exited $status, expected 2 and \"$1\":" >&2
+            cat "$work/gui.err" >&2
+            exit 1
+        fi
+    done
+}
+expect_gui_refused "no display"
+qt_module=$(find "$prefix" -name scribpak-qt.so)
+[ -f "$(dirname "$qt_module")/scribpak.so" ] || { echo "scribpak-qt.so is not beside scribpak.so" >&2; exit 1; }
+mv "$qt_module" "$work/scribpak-qt.so"
+expect_gui_refused "the Qt back end is not installed"
+mv "$work/scribpak-qt.so" "$qt_module"
 for page in scribix scribix-run scribix-inspect scribix-design scribix-template scribix-template-new \
     scribix-shards scribix-shards-check; do
     grep -q '^\.TH ' "$prefix/share/man/man1/$page.1" || { echo "manual page $page.1 is not installed" >&2; exit 1; }
