@@ -152,11 +152,11 @@ int main(int argc, char** argv) {
     };
     if (std::optional<int> done = cli::parse_arguments(app, argc, argv, version, check)) return *done;
     try {
-        const ScribpakQtModule* qt = nullptr;
+        const ScribpakQtModule* gui = nullptr;
         std::string problem;
         if (!o.gui) {
             UseTerminalWidgetset();
-        } else if (qt = cli::use_qt_module(problem); !qt) {
+        } else if (gui = cli::use_qt_module(problem); !gui) {
             std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
             return 2;
         }
@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);
-        if (qt) {
-            qt->RunDesignWindow(host, file);
+        if (gui) {
+            gui->RunDesignWindow(host, file);
             return 0;
         }
         if (!o.edit.empty()) EditProperty(host, root, o.edit, file);
