@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/ole/olevariant.h"
@@ -177,9 +178,10 @@ std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index);
 AnsiString ArgString(std::span<OleVariant> args, std::size_t index);
 WideString ArgWideString(std::span<OleVariant> args, std::size_t index);
 bool ArgBool(std::span<OleVariant> args, std::size_t index);
-// As ArgWideString, without copying an argument that is a string already; the text of any other
-// is kept in storage.
-std::u16string_view ArgWideText(std::span<OleVariant> args, std::size_t index, WideString& storage);
+// The text of a string argument as the variant holds it, without a copy (OleVariant::TextView);
+// the text of any other is converted as ArgWideString converts it, into storage.
+std::variant<std::string_view, std::u16string_view> ArgText(std::span<OleVariant> args, std::size_t index,
+                                                            WideString& storage);
 
 // The class registry behind program ids (case-insensitive).
 using OleFactory = std::function<OleVariant()>;
