@@ -118,75 +118,91 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Writes c as UTF-8 or UTF-16 at p and returns the end of what it wrote.
+char* PutUtf8(char* p, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *p++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                static_cast<char>(0x80 | (c & 0x3F))};
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
-void AppendUtf16(WideString& out, char32_t c) {
+char16_t* PutUtf16(char16_t* p, char32_t c) {
     if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
+        *p++ = static_cast<char16_t>(c);
     } else {
-        out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        *p++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *p++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
+    return p;
 }
 
-// The fast paths below give what ICU gives, or false (leaving out unfinished) for the text that
-// needs ICU: a character beyond the tables, an ill-formed sequence, a character that is lost.
+// The fast paths below give what ICU gives, or false for the text that needs ICU: a character
+// beyond the tables, an ill-formed sequence, a character that is lost. Each sizes its output for
+// the longest result (a GB18030 character takes at most twice its UTF-8 and four bytes per UTF-16
+// unit; a code page byte gives at most three bytes of UTF-8 or one UTF-16 unit) and trims it.
 
 // UTF-8 or UTF-16 text to the bytes of a table code page.
 bool EncodeUtf8(const CodePageTables& tables, std::string_view utf8, std::string& out) {
-    out.reserve(utf8.size());
+    out.resize(utf8.size() * 2);
+    char* p = out.data();
     char32_t c;
     for (std::size_t i = 0; i < utf8.size();) {
         if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-            out += utf8[i++];
+            *p++ = utf8[i++];
             continue;
         }
         const std::size_t length = Utf8Sequence(utf8, i, c);
-        if (length == 0 || c >= 0x10000 || !tables.Encode(static_cast<char16_t>(c), out)) return false;
+        if (length == 0 || c >= 0x10000 || !tables.Encode(static_cast<char16_t>(c), p)) return false;
         i += length;
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return true;
 }
 
 bool EncodeUtf16(const CodePageTables& tables, std::u16string_view utf16, std::string& out) {
-    out.reserve(utf16.size() * 2);
+    out.resize(utf16.size() * 4);
+    char* p = out.data();
     for (char16_t c : utf16) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (!tables.Encode(c, out)) return false;
+        if (c < 0x80) *p++ = static_cast<char>(c);
+        else if (!tables.Encode(c, p)) return false;
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return true;
 }
 
 // UTF-16 to UTF-8 when it holds no lone surrogate.
 bool Utf16AsUtf8(std::u16string_view utf16, std::string& out) {
-    out.reserve(utf16.size() * 3);
+    out.resize(utf16.size() * 3);
+    char* p = out.data();
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t c = utf16[i];
         if (c >= 0xD800 && c < 0xE000) {
             if (c >= 0xDC00 || i + 1 == utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] >= 0xE000) return false;
             c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
         }
-        AppendUtf8(out, c);
+        p = PutUtf8(p, c);
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return true;
 }
 
 // The bytes of a table code page, or well-formed UTF-8 (no tables), to UTF-16 or UTF-8.
-template <class Out, class Append>
-bool Decode(const CodePageTables* tables, std::string_view bytes, Out& out, Append append) {
-    out.reserve(bytes.size());
+template <class Out, class Put>
+bool Decode(const CodePageTables* tables, std::string_view bytes, Out& out, std::size_t perByte, Put put) {
+    out.resize(bytes.size() * perByte);
+    auto* p = out.data();
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         std::size_t length = 1;
@@ -196,9 +212,10 @@ bool Decode(const CodePageTables* tables, std::string_view bytes, Out& out, Appe
             else length = Utf8Sequence(bytes, i, c);
             if (c == 0 || length == 0) return false;
         }
-        append(out, c);
+        p = put(p, c);
         i += length;
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return true;
 }
 
@@ -316,7 +333,7 @@ WideString AnsiString::ToUtf16() const {
     const CodePageTables* tables = CodePageTables::For(codePage);
     if (tables || codePage == 65001) {
         WideString out;
-        if (Decode(tables, bytes_, out, AppendUtf16)) return out;
+        if (Decode(tables, bytes_, out, 1, PutUtf16)) return out;
     }
     const Converter converter(codePage);
     UConverter* conv = converter.get();
@@ -348,7 +365,7 @@ std::string AnsiString::ToUtf8() const {
     if (codePage == 65001 && IsUtf8(bytes_)) return bytes_;
     if (const CodePageTables* tables = CodePageTables::For(codePage)) {
         std::string out;
-        if (Decode(tables, bytes_, out, AppendUtf8)) return out;
+        if (Decode(tables, bytes_, out, 3, PutUtf8)) return out;
     }
     return Utf16ToUtf8(ToUtf16());
 }

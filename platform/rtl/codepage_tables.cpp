@@ -109,11 +109,11 @@ const FourByteTables& GbFourBytes() {
 
 }  // namespace
 
-bool CodePageTables::EncodeFourBytes(char16_t c, std::string& out) const {
+bool CodePageTables::EncodeFourBytes(char16_t c, char*& p) const {
     if (!fourBytes_) return false;
     const std::uint32_t b = GbFourBytes().encode[c];
     if (b == 0) return false;
-    out += {static_cast<char>(b >> 24), static_cast<char>(b >> 16), static_cast<char>(b >> 8), static_cast<char>(b)};
+    for (int shift = 24; shift >= 0; shift -= 8) *p++ = static_cast<char>(b >> shift);
     return true;
 }
 

@@ -20,13 +20,14 @@ public:
     // still convert); nullptr for any other code page.
     static const CodePageTables* For(int codePage);
 
-    // Appends the bytes of c, a character of the Basic Multilingual Plane above ASCII; false when
-    // the tables have none for it (a surrogate, or a character the code page cannot hold).
-    bool Encode(char16_t c, std::string& out) const {
+    // Writes the bytes of c, a character of the Basic Multilingual Plane above ASCII, at p (room
+    // for four) and moves p past them; false when the tables have none for it (a surrogate, or a
+    // character the code page cannot hold).
+    bool Encode(char16_t c, char*& p) const {
         const std::uint32_t b = encode_[c];
-        if (b == 0) return EncodeFourBytes(c, out);
-        if (b >= 0x100) out += static_cast<char>(b >> 8);
-        out += static_cast<char>(b);
+        if (b == 0) return EncodeFourBytes(c, p);
+        if (b >= 0x100) *p++ = static_cast<char>(b >> 8);
+        *p++ = static_cast<char>(b);
         return true;
     }
 
@@ -36,7 +37,7 @@ public:
 
 private:
     explicit CodePageTables(int codePage);
-    bool EncodeFourBytes(char16_t c, std::string& out) const;
+    bool EncodeFourBytes(char16_t c, char*& p) const;
 
     bool fourBytes_;                      // GB18030's four-byte sequences, in tables of their own
     std::array<char16_t, 128> single_{};  // bytes 0x80 to 0xFF
