@@ -160,8 +160,25 @@ void append_run_content(std::string& out, std::string_view text) {
     append_text_piece(out, text.substr(start));
 }
 
+// Whether text holds nothing to lay out or escape: no control character and none of &<>".
+bool plain(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') return false;
+    return true;
+}
+
 void append_paragraphs(std::string& out, std::string_view text, std::string_view ppr,
                        std::string_view rpr) {
+    if (!text.empty() && plain(text)) {  // most cells: one paragraph, one run, one piece
+        out += "<w:p>";
+        out += ppr;
+        out += "<w:r>";
+        out += rpr;
+        out += text.front() == ' ' || text.back() == ' ' ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+        out += text;
+        out += "</w:t></w:r></w:p>";
+        return;
+    }
     std::size_t start = 0;
     while (true) {
         std::size_t end = start;
