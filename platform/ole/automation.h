@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -78,6 +77,7 @@ struct MemberNameEqual {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
             unsigned char x = a[i], y = b[i];
+            if (x == y) continue;  // names are mostly spelled as listed
             if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
             if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
             if (x != y) return false;
@@ -88,8 +88,7 @@ struct MemberNameEqual {
 
 // A per-class member table: names are found at each call in a flat open-addressed table (no
 // allocation, no division, one probe for a table this small). A name's slot comes from its
-// length and its first and last letters, case-folded, so a call hashes three bytes; a name
-// spelled as listed is recognised by one byte comparison, any other spelling ignoring case.
+// length and its first and last letters, case-folded, so a call hashes three bytes.
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
 // built from {name, handler} pairs, where a handler is
@@ -130,10 +129,7 @@ template <class T>
 typename DispatchTable<T>::Handler DispatchTable<T>::Find(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Hash(name) & mask; slots_[i].handler; i = (i + 1) & mask) {
-        const std::string& listed = slots_[i].name;
-        if (listed.size() == name.size() &&
-            (std::memcmp(listed.data(), name.data(), name.size()) == 0 || MemberNameEqual{}(listed, name)))
-            return slots_[i].handler;
+        if (MemberNameEqual{}(slots_[i].name, name)) return slots_[i].handler;
     }
     return nullptr;
 }
