@@ -151,7 +151,10 @@ CodePageTables::CodePageTables(int codePage) : fourBytes_(codePage == 54936), pa
         if (encode_[c] != 0) ambiguous.push_back(c);
         else encode_[c] = bytes;
     });
-    for (char16_t c : ambiguous) encode_[c] = EncodeOne(conv.get(), c);
+    for (char16_t c : ambiguous) {
+        const std::uint32_t bytes = EncodeOne(conv.get(), c);
+        encode_[c] = bytes <= 0xFFFF ? bytes : 0;  // four bytes are the four-byte tables' to give
+    }
 }
 
 char16_t CodePageTables::Decode(std::string_view bytes, std::size_t i, std::size_t* length) const {
