@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/ole/olevariant.h"
@@ -70,25 +71,13 @@ private:
 // Lower-cases ASCII letters; member names are ASCII.
 std::string FoldMemberName(std::string_view name);
 
-// Hash and equality of member names that ignore ASCII case, so a call finds its member without
-// folding the name into a new string first.
-struct MemberNameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept {
-        std::size_t h = 14695981039346656037ull;  // FNV-1a
-        for (unsigned char c : name) {
-            if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-            h = (h ^ c) * 1099511628211ull;
-        }
-        return h;
-    }
-};
+// Equality of member names that ignores ASCII case, without folding either into a new string.
 struct MemberNameEqual {
-    using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const noexcept {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
             unsigned char x = a[i], y = b[i];
+            if (x == y) continue;  // names are mostly spelled as listed
             if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
             if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
             if (x != y) return false;
@@ -97,8 +86,9 @@ struct MemberNameEqual {
     }
 };
 
-// A per-class member table: names are case-folded once and found by hash at each call, in a
-// flat open-addressed table (no allocation, no division, one probe for a table this small).
+// A per-class member table: names are found at each call in a flat open-addressed table (no
+// allocation, no division, one probe for a table this small). A name's slot comes from its
+// length and its first and last letters, case-folded, so a call hashes three bytes.
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
 // built from {name, handler} pairs, where a handler is
@@ -113,9 +103,13 @@ public:
 
 private:
     struct Slot {
-        std::string name;  // case-folded
+        std::string name;  // as listed
         Handler handler = nullptr;
     };
+    static std::size_t Hash(std::string_view name) noexcept {
+        const auto fold = [](unsigned char c) -> std::size_t { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        return name.empty() ? 0 : name.size() * 31 + fold(name.front()) * 7 + fold(name.back());
+    }
     std::vector<Slot> slots_;  // a power of two, at least twice the members: never full
 };
 
@@ -125,17 +119,18 @@ DispatchTable<T>::DispatchTable(std::initializer_list<std::pair<std::string_view
     while (size < 2 * members.size()) size *= 2;
     slots_.resize(size);
     for (const auto& [name, handler] : members) {
-        std::size_t i = MemberNameHash{}(name) & (size - 1);
+        std::size_t i = Hash(name) & (size - 1);
         while (slots_[i].handler && !MemberNameEqual{}(slots_[i].name, name)) i = (i + 1) & (size - 1);
-        slots_[i] = {FoldMemberName(name), handler};
+        slots_[i] = {std::string(name), handler};
     }
 }
 
 template <class T>
 typename DispatchTable<T>::Handler DispatchTable<T>::Find(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = MemberNameHash{}(name) & mask; slots_[i].handler; i = (i + 1) & mask)
+    for (std::size_t i = Hash(name) & mask; slots_[i].handler; i = (i + 1) & mask) {
         if (MemberNameEqual{}(slots_[i].name, name)) return slots_[i].handler;
+    }
     return nullptr;
 }
 
@@ -177,9 +172,10 @@ std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index);
 AnsiString ArgString(std::span<OleVariant> args, std::size_t index);
 WideString ArgWideString(std::span<OleVariant> args, std::size_t index);
 bool ArgBool(std::span<OleVariant> args, std::size_t index);
-// As ArgWideString, without copying an argument that is a string already; the text of any other
-// is kept in storage.
-std::u16string_view ArgWideText(std::span<OleVariant> args, std::size_t index, WideString& storage);
+// The text of a string argument as the variant holds it, without a copy (OleVariant::TextView);
+// the text of any other is converted as ArgWideString converts it, into storage.
+std::variant<std::string_view, std::u16string_view> ArgText(std::span<OleVariant> args, std::size_t index,
+                                                            WideString& storage);
 
 // The class registry behind program ids (case-insensitive).
 using OleFactory = std::function<OleVariant()>;

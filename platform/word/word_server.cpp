@@ -1,5 +1,7 @@
 #include "platform/word/word_server.h"
 
+#include <variant>
+
 #include "platform/word/main_index.h"
 #include "platform/word/xml_text.h"
 
@@ -109,7 +111,7 @@ private:
         if (kind == InvokeKind::PropertyPut) {
             ExpectArgs(args, 1, ClassName(), "Text");
             WideString storage;
-            doc.set_cell_text(table_, row_, column_, ArgWideText(args, 0, storage));
+            std::visit([&](auto text) { doc.set_cell_text(table_, row_, column_, text); }, ArgText(args, 0, storage));
             return {};
         }
         ExpectArgs(args, 0, ClassName(), "Text");
@@ -253,7 +255,8 @@ private:
         if (kind == InvokeKind::PropertyPut) {
             ExpectArgs(args, 1, ClassName(), "Result");
             WideString storage;
-            doc.set_field_result(doc.field_number(field_), ArgWideText(args, 0, storage));
+            const int field = doc.field_number(field_);
+            std::visit([&](auto text) { doc.set_field_result(field, text); }, ArgText(args, 0, storage));
             return {};
         }
         ExpectArgs(args, 0, ClassName(), "Result");
