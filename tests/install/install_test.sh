@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix, then builds the consumer project against it, once
-# through find_package(scribpak) and once through pkg-config, and runs what it built.
-# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE
+# through find_package(scribpak) and once through pkg-config, and runs what it built; then
+# builds and runs the two outside programs of the README, taken from the README itself.
+# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README
 set -euo pipefail
-build=$1 work=$2 cxx=$3 flags=$4 template=$5
+build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6
 consumer=$(cd "$(dirname "$0")" && pwd)/consumer
 prefix=$work/prefix
 
@@ -48,4 +49,33 @@ read -ra extra <<<"$flags"
 "${launcher[@]}" "$cxx" -std=c++20 "${extra[@]}" "$consumer/main.cpp" -o "$work/pkg-config-consumer" \
     "${pc_flags[@]}"
 run_consumer "$work/pkg-config-consumer"
-echo "installed package used through CMake and pkg-config"
+
+# The README's outside programs: each file is the code block after the paragraph that names it.
+outside=$work/outside
+python3 "$(dirname "$0")/readme_files.py" "$readme" "Two outside programs" "$outside"
+for program in report.cpp host.cpp; do
+    lines=$(wc -l <"$outside/$program")
+    if [ "$lines" -ge 30 ]; then
+        echo "the README's $program has $lines lines; it should stay under 30" >&2
+        exit 1
+    fi
+done
+cmake -S "$outside" -B "$outside/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
+cmake --build "$outside/build" >/dev/null
+
+(cd "$outside" && SCRIBPAK_PRINT=folder SCRIBPAK_PRINT_DIR=printed build/report "$template")
+python3 -c 'import sys, zipfile
+text = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode()
+sys.exit(None if "华东" in text and "华北" in text else sys.argv[1] + " lacks the records")' \
+    "$outside/printed/0001-Document1.docx"
+
+hosted=$("$outside/build/host" "$(dirname "$template")/sales.dfm")
+for expected in "TScribix" "FILEName = sales.docx"; do
+    if [[ "$hosted" != *"$expected"* ]]; then
+        echo "the README's host printed no \"$expected\":" "$hosted" >&2
+        exit 1
+    fi
+done
+echo "installed package used through CMake and pkg-config, and by the README's programs"
