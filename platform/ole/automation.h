@@ -1,5 +1,8 @@
 // Automation objects (the server side of late binding), their per-class member tables, the
 // class registry behind program ids, and automation errors.
+// Threads: one thread only. Objects count their references with plain integers and the program-id
+// registry takes no lock, so objects, their OleVariants and the registry stay on the thread that
+// made them, and servers are registered before any other thread starts.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 // Files that appear whole or not at all: written under a temporary name in the destination
 // folder, synced, then renamed over the destination.
+// Threads: an AtomicFile belongs to one thread; threads may each write their own files at once
+// (the temporary names come from a per-thread generator).
 #pragma once
 
 #include <cstdint>

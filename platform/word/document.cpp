@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 #include "platform/word/form_field.h"
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
@@ -239,13 +240,10 @@ void Document::save(const std::string& path) const {
 
 std::string Document::save_to_bytes() const {
     std::string pattern = (std::filesystem::temp_directory_path() / "scribpak-doc-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw EInOutError::Utf8("cannot make a temporary file in " + std::filesystem::temp_directory_path().string());
-    ::close(fd);
-    struct Remove {
-        std::string path;
-        ~Remove() { ::unlink(path.c_str()); }
-    } remove{pattern};
+    if (!FileDescriptor(::mkstemp(pattern.data())).Valid())
+        throw EInOutError::Utf8("cannot make a temporary file in " +
+                                std::filesystem::temp_directory_path().string());
+    ScopeGuard remove([&] { ::unlink(pattern.c_str()); });
     save(pattern);
     std::ifstream in(pattern, std::ios::binary);
     std::ostringstream bytes;

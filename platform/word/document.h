@@ -2,6 +2,8 @@
 // and keeps only its own changes: written cells, appended rows and columns, form field results.
 // Tables, rows, columns, cells and fields are numbered from 1, as Word numbers them. Failures are
 // EDocumentError saying what was asked and on what.
+// Threads: a document is used by one thread at a time; documents made from one template may be
+// used on different threads at once, since the template is only read.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // The parsed main document part and the places in it that documents address by number: its
 // top-level tables (rows and cells) and its legacy form fields.
+// Threads: built with its template and only read afterwards, from any number of threads.
 #pragma once
 
 #include <cstddef>

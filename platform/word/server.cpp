@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 #include "platform/word/cups.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
@@ -159,13 +160,10 @@ void Server::printout() {
             std::string pattern = (fs::temp_directory_path() / "scribpak-print-XXXXXX").string();
             if (!::mkdtemp(pattern.data()))
                 throw EInOutError::Utf8("cannot print " + document.name() + ": no temporary folder");
-            struct Remove {
-                std::string path;
-                ~Remove() {
-                    std::error_code ignored;
-                    fs::remove_all(path, ignored);
-                }
-            } remove{pattern};
+            ScopeGuard remove([&] {
+                std::error_code ignored;
+                fs::remove_all(pattern, ignored);
+            });
             std::string docx = pattern + "/" + document.name() + ".docx";
             save_as(document, docx, "print " + document.name());
             // lp takes PDF; a .docx would be refused by the printer's filters.

@@ -1,6 +1,7 @@
 // The Word automation server's state: its documents, the active one, and what printing and
 // showing Word do on this machine. The automation objects (word_server.h) are a thin layer over
 // this; tests, benches and the command line use it directly.
+// Threads: a server and its documents belong to one thread; it takes no lock.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The changes a document makes to one top-level table of its template, kept compactly: texts of
 // written cells, columns added, and appended rows as a shared row prototype plus their texts.
 // The table is serialised from the template's XML and these changes at save time.
+// Threads: part of its document, used by the document's thread only.
 #pragma once
 
 #include <cstdint>
