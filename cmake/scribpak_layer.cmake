@@ -35,7 +35,7 @@ function(scribpak_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(test_${T_NAME} ${T_SOURCES})
-  target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${T_NAME} PRIVATE
     SCRIBPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SCRIBPAK_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/word-made")

@@ -9,15 +9,15 @@
 #include "platform/word/document.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::ScribixChild;
+using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::testing::ScribixChild;
-using scribpak::word::testing::TempDir;
 
 const std::string kExample = SCRIBPAK_SOURCE_DIR "/examples/sales/";
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "tests/rtl/acp_guard.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak {
 namespace {
@@ -98,12 +99,8 @@ TEST(AnsiString, Cp936PairsDecodeAsInAnyText) {
 
 TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
     for (int codePage : {12345, 37, 0, -1}) {
-        try {
-            SetACP(codePage);
-            FAIL() << codePage;
-        } catch (const EConvertError& e) {
-            EXPECT_STREQ(e.what(), ("Code page " + std::to_string(codePage) + " is not supported").c_str());
-        }
+        EXPECT_ERROR(SetACP(codePage), EConvertError,
+                     "Code page " + std::to_string(codePage) + " is not supported");
         EXPECT_EQ(GetACP(), 936);
     }
 }

@@ -1,3 +1,5 @@
+#include "platform/widgetset/terminal.h"
+
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -15,8 +17,8 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/gauges.h"
 #include "platform/widgetset/headless.h"
-#include "platform/widgetset/terminal.h"
 #include "platform/widgetset/terminal_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
@@ -280,8 +282,6 @@ class TerminalFileDialogTest : public TerminalTest {
 protected:
     void SetUp() override {
         TerminalTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "scribpak-terminal-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
         std::ofstream(dir / "report.doc") << "x";
         std::ofstream(dir / "notes.txt") << "x";
         dialog.setFileName("old.doc");
@@ -290,11 +290,8 @@ protected:
         dialog.setOptions(dialog.Options() + TOpenOptions{ofPathMustExist, ofFileMustExist});
         Use();
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        TerminalTest::TearDown();
-    }
-    fs::path dir;
+    testing::TempDir temp;
+    const fs::path dir = temp.fs_path();
     TOpenDialog dialog{nullptr};
 };
 

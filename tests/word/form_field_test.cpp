@@ -5,15 +5,16 @@
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
+using scribpak::testing::TempDir;
 using testing::corpus_file;
 using testing::edited_copy;
-using testing::TempDir;
 
 // The blank result Word gives a new text field: five en spaces.
 const std::string kBlankResult = "\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82";
@@ -73,12 +74,8 @@ TEST(FormFields, WrongValuesNameTheField) {
         {3, "Blue", "form field 3 \"Dropdown1\" is a drop-down with no entry \"Blue\""},
     };
     for (const auto& c : cases) {
-        try {
-            doc.set_field_result(c.field, std::string_view(c.value));
-            ADD_FAILURE() << c.value;
-        } catch (const EDocumentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_ERROR(doc.set_field_result(c.field, std::string_view(c.value)), EDocumentError,
+                     c.message);
     }
 }
 
@@ -114,12 +111,9 @@ TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
     EXPECT_EQ(doc.field_result(2), "inner");
 
     doc.set_field_result(1, std::string_view("outer"));
-    try {
-        doc.set_field_result(2, std::string_view("lost"));
-        ADD_FAILURE() << "field 2 was written";
-    } catch (const EDocumentError& e) {
-        EXPECT_STREQ(e.what(), "form field 2 \"Inner\" was in the result of a field written before, and went with it");
-    }
+    EXPECT_ERROR(
+        doc.set_field_result(2, std::string_view("lost")), EDocumentError,
+        "form field 2 \"Inner\" was in the result of a field written before, and went with it");
     EXPECT_THROW(doc.field_result(2), EDocumentError);
     doc.set_field_result(3, std::string_view("1"));
 
@@ -147,12 +141,7 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
             text_field("Nested", "nested") + "</w:p></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" +
             text_field("Outside", "outside") + "</w:p>"));
     auto expect_gone = [](const Document& doc, int field, const std::string& message) {
-        try {
-            doc.field_result(field);
-            ADD_FAILURE() << "field " << field << " was read";
-        } catch (const EDocumentError& e) {
-            EXPECT_EQ(e.what(), message);
-        }
+        EXPECT_ERROR(doc.field_result(field), EDocumentError, message);
         EXPECT_THROW(doc.field_name(field), EDocumentError);
     };
 

@@ -8,14 +8,14 @@
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::TempDir;
+using scribpak::testing::TempDir;
 
 // Every corpus document with a table gets a marker in a cell and in an appended row; the whole
 // batch goes through one LibreOffice run.

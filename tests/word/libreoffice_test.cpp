@@ -9,37 +9,20 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/support/docx.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::file_contents;
+using scribpak::testing::docx_with_body;
+using scribpak::testing::file_contents;
+using scribpak::testing::TempDir;
+using scribpak::testing::write_file;
 using testing::ScopedEnv;
-using testing::TempDir;
 using testing::write_script;
-
-void write_minimal_docx(const std::string& path, const std::string& text) {
-    PackageWriter writer(path);
-    writer.add_part("[Content_Types].xml",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                    R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-                    R"(</Types>)");
-    writer.add_part("_rels/.rels",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-                    R"(</Relationships>)");
-    writer.add_part("word/document.xml",
-                    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                    R"(<w:body><w:p><w:r><w:t>)" + text + R"(</w:t></w:r></w:p></w:body></w:document>)");
-    writer.commit();
-}
 
 std::string pdf_text(const std::string& pdf) {
     auto r = run_process("pdftotext", {pdf, "-"});
@@ -52,7 +35,9 @@ TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
-    write_minimal_docx(dir.file("made here.docx"), "Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd");
+    write_file(
+        dir.file("made here.docx"),
+        docx_with_body("<w:p><w:r><w:t>Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd</w:t></w:r></w:p>"));
     {  // a real document, its parts copied as stored
         auto source = Package::open_file(std::string(SCRIBPAK_CORPUS_DIR) + "/par-alignment.docx");
         PackageWriter writer(dir.file("corpus.docx"));
@@ -121,26 +106,20 @@ TEST_F(LibreOfficeFake, BatchesInputsAndSplitsSameNames) {
 }
 
 TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhatSofficeSaid) {
-    try {
-        libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, "pdf", dir.file("out"));
-        FAIL() << "no error";
-    } catch (const EDocumentError& e) {
-        EXPECT_EQ(std::string(e.what()), "LibreOffice could not convert " + dir.file("a/bad.docx") +
-                                             " to pdf: Error: source file could not be loaded");
-    }
+    EXPECT_ERROR(libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, "pdf",
+                                      dir.file("out")),
+                 EDocumentError,
+                 "LibreOffice could not convert " + dir.file("a/bad.docx") +
+                     " to pdf: Error: source file could not be loaded");
     EXPECT_THROW(libreoffice::convert({dir.file("a/none.docx")}, "pdf", dir.file("out")), EDocumentError);
 }
 
 TEST(LibreOfficeMissing, SaysWhatItIsNeededFor) {
     ScopedEnv gone("SCRIBPAK_SOFFICE", "/nonexistent/soffice");
     EXPECT_FALSE(libreoffice::available());
-    try {
-        libreoffice::convert({"/tmp/a.doc", "/tmp/b.doc"}, "docx", "/tmp");
-        FAIL() << "no error";
-    } catch (const EDocumentError& e) {
-        EXPECT_STREQ(e.what(), "LibreOffice (soffice) is not installed; it is needed to convert "
-                               "/tmp/a.doc and 1 more to docx");
-    }
+    EXPECT_ERROR(libreoffice::convert({"/tmp/a.doc", "/tmp/b.doc"}, "docx", "/tmp"), EDocumentError,
+                 "LibreOffice (soffice) is not installed; it is needed to convert "
+                 "/tmp/a.doc and 1 more to docx");
 }
 
 }  // namespace

@@ -10,15 +10,15 @@
 #include "platform/word/libreoffice.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
+using scribpak::testing::TempDir;
 using testing::corpus_file;
-using testing::TempDir;
 
 std::string utf8(const OleVariant& v) { return v.AsAnsiString().ToUtf8(); }
 
@@ -250,7 +250,7 @@ TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
     word.app.OlePropertySet("Visible", true);
     // The viewer runs on its own; wait for what it wrote.
     for (int i = 0; i < 500 && !std::filesystem::exists(dir.file("args")); ++i) ::usleep(10000);
-    EXPECT_EQ(testing::file_contents(dir.file("args")),
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("args")),
               dir.file("preview/Document1.docx") + " " + dir.file("preview/Document2.docx") + "\n");
 }
 
@@ -267,8 +267,9 @@ TEST(WordServer, PrinterModeSendsAPdfToLp) {
     Word word(settings);
     word.add("tbl-2x2-table.docx");
     word.app.OleProcedure("PrintOut");
-    EXPECT_EQ(testing::file_contents(dir.file("printed.pdf")).substr(0, 5), "%PDF-");
-    EXPECT_NE(testing::file_contents(dir.file("lp-args")).find("-d office"), std::string::npos);
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("printed.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_NE(scribpak::testing::file_contents(dir.file("lp-args")).find("-d office"),
+              std::string::npos);
 }
 
 }  // namespace
