@@ -1,23 +1,17 @@
-// The subcommands of scribix. A command gets the arguments after its name (UTF-8, as Linux passes
-// them) and returns the exit code; kBadUsage makes main print the usage text.
+// The commands of scribix. Each gets its parsed options and returns the exit code.
 #pragma once
 
 #include <span>
 #include <string>
-#include <string_view>
+
+#include "cli/options.h"
 
 namespace scribpak::cli {
 
-constexpr int kBadUsage = 2;
-
-struct Command {
-    std::string_view name;
-    std::string_view usage;  // the arguments, as the usage text shows them
-    int (*run)(std::span<const std::string> args);
-};
-
-int run_inspect(std::span<const std::string> args);
-int run_design(std::span<const std::string> args);
-int run_run(std::span<const std::string> args);
+int run_main(const RunOptions& o);
+int inspect_main(const InspectOptions& o);
+// args: the arguments after "design", which the design host parses again.
+int design_main(std::span<const std::string> args);
+int template_new_main(const TemplateOptions& o);
 
 }  // namespace scribpak::cli

@@ -12,7 +12,7 @@
 
 namespace scribpak::cli {
 
-int run_design(std::span<const std::string> args) {
+int design_main(std::span<const std::string> args) {
     const std::string host = ExtractFilePath(ParamStr(0)).ToUtf8() + "scribix-design";
     std::vector<char*> argv{const_cast<char*>(host.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

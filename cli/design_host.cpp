@@ -2,16 +2,17 @@
 // the palette and the published properties of a form file's components with their editors,
 // and runs a property's editor (file dialog, about box), saving the form file afterwards.
 //
-//     scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]
-//
 // `scribix design` runs this program, which must not link the library's units itself: the
 // package brings them, and this program gives the package the platform layers.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli/json.h"
+#include "cli/options.h"
 #include "platform/designintf/designhost.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
@@ -20,9 +21,6 @@
 using namespace scribpak;
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]\n";
 
 // The package named by SCRIBPAK_PACKAGE, else the one installed with this program, else the one
 // of the build tree.
@@ -97,6 +95,14 @@ void PrintJson(TDesignHost& host, TComponent& root) {
             out += json_string(row.EditorClass.ToUtf8());
             out += ",\"attributes\":";
             out += std::to_string(row.Attributes);
+            out += ",\"flags\":[";
+            const char* flagSep = "";
+            for (const char* flag : AttributeNames(row.Attributes)) {
+                out += flagSep;
+                out += json_string(flag);
+                flagSep = ",";
+            }
+            out += "]";
             out += ",\"value\":";
             out += json_string(row.Value.ToUtf8());
             out += "}";
@@ -127,31 +133,21 @@ void EditProperty(TDesignHost& host, TComponent& root, const std::string& target
 
 int main(int argc, char** argv) {
     SetCommandLine(argc, argv);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string formFile, edit, package = DefaultPackage();
-    bool json = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") json = true;
-        else if (args[i] == "--edit" && i + 1 < args.size()) edit = args[++i];
-        else if (args[i] == "--package" && i + 1 < args.size()) package = args[++i];
-        else if (formFile.empty() && !args[i].starts_with("--")) formFile = args[i];
-        else {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
-    if (formFile.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    cli::DesignOptions o;
+    bool version = false;
+    CLI::App app("", "scribix design");
+    cli::define_design(app, o, version);
+    auto check = [&o](const CLI::App&) { return o.form_file.empty() ? "a form file is needed" : ""; };
+    if (std::optional<int> done = cli::parse_arguments(app, argc, argv, version, check)) return *done;
+    const std::string package = o.package.empty() ? DefaultPackage() : o.package;
     UseTerminalWidgetset();
     try {
         TDesignHost host;
         host.LoadPackage(AnsiString::FromUtf8(package));
-        const AnsiString file = AnsiString::FromUtf8(formFile);
+        const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);
-        if (!edit.empty()) EditProperty(host, root, edit, file);
-        if (json)
+        if (!o.edit.empty()) EditProperty(host, root, o.edit, file);
+        if (o.json)
             PrintJson(host, root);
         else
             PrintText(host, root);

@@ -102,31 +102,18 @@ void print_text(const Inspection& in) {
 
 }  // namespace
 
-int run_inspect(std::span<const std::string> args) {
-    auto badUsage = [] {
-        std::fputs("usage: scribix inspect TEMPLATE [--json]\n", stderr);
-        return kBadUsage;
-    };
-    bool json = false;
-    std::vector<std::string> paths;
-    for (const std::string& arg : args) {
-        if (arg == "--json") json = true;
-        else if (arg.starts_with("-")) return badUsage();
-        else paths.push_back(arg);
-    }
-    if (paths.size() != 1) return badUsage();
-
+int inspect_main(const InspectOptions& o) {
     // UTF-8 as the ANSI code page, so file and field names pass through unchanged.
     SetACP(65001);
     word::register_word_server();
     Inspection result;
     try {
-        result = inspect(paths[0]);
+        result = inspect(o.templ);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix inspect: %s\n", e.what());
         return 1;
     }
-    if (json) print_json(result);
+    if (o.json) print_json(result);
     else print_text(result);
     return 0;
 }

@@ -1,45 +1,45 @@
-// The scribix command: a dispatcher over its subcommands.
-#include <array>
-#include <cstdio>
+// The scribix command: its arguments parsed, then the command given run.
+#include <CLI/CLI.hpp>
+
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "platform/rtl/sysutils.h"
 
+using namespace scribpak::cli;
+
 namespace {
 
-using scribpak::cli::Command;
-
-constexpr std::array kCommands{
-    Command{"run", "REPORT.dfm | --template FILE SOURCE [OPTIONS]   (see scribix run --help)",
-            scribpak::cli::run_run},
-    Command{"inspect", "TEMPLATE [--json]", scribpak::cli::run_inspect},
-    Command{"design", "FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]",
-            scribpak::cli::run_design},
-};
-
-int usage() {
-    std::fputs("usage: scribix --version\n", stderr);
-    for (const Command& c : kCommands)
-        std::fprintf(stderr, "       scribix %.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
-                     static_cast<int>(c.usage.size()), c.usage.data());
-    return scribpak::cli::kBadUsage;
+std::string check(const CLI::App& command, const Options& o) {
+    const std::string name = command.get_name();
+    if (!command.get_parent()) return "a command is needed";
+    if (name == "run") return check_run_options(o.run);
+    if (name == "inspect" && o.inspect.templ.empty()) return "a template is needed";
+    if (name == "design" && o.design.form_file.empty()) return "a form file is needed";
+    if (name == "template") return "a command is needed: new";
+    if (name == "new") {
+        if (o.templ.out.empty()) return "the file to write is needed";
+        if (!o.templ.columns.empty() && o.templ.count() > 0) return "give either --columns or a source";
+        return check_source_options(o.templ, true);
+    }
+    return "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     scribpak::SetCommandLine(argc, argv);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--version") {
-        std::puts("scribix 1.0.0.0");
-        return 0;
-    }
-    for (const Command& c : kCommands) {
-        if (!args.empty() && args[0] == c.name) {
-            return c.run(std::span<const std::string>(args).subspan(1));
-        }
-    }
-    return usage();
+    Options o;
+    CLI::App app("", "scribix");
+    define_scribix(app, o);
+    if (std::optional<int> done =
+            parse_arguments(app, argc, argv, o.version, [&o](const CLI::App& c) { return check(c, o); }))
+        return *done;
+    const std::string command = app.get_subcommands().front()->get_name();
+    if (command == "run") return run_main(o.run);
+    if (command == "inspect") return inspect_main(o.inspect);
+    if (command == "template") return template_new_main(o.templ);
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    return design_main(args);
 }

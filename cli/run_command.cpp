@@ -1,19 +1,23 @@
 // scribix run: a report from a form file, or from a template and a data source given as flags,
 // filled by TScribix's automatic fill and printed to a folder (or CUPS), with progress and
 // cancel on the terminal.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "cli/command.h"
+#include "cli/data_source.h"
 #include "cli/run_options.h"
+#include "cli/run_warnings.h"
 #include "platform/db/csvdataset.h"
 #include "platform/db/memdataset.h"
 #include "platform/db/pgquery.h"
 #include "platform/db/sqlitequery.h"
 #include "platform/rtl/formfile.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
@@ -44,31 +48,14 @@ void RegisterReportClasses() {
 struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
+    std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
 };
 
 Report FromFlags(const RunOptions& o) {
     Report r{std::make_unique<TDataModule>(nullptr)};
-    TDataSet* data = nullptr;
-    if (!o.db.empty() || !o.pg.empty()) {
-        TCustomQuery* query;
-        if (!o.db.empty()) {
-            auto* q = new TSQLiteQuery(r.root.get());
-            q->setDatabaseName(Ansi(o.db));
-            query = q;
-        } else {
-            auto* q = new TPgQuery(r.root.get());
-            q->setConnInfo(Ansi(o.pg));
-            query = q;
-        }
-        query->setSQL(Ansi(o.sql));
-        for (const auto& [name, value] : o.params) query->Params().Add(Ansi(name + "=" + value));
-        data = query;
-    } else {
-        auto* csv = new TCsvDataSet(r.root.get());
-        csv->setFileName(Ansi(o.csv));
-        if (!o.encoding.empty()) csv->setEncoding(Ansi(o.encoding));
-        data = csv;
-    }
+    DataSource source = make_data_source(o, r.root.get());
+    r.input = std::move(source.input);
+    TDataSet* data = source.data;
     r.scribix = new TScribix(r.root.get());
     r.scribix->setFILEName(Ansi(o.templ));
     r.scribix->setDataset(data);
@@ -109,15 +96,16 @@ void ApplyFlags(TScribix& s, const RunOptions& o) {
     if (o.preview) s.setPreview(true);
 }
 
-// Writes the --field values, and with --merge-fields the current record's values, into each
-// document the run makes: varPrint is called right after a document is made and after each
-// value the fill writes, so the first call in a new document writes them.
-void WriteFormFields(TScribix& s, const RunOptions& o) {
-    if (o.fields.empty() && !o.mergeFields) return;
+// Warns about the first document the run makes, and writes the --field values, and with
+// --merge-fields the current record's values, into each one: varPrint is called right after a
+// document is made and after each value the fill writes, so the first call in a new document
+// does it.
+void WatchDocuments(TScribix& s, const RunOptions& o) {
     auto lastDocument = std::make_shared<const AutomationObject*>(nullptr);
     s.setvarPrint([&o, lastDocument](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *lastDocument) return;
+        if (!*lastDocument) warn_about_document(*sender, o);
         *lastDocument = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(Ansi(name)), Ansi(value));
@@ -129,15 +117,33 @@ void WriteFormFields(TScribix& s, const RunOptions& o) {
     });
 }
 
-std::set<fs::path> FilesIn(const fs::path& dir) {
-    std::set<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
-        if (entry.is_regular_file()) files.insert(entry.path());
+using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
+
+// The files the run's servers wrote, in print order (names sort so).
+std::vector<std::string> WrittenBy(const Servers& servers) {
+    std::vector<std::string> files;
+    for (const auto& server : *servers)
+        files.insert(files.end(), server->written().begin(), server->written().end());
+    std::sort(files.begin(), files.end());
     return files;
 }
 
-void RegisterWord(const RunOptions& o) {
+// Makes the PDFs that are still waiting; the reason when one could not be made.
+std::string FlushPdfs(const Servers& servers) {
+    std::string failure;
+    for (const auto& server : *servers) {
+        try {
+            server->flush();
+        } catch (const std::exception& e) {
+            if (failure.empty()) failure = e.what();
+        }
+    }
+    return failure;
+}
+
+// Registers the engine; the servers it starts are kept in the result, so the run can tell
+// what they wrote and make their PDFs before Word quits.
+Servers RegisterWord(const RunOptions& o) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
@@ -148,9 +154,12 @@ void RegisterWord(const RunOptions& o) {
     } else if (settings.mode != word::PrintMode::Printer) {
         settings.mode = word::PrintMode::Folder;
     }
-    RegisterOleClass("word.application", [settings] {
-        return word::word_application(std::make_shared<word::Server>(settings));
+    auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
+    RegisterOleClass("word.application", [settings, servers] {
+        servers->push_back(std::make_shared<word::Server>(settings));
+        return word::word_application(servers->back());
     });
+    return servers;
 }
 
 int Fail(const std::string& what) {
@@ -160,17 +169,8 @@ int Fail(const std::string& what) {
 
 }  // namespace
 
-int run_run(std::span<const std::string> args) {
-    if (args.size() == 1 && args[0] == "--help") {
-        std::fputs(kRunUsage, stdout);
-        return 0;
-    }
-    ParsedRun parsed = parse_run_options(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "scribix run: %s\n%s", parsed.error.c_str(), kRunUsage);
-        return kBadUsage;
-    }
-    const RunOptions& o = parsed.options;
+int run_main(const RunOptions& o) {
+    HandleStopSignals();
     SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
     TerminalOptions terminal;
     terminal.Quiet = o.quiet;
@@ -188,7 +188,7 @@ int run_run(std::span<const std::string> args) {
     TScribix& s = *report.scribix;
     ApplyFlags(s, o);
     if (o.mergeFields && !s.pageperrecord()) {
-        std::fprintf(stderr, "scribix run: --merge-fields needs --per-record\n%s", kRunUsage);
+        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
         return kBadUsage;
     }
     if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
@@ -198,20 +198,29 @@ int run_run(std::span<const std::string> args) {
         if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return Fail(report.input ? report.input->said(e.what()) : e.what());
     }
-    WriteFormFields(s, o);
-    RegisterWord(o);
+    WatchDocuments(s, o);
+    const Servers servers = RegisterWord(o);
 
-    const std::set<fs::path> before = FilesIn(o.out);
     s.Execute();
-    const std::string failure = s.LastFailure();
+    std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
-    report.root.reset();  // Word quits here (unless previewing) and makes the waiting PDFs
+    warn_about_short_records(*s.Dataset(), o);
+    // Before Word quits: a failure there would go unreported.
+    const std::string pdfFailure = FlushPdfs(servers);
+    if (failure.empty()) failure = pdfFailure;
+    report.root.reset();  // Word quits here, unless previewing
 
-    for (const fs::path& file : FilesIn(o.out))
-        if (!before.count(file)) std::printf("%s\n", file.string().c_str());
-    if (!failure.empty()) return Fail(failure);
+    for (const std::string& file : WrittenBy(servers)) std::printf("%s\n", file.c_str());
+    if (const int signal = StoppedBySignal()) {
+        std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
+                     SignalName(signal).c_str());
+        if (signal == SIGINT) return kCancelled;
+        std::fflush(stdout);
+        EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
+    }
+    if (!failure.empty()) return Fail(report.input ? report.input->said(failure) : failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
         return kCancelled;

@@ -1,19 +1,26 @@
-// The options of `scribix run`, read from its arguments.
+// The options of `scribix run` and `scribix template new`, and the rules on how they combine.
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace scribpak::cli {
 
-struct RunOptions {
+// A data source given as flags: a SQLite query, a CSV file ("-": standard input) or a
+// PostgreSQL query.
+struct SourceOptions {
+    std::string db, csv, sql, encoding;
+    std::optional<std::string> pg;  // --pg, which may be "" (libpq's PG* variables then apply)
+    std::vector<std::pair<std::string, std::string>> params;  // --param NAME=VALUE
+
+    int count() const { return !db.empty() + !csv.empty() + pg.has_value(); }
+};
+
+struct RunOptions : SourceOptions {
     std::string report;    // a form file holding a TScribix and its dataset
     std::string templ;     // --template
-    std::string db, csv, pg, sql, encoding;
-    std::vector<std::pair<std::string, std::string>> params;  // --param NAME=VALUE
     std::optional<int> table;
     bool titles = false, perRecord = false, preview = false, pdf = false;
     bool mergeFields = false, quiet = false;
@@ -22,13 +29,9 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> fields;  // --field NAME=VALUE
 };
 
-// The options, or the reason the arguments are not a valid call (for the usage message).
-struct ParsedRun {
-    RunOptions options;
-    std::string error;
-};
-ParsedRun parse_run_options(std::span<const std::string> args);
-
-extern const char* const kRunUsage;
+// Why the source flags do not combine, or "" when they do (with_source: one is needed).
+std::string check_source_options(const SourceOptions& o, bool with_source);
+// Why the options are not a valid call, or "" when they are.
+std::string check_run_options(const RunOptions& o);
 
 }  // namespace scribpak::cli

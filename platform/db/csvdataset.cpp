@@ -68,6 +68,8 @@ bool TCsvDataSet::DoFirst() {
             throw EDatabaseError(ReadWhere() + ": its header changed since the dataset was opened");
     }
     afterHeader_ = false;
+    shortRecords_ = 0;
+    firstShortLine_ = 0;
     return ReadRecord();
 }
 
@@ -75,7 +77,12 @@ bool TCsvDataSet::DoNext() { return ReadRecord(); }
 
 bool TCsvDataSet::ReadRecord() {
     if (!reader_->Next(record_)) return false;
-    if (record_.size() != static_cast<std::size_t>(FieldCount()))
+    const auto fields = static_cast<std::size_t>(FieldCount());
+    if (record_.size() < fields) {
+        if (shortRecords_++ == 0) firstShortLine_ = reader_->Line();
+        record_.resize(fields);
+    }
+    if (record_.size() > fields)
         throw EDatabaseError(ReadWhere() + ", line " + IntToStr(reader_->Line()) + ": it has " +
                              IntToStr(record_.size()) + (record_.size() == 1 ? " field" : " fields") +
                              " where the header has " +

@@ -13,8 +13,10 @@ namespace scribpak {
 
 // The first record names the fields, all ftString, in column order. A header name is trimmed of
 // spaces; an empty one becomes Field<column> (column from 1), and a name already used gets
-// _1, _2, ... (the first one free). Every further record must have as many fields as the
-// header; an empty field reads as an empty text (CSV has no Null). The file is read a block
+// _1, _2, ... (the first one free). A record with fewer fields than the header reads its
+// missing ones as empty (as Python's csv module and pandas do), and is counted in ShortRecords;
+// one with more fields is an error naming its line. An empty field reads as an empty text (CSV
+// has no Null). The file is read a block
 // at a time, never held whole. RecordCount reads the file through once more, the first time it
 // is asked after Open, and is -1 when that fails. Registered in the class registry.
 class TCsvDataSet : public TDataSet {
@@ -35,6 +37,11 @@ public:
     // Published "Delimiter": the one character between fields, ',' by default.
     const AnsiString& Delimiter() const { return delimiter_; }
     void setDelimiter(const AnsiString& value) { delimiter_ = value; }
+
+    // The records read since the last First (or Open) that had fewer fields than the header,
+    // and the line the first of them starts on (0 when there is none).
+    int ShortRecords() const { return shortRecords_; }
+    int FirstShortLine() const { return firstShortLine_; }
 
 protected:
     void DoOpen() override;
@@ -59,6 +66,8 @@ private:
     std::vector<std::u16string> record_;
     std::vector<AnsiString> values_;
     mutable std::optional<int> count_;
+    int shortRecords_ = 0;
+    int firstShortLine_ = 0;
 };
 
 }  // namespace scribpak

@@ -3,6 +3,9 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <limits>
 
@@ -62,6 +65,34 @@ std::string Quoted(std::string_view value) {
         quoted += c;
     }
     return quoted + "'";
+}
+
+// The time zone of this machine as the server names zones: TZ (without a leading ':' or the
+// zoneinfo folder), else the zone /etc/localtime links to, else /etc/timezone's; "" when it
+// cannot be named.
+std::string LocalZoneName() {
+    std::string zone;
+    if (const char* tz = std::getenv("TZ")) {
+        zone = *tz ? tz : "UTC";  // an empty TZ is UTC
+        if (zone.front() == ':') zone.erase(0, 1);
+    } else {
+        std::error_code ec;
+        zone = std::filesystem::read_symlink("/etc/localtime", ec).string();
+        if (zone.empty()) std::getline(std::ifstream("/etc/timezone"), zone);
+    }
+    if (const auto at = zone.find("zoneinfo/"); at != std::string::npos) zone.erase(0, at + 9);
+    return zone.starts_with("/") ? std::string() : zone;
+}
+
+// Whether the connection chose its own time zone: PGTZ, or TimeZone among its options.
+bool ZoneChosen(PGconn* conn) {
+    if (std::getenv("PGTZ")) return true;
+    bool chosen = false;
+    PQconninfoOption* options = PQconninfo(conn);
+    for (const PQconninfoOption* o = options; o && o->keyword; ++o)
+        if (std::strcmp(o->keyword, "options") == 0 && o->val && strcasestr(o->val, "timezone")) chosen = true;
+    PQconninfoFree(options);
+    return chosen;
 }
 
 std::string WithoutTrailingNewlines(std::string text) {
@@ -132,6 +163,7 @@ void TPgQuery::DoOpen() {
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // no prints to stderr
         if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail("Cannot open", nullptr);
         Run("SET DateStyle TO ISO, YMD", PGRES_COMMAND_OK, "Cannot open");
+        UseLocalZone();
         Run(kBegin, PGRES_COMMAND_OK, "Cannot open");
         Declare("Cannot open");
         declared_ = true;
@@ -146,6 +178,17 @@ void TPgQuery::DoOpen() {
         DoClose();
         throw;
     }
+}
+
+// timestamptz values come as the session's time zone shows them; the session takes this
+// machine's zone, as psql's users expect, unless the connection chose one. A zone the server
+// does not know leaves the server's own.
+void TPgQuery::UseLocalZone() const {
+    if (ZoneChosen(conn_)) return;
+    const std::string zone = LocalZoneName();
+    if (zone.empty()) return;
+    const char* values[] = {zone.c_str()};
+    Result(PQexecParams(conn_, "SELECT set_config('TimeZone', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
 }
 
 void TPgQuery::DoClose() {

@@ -17,10 +17,13 @@ namespace scribpak {
 // for the SQL; the rows come from it a batch at a time, so a large result is never held whole.
 // First declares the cursor again. Field types follow the column types: bool: ftBoolean;
 // int2, int4: ftInteger; int8: ftLargeint; float4, float8: ftFloat; date: ftDate; time,
-// timetz: ftTime; timestamp, timestamptz: ftDateTime (the wall time in the session's zone);
+// timetz: ftTime; timestamp, timestamptz: ftDateTime (the wall time in the session's zone,
+// which is this machine's zone (TZ, else /etc/localtime) unless PGTZ or a TimeZone among the
+// connection's options chose another);
 // numeric and every other type: ftString, holding the server's text unchanged (numeric keeps
 // all its digits). RecordCount counts the rows with a second query, the first time it is asked
-// after Open, and is -1 when that fails. Error messages show ConnInfo without its passwords.
+// after Open, and is -1 when that fails. An empty ConnInfo leaves everything to libpq's PG*
+// variables and service file. Error messages show ConnInfo without its passwords.
 // Registered in the class registry.
 class TPgQuery : public TCustomQuery {
 public:
@@ -51,6 +54,7 @@ private:
     Result Exec(const std::string& sql, bool withParams) const;
     // Exec, and EDatabaseError saying `what` failed unless the result has the status expected.
     Result Run(const std::string& sql, int expected, const char* what, bool withParams = false) const;
+    void UseLocalZone() const;
     void Declare(const char* what);
     bool Fetch();
     int Count() const;

@@ -6,6 +6,18 @@
 
 namespace scribpak {
 
+std::vector<const char*> AttributeNames(std::uint16_t value) {
+    static constexpr const char* kNames[] = {
+        "paValueList", "paSubProperties", "paDialog",   "paMultiSelect",   "paAutoUpdate",
+        "paSortList",  "paReadOnly",      "paRevertable", "paFullWidthName", "paVolatileSubProperties",
+        "paVCL",       "paNotNestable",
+    };
+    std::vector<const char*> names;
+    for (std::size_t bit = 0; bit < std::size(kNames); ++bit)
+        if (value & (1u << bit)) names.push_back(kNames[bit]);
+    return names;
+}
+
 TPropertyEditor::TPropertyEditor(IFormDesigner* designer, int propCount)
     : designer_(designer), entries_(static_cast<std::size_t>(propCount > 0 ? propCount : 0)) {}
 

@@ -36,6 +36,9 @@ using TPropertyAttributes = TSet<TPropertyAttribute>;
 constexpr std::uint16_t AttributesValue(TPropertyAttributes attributes) {
     return static_cast<std::uint16_t>(attributes.ToInt());
 }
+// The names of the attributes in a set's number, lowest bit first: 132 is {"paDialog",
+// "paRevertable"}. Bits that name no attribute are left out.
+std::vector<const char*> AttributeNames(std::uint16_t value);
 
 // What an editor may ask of the host that created it.
 class IFormDesigner {

@@ -175,26 +175,23 @@ int StrToIntDef(const AnsiString& text, int defaultValue) {
 
 namespace {
 
-bool IsAscii(const std::string& s) {
+bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-}  // namespace
-
-int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
-    if (IsAscii(a.bytes()) && IsAscii(b.bytes())) {
-        const std::string& x = a.bytes();
-        const std::string& y = b.bytes();
-        const std::size_t n = std::min(x.size(), y.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const char p = AsciiLower(x[i]), q = AsciiLower(y[i]);
-            if (p != q) return p < q ? -1 : 1;
-        }
-        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+int CompareAsciiText(std::string_view x, std::string_view y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char p = AsciiLower(x[i]), q = AsciiLower(y[i]);
+        if (p != q) return p < q ? -1 : 1;
     }
-    const WideString x = a.ToUtf16(), y = b.ToUtf16();
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+// The one case-insensitive rule: ICU's default full case folding.
+int CompareFoldedText(std::u16string_view x, std::u16string_view y) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t r = u_strCaseCompare(reinterpret_cast<const UChar*>(x.data()),
                                        static_cast<int32_t>(x.size()),
@@ -203,6 +200,32 @@ int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
     if (U_FAILURE(status))
         throw EConvertError::Utf8(std::string("Text comparison failed: ") + u_errorName(status));
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+WideString Utf16OfUtf8(std::string_view utf8) {
+    WideString out(utf8.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                         &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
+                         &status);
+    if (U_FAILURE(status))
+        throw EConvertError::Utf8(std::string("Text comparison failed: ") + u_errorName(status));
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+}  // namespace
+
+int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
+    if (IsAscii(a.bytes()) && IsAscii(b.bytes())) return CompareAsciiText(a.bytes(), b.bytes());
+    return CompareFoldedText(a.ToUtf16(), b.ToUtf16());
+}
+
+bool SameTextUtf8(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    if (IsAscii(a) && IsAscii(b)) return CompareAsciiText(a, b) == 0;
+    return CompareFoldedText(Utf16OfUtf8(a), Utf16OfUtf8(b)) == 0;
 }
 
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) {

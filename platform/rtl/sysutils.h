@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/rtl/ansistring.h"
 
@@ -54,6 +55,8 @@ int StrToIntDef(const AnsiString& text, int defaultValue);
 // Text. The comparisons fold case by Unicode rules, not only ASCII.
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
 int AnsiCompareText(const AnsiString& a, const AnsiString& b);  // <0, 0 or >0
+// AnsiSameText's rule on UTF-8 texts (the document engine's names).
+bool SameTextUtf8(std::string_view a, std::string_view b);
 AnsiString Trim(const AnsiString& text);  // without leading and trailing spaces and controls
 
 }  // namespace scribpak

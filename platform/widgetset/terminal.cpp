@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <iostream>
 
 #include "platform/rtl/tracked.h"
@@ -65,7 +67,18 @@ std::istream& InputOf(const TerminalOptions& o) { return o.Input ? *o.Input : st
 
 bool LiveOf(const TerminalOptions& o) {
     if (o.OutputIsTerminal) return *o.OutputIsTerminal;
-    return !o.Output && isatty(STDERR_FILENO) == 1;
+    const char* term = std::getenv("TERM");
+    return !o.Output && isatty(STDERR_FILENO) == 1 && !(term && std::string_view(term) == "dumb");
+}
+
+// The rows that lines take on a terminal of this width, counting the ones it wrapped.
+int RowsOf(const std::vector<std::string>& lines, int columns) {
+    int rows = 0;
+    for (const std::string& line : lines) {
+        const int width = terminal::DisplayWidth(line);
+        rows += columns > 0 && width > columns ? (width + columns - 1) / columns : 1;
+    }
+    return rows;
 }
 
 int KeyboardOf(const TerminalOptions& o) {
@@ -80,7 +93,11 @@ TerminalWidgetset::TerminalWidgetset(TerminalOptions options)
       in_(InputOf(options)),
       quiet_(options.Quiet),
       live_(LiveOf(options)),
-      keyboard_(KeyboardOf(options)) {}
+      columns_(options.Columns),
+      keyboard_(KeyboardOf(options)) {
+    if (live_ && !columns_ && !options.Output && isatty(STDERR_FILENO) == 1)
+        width_ = std::make_unique<terminal::TerminalWidth>(STDERR_FILENO);
+}
 
 TerminalWidgetset::~TerminalWidgetset() = default;
 
@@ -88,7 +105,7 @@ void TerminalWidgetset::ShowForm(TForm& form) {
     if (form.Modal()) return;  // RunModal prints it
     auto it = std::find_if(shown_.begin(), shown_.end(), [&](const ShownForm& s) { return s.Form == &form; });
     if (it != shown_.end()) return;
-    shown_.push_back({&form, 0, {}});
+    shown_.push_back({&form, 0, {}, Clock::now(), 0});
     keyboard_.Enter();
     UpdateInterruptTarget();
     if (!quiet_ && !live_) Print(form.Caption().ToUtf8() + "\n");
@@ -125,21 +142,47 @@ void TerminalWidgetset::PaintForm(TForm& form) {
     DrawLive(LiveLines());
 }
 
-std::vector<std::string> TerminalWidgetset::LiveLines() const {
+int TerminalWidgetset::Columns() {
+    if (width_) return width_->Columns();
+    return columns_.value_or(0);
+}
+
+std::string TerminalWidgetset::RateSuffix(ShownForm& shown, const ScreenForm& snapshot) const {
+    const ScreenControl* gauge = terminal::FirstGauge(snapshot);
+    if (!gauge) return "";
+    const Clock::time_point now = Clock::now();
+    if (gauge->Progress < shown.RateFrom) {  // the gauge started again
+        shown.RateStart = now;
+        shown.RateFrom = gauge->Progress;
+    }
+    const double seconds = std::chrono::duration<double>(now - shown.RateStart).count();
+    const int done = gauge->Progress - shown.RateFrom;
+    if (seconds < 1 || done <= 0) return "";
+    const long left = gauge->MaxValue < 0 ? -1 : std::max(0L, static_cast<long>(gauge->MaxValue) - gauge->Progress);
+    return "  " + terminal::RateText(done / seconds, left);
+}
+
+std::vector<std::string> TerminalWidgetset::LiveLines() {
     TButton* cancel = CancelButton();
     std::string keys = keyboard_.Active() ? "Esc or Ctrl-C" : "Ctrl-C";
+    // One column is left free: a line that fills the last one makes some terminals wrap.
+    const int columns = Columns();
+    const int width = columns > 1 ? columns - 1 : 0;
     std::vector<std::string> lines;
-    for (const ShownForm& s : shown_) {
+    for (ShownForm& s : shown_) {
         std::string hint;
         if (cancel && GetParentForm(cancel) == s.Form) hint = "(" + keys + ": " + ButtonCaption(*cancel) + ")";
-        for (std::string& line : terminal::ProgressLines(Snapshot(*s.Form), hint)) lines.push_back(std::move(line));
+        const ScreenForm snapshot = Snapshot(*s.Form);
+        for (std::string& line : terminal::ProgressLines(snapshot, hint, width, RateSuffix(s, snapshot)))
+            lines.push_back(std::move(line));
     }
     return lines;
 }
 
 void TerminalWidgetset::DrawLive(std::vector<std::string> lines) {
     std::string block;
-    if (!drawn_.empty()) block = "\x1b[" + std::to_string(drawn_.size()) + "A\r\x1b[J";
+    // After a resize the terminal may have wrapped the lines drawn before.
+    if (!drawn_.empty()) block = "\x1b[" + std::to_string(RowsOf(drawn_, Columns())) + "A\r\x1b[J";
     for (const std::string& line : lines) block += line + "\n";
     Print(block);
     drawn_ = std::move(lines);

@@ -1,18 +1,22 @@
 // The terminal widgetset, for the command line. Messages go to standard error in UTF-8. A
 // modeless form with gauges (the progress window) is drawn as live bars while standard error is
-// a terminal, and as one line per 10 % of its first gauge otherwise. Ctrl-C or Esc presses the
+// a terminal other than TERM=dumb: as wide as the terminal (following its resizes), the first
+// bar followed by the records per second and the time left once a second has passed. Otherwise
+// it is one line per 10 % of its first gauge, with no escape sequences. Ctrl-C or Esc presses the
 // cancel button of the topmost modeless form; a second Ctrl-C ends the process at once. Modal
 // forms are printed and answered with Enter; a file dialog asks for a path at the prompt.
 #pragma once
 
 #include <chrono>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/widgetset/screen.h"
 #include "platform/widgetset/terminal_input.h"
+#include "platform/widgetset/terminal_size.h"
 
 namespace scribpak {
 
@@ -25,12 +29,15 @@ struct TerminalOptions {
     std::ostream* Output = nullptr;
     // Where answers are read, line by line: standard input when null.
     std::istream* Input = nullptr;
-    // Whether Output is a terminal, which live bars need. Unset: whether standard error is one,
-    // when Output is standard error; false for another stream.
+    // Whether Output is a terminal, which live bars need. Unset: whether standard error is one
+    // and TERM is not "dumb", when Output is standard error; false for another stream.
     std::optional<bool> OutputIsTerminal;
     // The terminal that Esc is read from while a modeless form is shown, when it is one. Unset:
     // standard input, when Input is standard input; none (-1) for another stream.
     std::optional<int> KeyboardFd;
+    // The width of Output in columns, for the live bars. Unset: the terminal's, when Output is
+    // standard error and a terminal; otherwise the bars are 30 wide and lines are not cut.
+    std::optional<int> Columns{};
 };
 
 class TerminalWidgetset : public TWidgetset {
@@ -53,10 +60,16 @@ private:
         TForm* Form;
         int LoggedStep;         // the last tenth of the first gauge logged
         std::string LoggedLine;  // the last line logged
+        // Where the rate of the first gauge is measured from: when, and its progress then.
+        std::chrono::steady_clock::time_point RateStart;
+        int RateFrom;
     };
 
     // The live bars of the modeless forms shown, and drawing them over the ones on the screen.
-    std::vector<std::string> LiveLines() const;
+    std::vector<std::string> LiveLines();
+    // "  152/s  ETA 0:04" for the first gauge of the form, once a second of progress has passed.
+    std::string RateSuffix(ShownForm& shown, const ScreenForm& snapshot) const;
+    int Columns();  // 0 when the bars have no fixed width
     void DrawLive(std::vector<std::string> lines);
     void DrawLiveIfChanged();
     // Leaves the live bars where they are, up to date, so that other output goes below them.
@@ -79,6 +92,8 @@ private:
     std::vector<std::string> drawn_;  // the live bars now on the screen
     bool liveStale_ = false;          // a paint was put off: the bars show an older state
     std::chrono::steady_clock::time_point lastDraw_{};
+    std::optional<int> columns_;
+    std::unique_ptr<terminal::TerminalWidth> width_;  // the terminal's, when it is followed
     terminal::InterruptCatcher interrupts_;
     terminal::KeyboardMode keyboard_;
 };

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/rtl/stop_signals.h"
+
 namespace scribpak::terminal {
 
 namespace {
@@ -32,10 +34,10 @@ void RestoreKeyboard() {
 // Only async-signal-safe calls here: a SIGINT raised inside the handler stays blocked until the
 // handler returns and then ends the process with the default action.
 extern "C" void OnInterrupt(int) {
+    if (StopWaitBySignal(SIGINT)) return;
     if (pending.exchange(true) || !canTake.load()) {
         RestoreKeyboard();
-        signal(SIGINT, SIG_DFL);
-        raise(SIGINT);
+        EndBySignal(SIGINT);
     }
 }
 
@@ -67,9 +69,7 @@ bool InterruptCatcher::TakePending() { return pending.exchange(false); }
 
 void InterruptCatcher::EndProcess() {
     RestoreKeyboard();
-    signal(SIGINT, SIG_DFL);
-    raise(SIGINT);
-    std::_Exit(130);  // SIGINT blocked: end with the status it would have given
+    EndBySignal(SIGINT);
 }
 
 KeyboardMode::KeyboardMode(int fd) : fd_(fd), terminal_(fd >= 0 && isatty(fd) == 1) {}

@@ -3,10 +3,11 @@
 
 namespace scribpak::terminal {
 
-// Catches SIGINT while it lives. The handler only records the press; the widgetset takes it from
+// Catches SIGINT while it lives. A press during a wait on another program stops that wait
+// (stop_signals.h). Otherwise the handler only records the press; the widgetset takes it from
 // the message loop. A press while one is still waiting, or while no form can take it, ends the
-// process at once as an uncaught SIGINT does (exit status 130). When SIGINT was ignored at
-// start-up it stays ignored.
+// process at once as an uncaught SIGINT does (exit status 130), after removing the files being
+// written. When SIGINT was ignored at start-up it stays ignored.
 class InterruptCatcher {
 public:
     InterruptCatcher();

@@ -4,6 +4,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/rtl/sysutils.h"
 
@@ -12,6 +14,7 @@ namespace scribpak::terminal {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr int kNarrowestBar = 10;
 
 bool IsGauge(const ScreenControl& c) { return c.Percent >= 0; }
 
@@ -74,14 +77,58 @@ std::string GaugeCount(const ScreenControl& gauge) {
     return count;
 }
 
-std::string GaugeLine(const ScreenControl& gauge) {
-    if (gauge.MaxValue < 0) return GaugeCount(gauge);
-    int filled = std::clamp(gauge.Percent, 0, 100) * kBarWidth / 100;
-    std::string bar(kBarWidth + 2, '.');
+std::string GaugeLine(const ScreenControl& gauge, int width, const std::string& suffix) {
+    const std::string count = GaugeCount(gauge);
+    if (gauge.MaxValue < 0) return count + suffix;
+    const std::string tail = " " + Percent(gauge) + "  " + count;
+    int barWidth = kBarWidth;
+    std::string shownSuffix = suffix;
+    if (width > 0) {
+        barWidth = width - 2 - DisplayWidth(tail) - DisplayWidth(suffix);
+        if (barWidth < kNarrowestBar) {
+            shownSuffix.clear();
+            barWidth = std::max(kNarrowestBar, width - 2 - DisplayWidth(tail));
+        }
+    }
+    int filled = std::clamp(gauge.Percent, 0, 100) * barWidth / 100;
+    std::string bar(static_cast<std::size_t>(barWidth) + 2, '.');
     bar.front() = '[';
     bar.back() = ']';
     bar.replace(1, filled, filled, '#');
-    return bar + " " + Percent(gauge) + "  " + GaugeCount(gauge);
+    return bar + tail + shownSuffix;
+}
+
+std::string Fitted(const std::string& utf8, int width) {
+    if (width <= 0 || DisplayWidth(utf8) <= width) return utf8;
+    std::string out;
+    int used = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    int32_t length = static_cast<int32_t>(utf8.size()), i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        const std::string piece = utf8.substr(start, i - start);
+        const int w = DisplayWidth(piece);
+        if (used + w > width) break;
+        out += piece;
+        used += w;
+    }
+    return out;
+}
+
+std::string RateText(double perSecond, long left) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, perSecond < 10 ? "%.1f/s" : "%.0f/s", perSecond);
+    std::string text = rate;
+    if (left < 0 || perSecond <= 0) return text;
+    const long seconds = std::lround(static_cast<double>(left) / perSecond);
+    char eta[32];
+    if (seconds >= 3600)
+        std::snprintf(eta, sizeof eta, "  ETA %ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(eta, sizeof eta, "  ETA %ld:%02ld", seconds / 60, seconds % 60);
+    return text + eta;
 }
 
 std::string GaugeLogLine(const ScreenControl& gauge) {
@@ -89,11 +136,15 @@ std::string GaugeLogLine(const ScreenControl& gauge) {
     return GaugeCount(gauge) + " " + Percent(gauge);
 }
 
-std::vector<std::string> ProgressLines(const ScreenForm& form, const std::string& hint) {
+std::vector<std::string> ProgressLines(const ScreenForm& form, const std::string& hint, int width,
+                                       const std::string& firstSuffix) {
     std::vector<std::string> lines{form.Caption.ToUtf8()};
     if (!hint.empty()) lines[0] += "  " + hint;
+    lines[0] = Fitted(lines[0], width);
+    const int barLine = width > 0 ? width - 2 : 0;
     for (const ScreenControl* c : ShowingControls(form))
-        if (IsGauge(*c)) lines.push_back("  " + GaugeLine(*c));
+        if (IsGauge(*c))
+            lines.push_back(Fitted("  " + GaugeLine(*c, barLine, lines.size() == 1 ? firstSuffix : ""), width));
     return lines;
 }
 

@@ -19,15 +19,26 @@ std::vector<const ScreenControl*> ShowingControls(const ScreenForm& form);
 // "record 3 of 10" for the record gauge jd, "field 2 of 4" for the field gauge jd2, "3 of 10" for
 // another gauge; without " of N" when the gauge's maximum is below 0 (a total not known).
 std::string GaugeCount(const ScreenControl& gauge);
-// "[#########.....................]  30%  record 3 of 10"; only the count when the total is not
-// known.
-std::string GaugeLine(const ScreenControl& gauge);
+// "[#########.....................]  30%  record 3 of 10", then suffix; only the count (and
+// suffix) when the total is not known. With a width, the bar takes the columns that the rest
+// leaves of it (at least 10, the suffix dropped first when they are too few); without one (0),
+// it is 30 wide.
+std::string GaugeLine(const ScreenControl& gauge, int width = 0, const std::string& suffix = "");
 // "record 3 of 10  30%", the line of a log.
 std::string GaugeLogLine(const ScreenControl& gauge);
 
-// A modeless form as lines: the caption (followed by hint when it is not empty), then a bar for
-// each gauge shown.
-std::vector<std::string> ProgressLines(const ScreenForm& form, const std::string& hint);
+// The text cut to at most width columns (no cut when width is 0).
+std::string Fitted(const std::string& utf8, int width);
+
+// "152/s  ETA 0:04", as pv and tqdm show a rate: per second, and the time left when left (the
+// records still to come) is not negative.
+std::string RateText(double perSecond, long left);
+
+// A modeless form as lines, each fitted to width (0: as long as they come): the caption
+// (followed by hint when it is not empty), then a bar for each gauge shown, the first one
+// followed by firstSuffix.
+std::vector<std::string> ProgressLines(const ScreenForm& form, const std::string& hint, int width = 0,
+                                       const std::string& firstSuffix = "");
 // The first gauge shown, the one that a log follows; nullptr when the form shows none.
 const ScreenControl* FirstGauge(const ScreenForm& form);
 

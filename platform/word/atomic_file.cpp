@@ -1,6 +1,7 @@
 #include "platform/word/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,9 +52,14 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
     std::string prefix = folder_of(path_) + "/." + base + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path_ = prefix + random_suffix() + ".tmp";
+        // Registered first: a signal right after the file appears must find it.
+        remove_on_signal_.emplace(temp_path_);
         fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) return;
-        if (errno != EEXIST) break;
+        const int err = errno;
+        remove_on_signal_.reset();
+        errno = err;
+        if (err != EEXIST) break;
     }
     temp_path_.clear();
     fail("write");
@@ -107,18 +113,43 @@ void AtomicFile::flush() {
     buffer_.clear();
 }
 
-void AtomicFile::commit() {
+void AtomicFile::finish_writing() {
     if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     flush();
     if (::fsync(fd_) != 0) fail("write");
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail("write");
+}
+
+void AtomicFile::commit() {
+    finish_writing();
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail("write");
+    remove_on_signal_.reset();
     // The content is on disk before the name moves, so no crash leaves half a file under it.
     // The folder is not synced: that would only make the new name itself survive a power cut,
     // at the cost of a second sync per document, which dominates printing many documents.
     committed_ = true;
+}
+
+std::string AtomicFile::commit_new(const std::function<std::string()>& next_name) {
+    finish_writing();
+    for (;;) {
+        if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
+            break;
+        // File systems without the flag: a hard link is refused just as well when the name exists.
+        if (errno == EINVAL || errno == ENOSYS) {
+            if (::link(temp_path_.c_str(), path_.c_str()) == 0) {
+                ::unlink(temp_path_.c_str());
+                break;
+            }
+        }
+        if (errno != EEXIST) fail("write");
+        path_ = next_name();
+    }
+    remove_on_signal_.reset();
+    committed_ = true;
+    return path_;
 }
 
 void write_file_atomically(const std::string& utf8_path, std::string_view data) {

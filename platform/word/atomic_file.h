@@ -1,17 +1,22 @@
 // Files that appear whole or not at all: written under a temporary name in the destination
-// folder, synced, then renamed over the destination.
+// folder, synced, then renamed over the destination (or given a name no file has yet).
 // Threads: an AtomicFile belongs to one thread; threads may each write their own files at once
 // (the temporary names come from a per-thread generator).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/rtl/stop_signals.h"
 
 namespace scribpak::word {
 
 // A file being written. Nothing is visible at path() until commit(); an AtomicFile destroyed
-// without commit() removes its temporary file. Failures are EInOutError naming the destination
+// without commit() removes its temporary file, and so does a stop signal that ends the process
+// meanwhile (stop_signals.h). Failures are EInOutError naming the destination
 // and the system's reason: "cannot write /x/y.docx: Permission denied".
 class AtomicFile {
 public:
@@ -26,10 +31,15 @@ public:
     std::uint64_t size() const { return size_; }
 
     void commit();
+    // Like commit(), but never replaces a file, even one that a writer racing this one makes at
+    // the same moment: when path() is taken, the names next_name() returns are tried in turn
+    // until one is free. Returns the name taken.
+    std::string commit_new(const std::function<std::string()>& next_name);
     const std::string& path() const { return path_; }
     const std::string& temp_path() const { return temp_path_; }
 
 private:
+    void finish_writing();
     void flush();
     [[noreturn]] void fail(const char* what) const;
 
@@ -39,6 +49,7 @@ private:
     std::string buffer_;
     std::uint64_t size_ = 0;
     bool committed_ = false;
+    std::optional<TRemoveOnSignal> remove_on_signal_;
 };
 
 // Writes a whole file atomically.

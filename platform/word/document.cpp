@@ -3,13 +3,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unordered_map>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/word/document_parts.h"
 #include "platform/word/form_field.h"
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
@@ -20,17 +22,6 @@
 namespace scribpak::word {
 namespace {
 
-bool same_ascii_case_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string field_label(int field, const std::string& name) {
     return "form field " + std::to_string(field) + (name.empty() ? "" : " \"" + name + "\"");
 }
@@ -40,6 +31,9 @@ std::string field_label(int field, const std::string& name) {
 Document::Document(std::shared_ptr<const Template> from)
     : template_(std::move(from)), main_(template_->main()) {
     edits_.resize(main_->tables.size());
+    live_fields_.resize(main_->fields.size());
+    for (std::size_t i = 0; i < live_fields_.size(); ++i) live_fields_[i] = i;
+    diagnostics_.dropped_characters = main_->dropped_characters;
 }
 
 Document::~Document() = default;
@@ -120,44 +114,50 @@ void Document::remove_cell_fields(int table, int row, int column) {
 void Document::remove_fields(const std::vector<std::size_t>& fields, const std::string& why) {
     if (fields.empty()) return;
     removed_fields_.resize(main_->fields.size());
-    for (std::size_t i : fields)
-        if (removed_fields_[i].empty()) removed_fields_[i] = why;
+    for (std::size_t i : fields) {
+        auto it = std::lower_bound(live_fields_.begin(), live_fields_.end(), i);
+        if (it == live_fields_.end() || *it != i) continue;
+        int number = static_cast<int>(it - live_fields_.begin()) + 1;
+        removed_fields_[i] = field_label(number, main_->fields[i].name) + " " + why;
+        live_fields_.erase(it);
+    }
 }
 
-int Document::field_count() const { return static_cast<int>(main_->fields.size()); }
+int Document::field_count() const { return static_cast<int>(live_fields_.size()); }
 
-void Document::check_field(int field) const {
+std::size_t Document::position(int field) const {
     if (field < 1 || field > field_count())
         throw EDocumentError::Utf8("the document has no form field " + std::to_string(field) +
                                    " (it has " + std::to_string(field_count()) + ")");
-    if (!removed_fields_.empty() && !removed_fields_[field - 1].empty())
-        throw EDocumentError::Utf8(field_label(field, main_->fields[field - 1].name) + " " +
-                                   removed_fields_[field - 1]);
+    return live_fields_[field - 1];
+}
+
+Document::FieldId Document::field_id(int field) const { return position(field); }
+
+int Document::field_number(FieldId id) const {
+    auto it = std::lower_bound(live_fields_.begin(), live_fields_.end(), id);
+    if (it != live_fields_.end() && *it == id) return static_cast<int>(it - live_fields_.begin()) + 1;
+    if (id < removed_fields_.size() && !removed_fields_[id].empty())
+        throw EDocumentError::Utf8(removed_fields_[id]);
+    throw EDocumentError::Utf8("the document has no form field with id " + std::to_string(id));
 }
 
 int Document::find_field(std::string_view name) const {
-    for (std::size_t i = 0; i < main_->fields.size(); ++i)
-        if (same_ascii_case_folded(main_->fields[i].name, name)) return static_cast<int>(i) + 1;
+    for (std::size_t n = 0; n < live_fields_.size(); ++n)
+        if (SameTextUtf8(main_->fields[live_fields_[n]].name, name)) return static_cast<int>(n) + 1;
     return 0;
 }
 
-std::string Document::field_name(int field) const {
-    check_field(field);
-    return main_->fields[field - 1].name;
-}
+std::string Document::field_name(int field) const { return main_->fields[position(field)].name; }
 
-FieldKind Document::field_kind(int field) const {
-    check_field(field);
-    return main_->fields[field - 1].kind;
-}
+FieldKind Document::field_kind(int field) const { return main_->fields[position(field)].kind; }
 
 std::string Document::field_result(int field) const {
-    check_field(field);
-    return word::field_result(main_->fields[field - 1]);
+    return word::field_result(main_->fields[position(field)]);
 }
 
 void Document::set_field_result(int field, std::string_view utf8) {
-    check_field(field);
+    const std::size_t at = position(field);
     std::string cleaned;
     std::size_t dropped = clean_text(utf8, cleaned);
     if (!own_tree_) {
@@ -169,7 +169,7 @@ void Document::set_field_result(int field, std::string_view utf8) {
             if (edits_[i]) edits_[i]->rebind(&main_->tables[i]);
         own_tree_ = true;
     }
-    const FieldInfo& info = main_->fields[field - 1];
+    const FieldInfo& info = main_->fields[at];
     std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
     word::set_field_result(info, cleaned, field_label(field, info.name));
     // Their nodes are gone: they must not be reached again.
@@ -194,40 +194,31 @@ bool Document::changed() const {
 void Document::write_main(PackageWriter& writer) const {
     PackageWriter::Stream stream = writer.begin_part(template_->main_part());
     XmlSink sink([&](std::string_view piece) { stream.write(piece); });
-    std::unordered_map<pugi::xml_node_struct*, const TableEdit*> changed_tables;
+    Replacements changed_tables;
     for (std::size_t i = 0; i < edits_.size(); ++i)
-        if (edits_[i] && edits_[i]->changed()) changed_tables[main_->tables[i].tbl.internal_object()] = edits_[i].get();
+        if (const TableEdit* e = edits_[i].get(); e && e->changed())
+            changed_tables[main_->tables[i].tbl.internal_object()] = [e, &sink] { e->write(sink); };
 
     sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
     pugi::xml_node root = main_->xml->document_element();
     append_start_tag(sink.buffer(), root);
-    for (pugi::xml_node child : root.children()) {
-        if (child != main_->body) {
-            sink.print(child);
-            continue;
-        }
-        append_start_tag(sink.buffer(), child);
-        for (pugi::xml_node n : child.children()) {
-            auto it = changed_tables.find(n.internal_object());
-            if (it != changed_tables.end()) it->second->write(sink);
-            else sink.print(n);
-        }
-        sink.buffer() += "</w:body>";
-    }
+    print_children(sink, root, changed_tables);
     sink.buffer() += "</w:document>";
     sink.finish();
     stream.close();
 }
 
-void Document::save(const std::string& path) const {
+void Document::write_parts(PackageWriter& writer) const {
     const Package& package = template_->package();
     const auto& replaced = template_->replaced_parts();
-    PackageWriter writer(path);
     std::string types_key = fold_part_name("[Content_Types].xml");
+    const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
         if (it != replaced.end()) writer.add_part(name, it->second);
-        else if (name == template_->main_part() && changed()) write_main(writer);
+        else if (name == template_->core_part()) writer.add_part(name, core);
+        else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
+            write_main(writer);
         else writer.copy_part(package, name);
     };
     for (const auto& name : package.part_names())
@@ -235,7 +226,20 @@ void Document::save(const std::string& path) const {
     for (const auto& name : package.part_names())
         if (fold_part_name(name) != types_key) write_part(name);
     for (const auto& [name, bytes] : template_->added_parts()) writer.add_part(name, bytes);
+    if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
+}
+
+void Document::save(const std::string& path) const {
+    PackageWriter writer(path);
+    write_parts(writer);
     writer.commit();
+}
+
+std::string Document::save_new(const std::string& path,
+                               const std::function<std::string()>& next_path) const {
+    PackageWriter writer(path);
+    write_parts(writer);
+    return writer.commit_new(next_path);
 }
 
 std::string Document::save_to_bytes() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ class TableEdit;
 struct MainIndex;
 enum class FieldKind;
 
-// What writing lost: characters that XML 1.0 forbids are dropped from written text.
+// What writing lost: characters that XML 1.0 forbids are dropped from written text and from the
+// template's main document (references such as &#1;).
 struct Diagnostics {
     std::size_t dropped_characters = 0;
 };
@@ -54,40 +56,49 @@ public:
     std::string cell_text(int table, int row, int column) const;
     // Replaces the whole text of the cell. CR, LF and CRLF start a paragraph, tab is a tab,
     // vertical tab a line break, form feed a page break. Form fields in the cell go with its old
-    // text: they keep their numbers, and reaching one afterwards is an error.
+    // text (see field_count). Bookmarks and comment ranges reaching outside the cell stay.
     void set_cell_text(int table, int row, int column, std::string_view utf8);
     void set_cell_text(int table, int row, int column, std::u16string_view text);
 
-    // Legacy form fields of the main text, in document order. A field removed by writing a cell
-    // or another field's result keeps its number and is still counted and found by name; any
-    // other use of it raises the error saying where it went.
+    // Legacy form fields of the main text, in document order. A field whose text is replaced (its
+    // cell written, or the result of a field around it) leaves the collection: the count drops
+    // and the fields after it are numbered on.
     int field_count() const;
-    // The field's number for a name (ASCII case ignored), or 0 when there is none.
+    // The field's number for a name (case ignored by Unicode rules), or 0 when there is none.
     int find_field(std::string_view name) const;
     std::string field_name(int field) const;
     FieldKind field_kind(int field) const;
     std::string field_result(int field) const;
-    // A text field's new result replaces its old one, and any field inside it: such a field is
-    // an error to reach afterwards.
+    // A text field's new result replaces its old one, and any field inside it.
     void set_field_result(int field, std::string_view utf8);
     void set_field_result(int field, std::u16string_view text);
+    // A field's identity, which stays with it while the fields before it are removed.
+    using FieldId = std::size_t;
+    FieldId field_id(int field) const;
+    // The field's number now; raises the error saying where it went once it has been removed.
+    int field_number(FieldId id) const;
 
     const Diagnostics& diagnostics() const { return diagnostics_; }
     bool changed() const;
 
     // Writes the document as a .docx at path, atomically: the file appears whole or not at all.
     void save(const std::string& path) const;
+    // Writes the document as a new file, never replacing one: when path is taken, the paths
+    // next_path() returns are tried in turn. Returns the path written.
+    std::string save_new(const std::string& path, const std::function<std::string()>& next_path) const;
     // The .docx as bytes.
     std::string save_to_bytes() const;
 
 private:
+    void write_parts(PackageWriter& writer) const;
     TableEdit& edit(int table);
     const TableEdit* find_edit(int table) const;
     void check_table(int table) const;
-    void check_field(int field) const;
-    // Marks the fields inside a template cell as gone once its text is replaced.
+    // The field's position in the index (its FieldId); raises unless the number is a field's.
+    std::size_t position(int field) const;
+    // Removes the fields inside a template cell once its text is replaced.
     void remove_cell_fields(int table, int row, int column);
-    // Marks the fields at these positions as gone; why completes "form field N ... " in errors.
+    // Removes the fields at these positions; why completes "form field N ... " in errors.
     void remove_fields(const std::vector<std::size_t>& fields, const std::string& why);
     void write_main(PackageWriter& writer) const;
 
@@ -95,7 +106,8 @@ private:
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
     bool own_tree_ = false;
     std::vector<std::unique_ptr<TableEdit>> edits_;  // by table, created when first changed
-    std::vector<std::string> removed_fields_;  // by field: why it is gone, "" while it is there
+    std::vector<std::size_t> live_fields_;     // positions of the fields still there, in order
+    std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
     Diagnostics diagnostics_;
     std::string name_;
 };

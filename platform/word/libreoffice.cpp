@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/word/process.h"
 
 namespace fs = std::filesystem;
@@ -30,9 +34,10 @@ std::string make_temp_dir(const std::string& pattern_prefix) {
     return pattern;
 }
 
-// A folder for intermediate files, removed with its contents when done.
+// A folder for intermediate files, removed with its contents when done (or by a signal that
+// ends the process meanwhile).
 struct WorkFolder {
-    explicit WorkFolder(const std::string& prefix) : path(make_temp_dir(prefix)) {}
+    explicit WorkFolder(const std::string& prefix) : path(make_temp_dir(prefix)), remove_on_signal(path) {}
     ~WorkFolder() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
@@ -40,19 +45,27 @@ struct WorkFolder {
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     const std::string path;
+    const TRemoveOnSignal remove_on_signal;
 };
 
-// soffice's private profile: one per process, made on first use and removed at exit. Runs that
-// share it must not overlap, so they take the lock.
+// soffice's private profile: one per process, made on first use and removed at exit (or by a
+// signal that ends the process). Runs that share it must not overlap, so they take the lock.
 struct Profile {
     std::mutex lock;
     std::string dir;
-    ~Profile() {
+    std::optional<TRemoveOnSignal> remove_on_signal;
+    ~Profile() { remove(); }
+    void remove() {
         std::error_code ignored;
         if (!dir.empty()) fs::remove_all(dir, ignored);
+        dir.clear();
+        remove_on_signal.reset();
     }
     const std::string& folder() {
-        if (dir.empty()) dir = make_temp_dir((fs::temp_directory_path() / "scribpak-soffice-").string());
+        if (dir.empty()) {
+            dir = make_temp_dir((fs::temp_directory_path() / "scribpak-soffice-").string());
+            remove_on_signal.emplace(dir);
+        }
         return dir;
     }
 };
@@ -84,17 +97,30 @@ std::string describe(const std::vector<std::string>& inputs) {
 }
 
 std::string soffice_said(const ProcessResult& r) {
-    std::string text = r.err.empty() ? r.out : r.err;
+    // What it writes to stdout is a line per file it converted, no reason.
+    std::string text = r.err;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     if (r.timed_out) return "it did not finish in time and was stopped";
-    if (text.empty()) return "soffice exited with code " + std::to_string(r.exit_code);
+    if (text.empty())
+        return "soffice exited with code " + std::to_string(r.exit_code) + " without writing it";
     return text;
 }
 
-// One soffice run for inputs whose names without extension all differ.
+// Whether what soffice wrote at path is a file of that kind: a PDF starts with its signature;
+// other kinds are taken as written.
+bool is_kind(const fs::path& path, const std::string& ext) {
+    if (ext != "pdf") return true;
+    std::ifstream in(path, std::ios::binary);
+    char head[5] = {};
+    in.read(head, sizeof head);
+    return in && std::string_view(head, sizeof head) == "%PDF-";
+}
+
+// One soffice run for inputs whose names without extension all differ. Every output made is
+// moved into place before the first missing one is reported.
 void convert_batch(const std::string& soffice, const std::vector<std::string>& inputs,
                    const std::string& target_ext, const std::string& out_dir,
-                   const std::vector<std::string>& outputs) {
+                   const std::vector<std::string>& outputs, std::vector<std::string>* made) {
     WorkFolder work(out_dir + "/.scribpak-convert-");
 
     ProcessResult result;
@@ -106,18 +132,39 @@ void convert_batch(const std::string& soffice, const std::vector<std::string>& i
                                          "--convert-to", target_ext, "--outdir", work.path};
         args.insert(args.end(), inputs.begin(), inputs.end());
         ProcessOptions options;
-        options.timeout = std::chrono::seconds(60 + 30 * inputs.size());
+        // Its temporary files go into the profile folder, which is removed with what is left.
+        options.environment = {"TMPDIR=" + p.folder()};
+        // Starting takes most of a minute on a slow machine; a small document takes well under
+        // a second, a large one several.
+        options.timeout = std::chrono::seconds(60 + 10 * inputs.size());
         result = run_process(soffice, args, options);
+        // The process may end by the signal without running exit handlers: nothing is left.
+        if (result.stopped_by) p.remove();
     }
+    if (result.stopped_by)
+        fail("LibreOffice was stopped by " + SignalName(result.stopped_by) + " before it converted " +
+             describe(inputs) + " to " + target_ext);
+    std::string failure;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        fs::path made = fs::path(work.path) / fs::path(outputs[i]).filename();
-        if (!fs::exists(made))
-            fail("LibreOffice could not convert " + inputs[i] + " to " + target_ext + ": " +
-                 soffice_said(result));
+        fs::path output = fs::path(work.path) / fs::path(outputs[i]).filename();
+        if (!fs::exists(output)) {
+            if (failure.empty())
+                failure = "LibreOffice could not convert " + inputs[i] + " to " + target_ext + ": " +
+                          soffice_said(result);
+            continue;
+        }
+        if (!is_kind(output, target_ext)) {
+            if (failure.empty())
+                failure = "LibreOffice could not convert " + inputs[i] + " to " + target_ext +
+                          ": what it wrote is not a " + target_ext + " file";
+            continue;
+        }
         std::error_code ec;
-        fs::rename(made, outputs[i], ec);
+        fs::rename(output, outputs[i], ec);
         if (ec) fail("cannot write " + outputs[i] + ": " + ec.message());
+        if (made) made->push_back(outputs[i]);
     }
+    if (!failure.empty()) fail(failure);
 }
 
 std::string cache_folder() {
@@ -151,7 +198,8 @@ std::string find_soffice() {
 bool available() { return !find_soffice().empty(); }
 
 std::vector<std::string> convert(const std::vector<std::string>& inputs,
-                                 const std::string& target_ext, const std::string& out_dir) {
+                                 const std::string& target_ext, const std::string& out_dir,
+                                 std::vector<std::string>* made) {
     if (inputs.empty()) return {};
     if (target_ext.empty() || target_ext.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") !=
                                   std::string::npos)
@@ -177,6 +225,9 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
         outputs.push_back((fs::path(out_abs) / source.stem()).string() + "." + target_ext);
     }
 
+    // A stop signal from here on stops the conversion, not the process, so that what it leaves is
+    // removed.
+    const TSignalWait wait;
     // Inputs of the same name would make the same output: such names go to separate runs.
     std::vector<std::vector<std::size_t>> batches;
     std::map<std::string, std::size_t> runs_of_name;
@@ -191,7 +242,7 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
             in.push_back(sources[i]);
             out.push_back(outputs[i]);
         }
-        convert_batch(soffice, in, target_ext, out_abs, out);
+        convert_batch(soffice, in, target_ext, out_abs, out, made);
     }
     return outputs;
 }

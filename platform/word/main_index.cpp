@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/xml_text.h"
 
 namespace scribpak::word {
 namespace {
@@ -16,6 +17,33 @@ struct StringWriter : pugi::xml_writer {
     }
 };
 
+// The node after x among the children of parent and of the wrappers inside it, leaving the
+// wrappers x is the last child of.
+pugi::xml_node after(pugi::xml_node x, pugi::xml_node parent) {
+    while (x && x != parent) {
+        if (std::string_view(x.name()) == "w:sdtContent") x = x.parent();
+        if (pugi::xml_node next = x.next_sibling()) return next;
+        x = x.parent();
+    }
+    return {};
+}
+
+// The elements called name among parent's children, and inside the content controls (through
+// their w:sdtContent) and custom XML elements among them, at any depth. Iterative: a template
+// may nest wrappers deeply.
+std::vector<pugi::xml_node> wrapped_children(pugi::xml_node parent, std::string_view name) {
+    std::vector<pugi::xml_node> out;
+    pugi::xml_node n = parent.first_child();
+    while (n) {
+        std::string_view tag = n.name();
+        pugi::xml_node inner = tag == "w:sdt" ? n.child("w:sdtContent") : tag == "w:customXml" ? n : pugi::xml_node();
+        if (tag == name) out.push_back(n);
+        if (inner && inner.first_child()) n = inner.first_child();
+        else n = after(inner ? inner : n, parent);
+    }
+    return out;
+}
+
 bool continues_merge(pugi::xml_node tc) {
     pugi::xml_node merge = tc.child("w:tcPr").child("w:vMerge");
     return merge && std::string_view(merge.attribute("w:val").value()) != "restart";
@@ -24,11 +52,11 @@ bool continues_merge(pugi::xml_node tc) {
 TableInfo index_table(pugi::xml_node tbl) {
     TableInfo t;
     t.tbl = tbl;
-    for (pugi::xml_node tr : tbl.children("w:tr")) {
-        t.rows.push_back(tr);
+    t.rows = table_rows(tbl);
+    for (pugi::xml_node tr : t.rows) {
         auto& cells = t.cells.emplace_back();
         auto& merged = t.merged_above.emplace_back();
-        for (pugi::xml_node tc : tr.children("w:tc")) {
+        for (pugi::xml_node tc : row_cells(tr)) {
             cells.push_back(tc);
             merged.push_back(continues_merge(tc));
         }
@@ -55,11 +83,13 @@ struct Place {
     pugi::xml_node tbl, tc;
 };
 
-Place top_level_cell(pugi::xml_node n, pugi::xml_node body) {
+Place top_level_cell(pugi::xml_node n, pugi::xml_node body,
+                     const std::unordered_set<pugi::xml_node_struct*>& tables) {
     pugi::xml_node tc;
     for (; n && n != body; n = n.parent()) {
-        if (std::string_view(n.name()) == "w:tc") tc = n;
-        if (n.parent() == body) return std::string_view(n.name()) == "w:tbl" ? Place{n, tc} : Place{};
+        std::string_view name = n.name();
+        if (name == "w:tc") tc = n;
+        else if (name == "w:tbl" && tables.count(n.internal_object())) return {n, tc};
     }
     return {};
 }
@@ -68,9 +98,10 @@ Place top_level_cell(pugi::xml_node n, pugi::xml_node body) {
 // fields go with it. Only the tables that hold fields are looked through.
 void note_cell_fields(MainIndex& index) {
     std::unordered_map<pugi::xml_node_struct*, std::vector<std::size_t>> by_cell;
-    std::unordered_set<pugi::xml_node_struct*> tables;
+    std::unordered_set<pugi::xml_node_struct*> top_level, tables;
+    for (const TableInfo& t : index.tables) top_level.insert(t.tbl.internal_object());
     for (std::size_t i = 0; i < index.fields.size(); ++i) {
-        Place place = top_level_cell(index.fields[i].start, index.body);
+        Place place = top_level_cell(index.fields[i].start, index.body, top_level);
         if (!place.tc) continue;
         by_cell[place.tc.internal_object()].push_back(i);
         tables.insert(place.tbl.internal_object());
@@ -86,7 +117,40 @@ void note_cell_fields(MainIndex& index) {
     }
 }
 
+// Drops the characters XML forbids from every value of the tree: character references such as
+// &#1; parse into them, and written out again they would make the part malformed.
+std::size_t drop_forbidden_characters(pugi::xml_document& xml) {
+    std::size_t dropped = 0;
+    std::string cleaned;
+    auto clean = [&](auto item) {
+        cleaned.clear();
+        std::size_t n = clean_xml_value(item.value(), cleaned);
+        if (n == 0) return;
+        dropped += n;
+        item.set_value(cleaned.c_str());
+    };
+    // Iterative: the tree may be deep.
+    for (pugi::xml_node n = xml.first_child(); n;) {
+        if (n.type() == pugi::node_element) {
+            for (pugi::xml_attribute a : n.attributes()) clean(a);
+        } else {
+            clean(n);
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling()) n = n.parent();
+        if (n) n = n.next_sibling();
+    }
+    return dropped;
+}
+
 }  // namespace
+
+std::vector<pugi::xml_node> body_tables(pugi::xml_node body) { return wrapped_children(body, "w:tbl"); }
+std::vector<pugi::xml_node> table_rows(pugi::xml_node tbl) { return wrapped_children(tbl, "w:tr"); }
+std::vector<pugi::xml_node> row_cells(pugi::xml_node tr) { return wrapped_children(tr, "w:tc"); }
 
 std::string node_xml(pugi::xml_node node) {
     std::string out;
@@ -106,7 +170,7 @@ std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
                                    root.name() + ">, not <w:document>");
     index->body = root.child("w:body");
     if (!index->body) throw EDocumentError::Utf8(part_label + ": the main document has no body");
-    for (pugi::xml_node tbl : index->body.children("w:tbl")) index->tables.push_back(index_table(tbl));
+    for (pugi::xml_node tbl : body_tables(index->body)) index->tables.push_back(index_table(tbl));
     // Fields of the main text only: text boxes are stories of their own.
     auto found = index->body.select_nodes(
         ".//w:fldChar[@w:fldCharType='begin' and w:ffData][not(ancestor::w:txbxContent)]"
@@ -124,6 +188,10 @@ std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
 }
 
 std::shared_ptr<MainIndex> parse_main(const std::string& bytes, const std::string& part_label) {
+    std::size_t bad = invalid_utf8_at(bytes);
+    if (bad != std::string::npos)
+        throw EDocumentError::Utf8(part_label + ": the main document is not valid UTF-8 (byte " +
+                                   std::to_string(bad) + ")");
     auto xml = std::make_shared<pugi::xml_document>();
     // Whitespace-only text is content in WordprocessingML (<w:t xml:space="preserve"> </w:t>);
     // comments and processing instructions are kept so that saving changes nothing unasked.
@@ -134,7 +202,10 @@ std::shared_ptr<MainIndex> parse_main(const std::string& bytes, const std::strin
     if (!parsed)
         throw EDocumentError::Utf8(part_label + ": malformed XML at byte " +
                                    std::to_string(parsed.offset) + ": " + parsed.description());
-    return index_main(std::move(xml), part_label);
+    std::size_t dropped = drop_forbidden_characters(*xml);
+    auto index = index_main(std::move(xml), part_label);
+    index->dropped_characters = dropped;
+    return index;
 }
 
 }  // namespace scribpak::word

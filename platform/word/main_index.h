@@ -1,5 +1,6 @@
 // The parsed main document part and the places in it that documents address by number: its
-// top-level tables (rows and cells) and its legacy form fields.
+// top-level tables (rows and cells) and its legacy form fields. What counts as a table, a row and
+// a cell is decided here alone (body_tables, table_rows, row_cells); writers work from these lists.
 // Threads: built with its template and only read afterwards, from any number of threads.
 #pragma once
 
@@ -23,8 +24,8 @@ inline std::uint64_t cell_key(int row, int column) {
 
 struct TableInfo {
     pugi::xml_node tbl;
-    std::vector<pugi::xml_node> rows;               // direct w:tr children
-    std::vector<std::vector<pugi::xml_node>> cells;  // direct w:tc children of each row
+    std::vector<pugi::xml_node> rows;               // table_rows(tbl)
+    std::vector<std::vector<pugi::xml_node>> cells;  // row_cells of each row
     std::vector<std::vector<bool>> merged_above;     // per cell: continues a vertical merge
     int grid_columns = 0;                           // w:gridCol count, or most cells in a row
     std::string last_grid_width;                    // w:w of the last w:gridCol ("" when none)
@@ -43,11 +44,21 @@ struct FieldInfo {
 struct MainIndex {
     std::shared_ptr<pugi::xml_document> xml;
     pugi::xml_node body;
-    std::vector<TableInfo> tables;
+    std::vector<TableInfo> tables;  // body_tables(body)
     std::vector<FieldInfo> fields;
+    // Characters XML 1.0 forbids (from references such as &#1;) dropped from the parsed tree.
+    std::size_t dropped_characters = 0;
 };
 
-// Parses a main document part and indexes it; part_label names it in errors.
+// What Word counts, in document order, looking through the block-, row- and cell-level content
+// controls (w:sdt) and custom XML elements that wrap them: the top-level tables of a body (a
+// table inside a cell belongs to that cell), the rows of a table, the cells of a row.
+std::vector<pugi::xml_node> body_tables(pugi::xml_node body);
+std::vector<pugi::xml_node> table_rows(pugi::xml_node tbl);
+std::vector<pugi::xml_node> row_cells(pugi::xml_node tr);
+
+// Parses a main document part and indexes it; part_label names it in errors. Invalid UTF-8 is an
+// error; characters XML forbids are dropped from the tree and counted.
 std::shared_ptr<MainIndex> parse_main(const std::string& bytes, const std::string& part_label);
 // Indexes an already parsed main document (a document's own copy of its template's tree).
 std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,10 +108,14 @@ public:
     Stream begin_part(std::string_view name);
 
     void commit();
+    // Like commit(), but never replaces a file: when path() is taken, the names next_name()
+    // returns are tried in turn until one is free. Returns the name the package took.
+    std::string commit_new(const std::function<std::string()>& next_name);
     const std::string& path() const;
 
 private:
     struct Impl;
+    static void check_can_commit(const Impl& w);
     std::unique_ptr<Impl> impl_;
 };
 

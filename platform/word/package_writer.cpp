@@ -189,8 +189,6 @@ struct PackageWriter::Impl {
         zip::put32(end, directory_at);
         zip::put16(end, 0);  // comment
         file.write(end);
-        file.commit();
-        committed = true;
     }
 };
 
@@ -277,13 +275,33 @@ void PackageWriter::Stream::close() {
     w.guarded([&] { w.finish_stream(); });
 }
 
-void PackageWriter::commit() {
-    Impl& w = *impl_;
+void PackageWriter::check_can_commit(const Impl& w) {
     if (w.committed) throw EInvalidOperation::Utf8("cannot write " + w.file.path() + ": already committed");
     if (w.stream_open)
         throw EInvalidOperation::Utf8("cannot write " + w.file.path() + ": part \"" +
                                       w.records.back().name + "\" is still being written");
-    w.guarded([&] { w.write_directory(); });
+}
+
+void PackageWriter::commit() {
+    Impl& w = *impl_;
+    check_can_commit(w);
+    w.guarded([&] {
+        w.write_directory();
+        w.file.commit();
+    });
+    w.committed = true;
+}
+
+std::string PackageWriter::commit_new(const std::function<std::string()>& next_name) {
+    Impl& w = *impl_;
+    check_can_commit(w);
+    std::string taken;
+    w.guarded([&] {
+        w.write_directory();
+        taken = w.file.commit_new(next_name);
+    });
+    w.committed = true;
+    return taken;
 }
 
 }  // namespace scribpak::word

@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
+#include "platform/rtl/stop_signals.h"
 
 extern char** environ;
 
@@ -69,11 +71,27 @@ void stop_group(pid_t pid, ProcessResult& result) {
     record_status(result, status);
 }
 
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, Pipe& out, Pipe& err) {
+// The process's environment with the entries of extra in place of those of the same names.
+std::vector<char*> environment_with(const std::vector<std::string>& extra) {
+    auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const auto& x : extra) replaced = replaced || name_of(*e) == name_of(x);
+        if (!replaced) env.push_back(*e);
+    }
+    for (const auto& x : extra) env.push_back(const_cast<char*>(x.c_str()));
+    env.push_back(nullptr);
+    return env;
+}
+
+pid_t spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& extra_env, Pipe& out, Pipe& err) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> env = environment_with(extra_env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -94,7 +112,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, Pi
                                         POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) start_failed(program, rc);
@@ -110,11 +128,12 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     open_pipe(program, out);
     open_pipe(program, err);
 
-    pid_t pid = spawn(program, args, out, err);
+    pid_t pid = spawn(program, args, options.environment, out, err);
     out.write.Close();
     err.write.Close();
 
     ProcessResult result;
+    const TSignalWait wait;
     const auto deadline = Clock::now() + options.timeout;
     bool exited = false;
     pollfd polls[2] = {{out.read.Get(), POLLIN, 0}, {err.read.Get(), POLLIN, 0}};
@@ -126,6 +145,11 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
             exited = true;
         }
         if (exited && polls[0].fd < 0 && polls[1].fd < 0) break;
+        if (!exited && wait.Stopped()) {
+            stop_group(pid, result);
+            result.stopped_by = StoppedBySignal();
+            break;
+        }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             if (!exited) {

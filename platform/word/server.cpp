@@ -10,8 +10,10 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/word/cups.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/print_names.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
 
@@ -24,17 +26,13 @@ std::string env_or(const char* name, std::string fallback) {
     return value && *value ? std::string(value) : fallback;
 }
 
-// The highest NNNN of the "NNNN-..." files in folder, or 0.
-int highest_print_number(const std::string& folder) {
-    int highest = 0;
+// The highest print number of the files in folder, or 0.
+std::uint64_t highest_print_number(const std::string& folder) {
+    std::uint64_t highest = 0;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.size() < 5 || name[4] != '-' ||
-            !std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        highest = std::max(highest, std::stoi(name.substr(0, 4)));
-    }
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (auto number = print_number(entry.path().filename().string()))
+            highest = std::max(highest, *number);
     return highest;
 }
 
@@ -44,9 +42,10 @@ void make_folder(const std::string& folder, const std::string& what) {
     if (ec) throw EInOutError::Utf8("cannot " + what + ": cannot create the folder " + folder + ": " + ec.message());
 }
 
-void save_as(const Document& document, const std::string& path, const std::string& what) {
+template <class Save>
+auto save_as(const std::string& path, const std::string& what, Save save) {
     try {
-        document.save(path);
+        return save();
     } catch (const Exception& e) {
         throw EInOutError::Utf8("cannot " + what + " to " + path + ": " + e.what());
     }
@@ -97,14 +96,6 @@ PrintSettings PrintSettings::from_environment() {
 
 Server::Server(PrintSettings settings) : settings_(std::move(settings)) {}
 
-Server::~Server() {
-    // A server dropped without quit still makes its PDFs; a failure has nobody to go to.
-    try {
-        flush();
-    } catch (const std::exception&) {
-    }
-}
-
 std::shared_ptr<Document> Server::add_document(const std::string& template_path) {
     auto document = std::make_shared<Document>(Template::open_cached(template_path));
     document->set_name("Document" + std::to_string(next_number_++));
@@ -130,7 +121,6 @@ void Server::close(const Document& document) {
 }
 
 std::string Server::next_print_path() {
-    make_folder(settings_.print_dir, "print");
     // The folder is read once (and again when the setting names another folder); later numbers
     // count on from there, so printing many documents does not reread a growing folder.
     if (scanned_print_dir_ != settings_.print_dir) {
@@ -138,9 +128,21 @@ std::string Server::next_print_path() {
         scanned_print_dir_ = settings_.print_dir;
     }
     ++print_counter_;
-    char number[16];
-    std::snprintf(number, sizeof number, "%04d-", print_counter_);
-    return (fs::path(settings_.print_dir) / (number + active_->name() + ".docx")).string();
+    std::string name = print_prefix(print_counter_) + active_->name() + ".docx";
+    return (fs::path(settings_.print_dir) / name).string();
+}
+
+void Server::print_to_folder(const Document& document) {
+    make_folder(settings_.print_dir, "print");
+    std::string first = next_print_path();
+    // A run printing into the same folder may take a number first: then the next one is tried.
+    std::string path = save_as(first, "print " + document.name(), [&] {
+        return document.save_new(first, [this] { return next_print_path(); });
+    });
+    written_.push_back(path);
+    if (!settings_.pdf) return;
+    pending_pdfs_.push_back(path);
+    if (pending_pdfs_.size() >= std::max<std::size_t>(settings_.pdf_batch, 1)) flush();
 }
 
 void Server::printout() {
@@ -150,22 +152,20 @@ void Server::printout() {
         case PrintMode::Memory:
             printed_.push_back({document.name(), document.save_to_bytes()});
             return;
-        case PrintMode::Folder: {
-            std::string path = next_print_path();
-            save_as(document, path, "print " + document.name());
-            if (settings_.pdf) pending_pdfs_.push_back(path);
+        case PrintMode::Folder:
+            print_to_folder(document);
             return;
-        }
         case PrintMode::Printer: {
             std::string pattern = (fs::temp_directory_path() / "scribpak-print-XXXXXX").string();
             if (!::mkdtemp(pattern.data()))
                 throw EInOutError::Utf8("cannot print " + document.name() + ": no temporary folder");
+            TRemoveOnSignal on_signal(pattern);
             ScopeGuard remove([&] {
                 std::error_code ignored;
                 fs::remove_all(pattern, ignored);
             });
             std::string docx = pattern + "/" + document.name() + ".docx";
-            save_as(document, docx, "print " + document.name());
+            save_as(docx, "print " + document.name(), [&] { document.save(docx); });
             // lp takes PDF; a .docx would be refused by the printer's filters.
             std::string pdf = libreoffice::convert({docx}, "pdf", pattern).front();
             print_with_lp(pdf, settings_.printer, document.name());
@@ -179,7 +179,7 @@ void Server::flush() {
     std::map<std::string, std::vector<std::string>> by_folder;
     for (const auto& path : pending_pdfs_) by_folder[fs::path(path).parent_path().string()].push_back(path);
     pending_pdfs_.clear();
-    for (const auto& [folder, inputs] : by_folder) libreoffice::convert(inputs, "pdf", folder);
+    for (const auto& [folder, inputs] : by_folder) libreoffice::convert(inputs, "pdf", folder, &written_);
 }
 
 void Server::set_visible(bool visible) {
@@ -189,8 +189,10 @@ void Server::set_visible(bool visible) {
     std::vector<std::string> files;
     for (const auto& document : documents_) {
         std::string path = (fs::path(settings_.preview_dir) / (document->name() + ".docx")).string();
-        save_as(*document, path, "show " + document->name());
-        files.push_back(path);
+        save_as(path, "show " + document->name(), [&] { document->save(path); });
+        written_.push_back(path);
+        // Absolute: the viewer never reads a file name as an option.
+        files.push_back(fs::absolute(path).lexically_normal().string());
     }
     if (!settings_.viewer.empty() && !files.empty()) start_detached(settings_.viewer, files);
 }

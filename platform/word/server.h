@@ -4,6 +4,8 @@
 // Threads: a server and its documents belong to one thread; it takes no lock.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,21 +17,24 @@ namespace scribpak::word {
 // Settings of the server, read from the environment by from_environment():
 //   SCRIBPAK_PRINT         where printout sends the active document:
 //                            folder  (default) saved as NNNN-<document name>.docx in
-//                                    SCRIBPAK_PRINT_DIR, numbered in print order
+//                                    SCRIBPAK_PRINT_DIR, numbered in print order (print_names.h);
+//                                    a name is never reused, even by a run printing alongside
 //                            printer converted to PDF with LibreOffice and sent to CUPS with lp
 //                            memory  kept in the server, for tests
 //   SCRIBPAK_PRINT_DIR     the folder of folder mode (default "printed" in the current folder)
 //   SCRIBPAK_PRINT_PDF=1   folder mode also writes a PDF of each printed document, through
-//                          LibreOffice; the PDFs are made in one batch when Word quits
+//                          LibreOffice, in batches of pdf_batch documents as they are printed
 //   SCRIBPAK_PRINTER       the CUPS printer of printer mode (default: CUPS's default printer)
 //   SCRIBPAK_PREVIEW_DIR   where Visible = True writes the open documents (default "preview")
-//   SCRIBPAK_VIEWER        a program started with the preview files as its arguments (no shell)
+//   SCRIBPAK_VIEWER        a program started with the preview files (absolute paths) as its
+//                          arguments (no shell)
 enum class PrintMode { Folder, Printer, Memory };
 
 struct PrintSettings {
     PrintMode mode = PrintMode::Folder;
     std::string print_dir = "printed";
     bool pdf = false;
+    std::size_t pdf_batch = 50;  // documents per LibreOffice run: each run costs seconds to start
     std::string printer;
     std::string preview_dir = "preview";
     std::string viewer;
@@ -47,7 +52,6 @@ struct PrintedDocument {
 class Server {
 public:
     explicit Server(PrintSettings settings = PrintSettings::from_environment());
-    ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
@@ -68,18 +72,26 @@ public:
     // Closes the document without saving; the next most recent one becomes active.
     void close(const Document& document);
 
-    // Prints the active document as the settings say.
+    // Prints the active document as the settings say. In folder mode with pdf, the printout
+    // that completes a batch makes its PDFs, and raises when one of them could not be made.
     void printout();
     const std::vector<PrintedDocument>& printed() const { return printed_; }
-    // Makes the PDFs printed documents still wait for (folder mode with pdf).
+    // The files this server wrote (printed documents, their PDFs, previews), in the order
+    // they were written.
+    const std::vector<std::string>& written() const { return written_; }
+    // Makes the PDFs printed documents still wait for (folder mode with pdf); raises when one
+    // could not be made.
     void flush();
 
-    // Ends the server: documents are discarded and the PDFs still waiting are made.
+    // Ends the server: documents are discarded and the PDFs still waiting are made; a PDF that
+    // could not be made raises here, after the server has quit. A server destroyed without
+    // quit makes no PDFs.
     void quit();
     bool has_quit() const { return quit_; }
 
 private:
     std::string next_print_path();
+    void print_to_folder(const Document& document);
 
     PrintSettings settings_;
     std::string caption_ = "Microsoft Word";
@@ -90,7 +102,8 @@ private:
     std::shared_ptr<Document> active_;
     std::vector<PrintedDocument> printed_;
     std::vector<std::string> pending_pdfs_;
-    int print_counter_ = 0;
+    std::uint64_t print_counter_ = 0;
+    std::vector<std::string> written_;
     std::string scanned_print_dir_;  // the print folder whose highest number was read
 };
 

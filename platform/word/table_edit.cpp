@@ -1,5 +1,7 @@
 #include "platform/word/table_edit.h"
 
+#include <unordered_set>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/word/xml_text.h"
 
@@ -32,7 +34,40 @@ std::string cell_text_of(pugi::xml_node tc) {
     return out;
 }
 
+// The range starts and ends of a kind in a cell, by id.
+struct RangeKind {
+    const char* start;
+    const char* end;
+};
+constexpr RangeKind kRangeKinds[] = {{"w:bookmarkStart", "w:bookmarkEnd"},
+                                     {"w:commentRangeStart", "w:commentRangeEnd"}};
+
 }  // namespace
+
+TableEdit::RangeMarks TableEdit::outside_range_marks(pugi::xml_node tc) {
+    RangeMarks marks;
+    if (!tc) return marks;
+    for (const RangeKind& kind : kRangeKinds) {
+        std::vector<pugi::xml_node> starts, ends;
+        std::unordered_set<std::string_view> start_ids, end_ids;
+        for (pugi::xml_node n = tc.first_child(); n && n != tc;) {
+            std::string_view name = n.name();
+            if (name == kind.start) starts.push_back(n), start_ids.insert(n.attribute("w:id").value());
+            else if (name == kind.end) ends.push_back(n), end_ids.insert(n.attribute("w:id").value());
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n != tc && !n.next_sibling()) n = n.parent();
+            if (n != tc) n = n.next_sibling();
+        }
+        for (pugi::xml_node n : starts)
+            if (!end_ids.count(n.attribute("w:id").value())) marks.starts += node_xml(n);
+        for (pugi::xml_node n : ends)
+            if (!start_ids.count(n.attribute("w:id").value())) marks.ends += node_xml(n);
+    }
+    return marks;
+}
 
 int TableEdit::row_count() const { return template_rows() + static_cast<int>(appended_.size()); }
 
@@ -126,74 +161,79 @@ bool TableEdit::changed() const {
     return added_columns_ > 0 || !written_.empty() || !appended_.empty();
 }
 
+void TableEdit::write_cell(XmlSink& sink, pugi::xml_node tc, const CellProto& proto,
+                           const std::string& text) {
+    std::string& out = sink.buffer();
+    if (tc) append_start_tag(out, tc);
+    else out += "<w:tc>";
+    out += proto.tcpr;
+    // Range marks whose other end lies outside the cell stay, around the new text.
+    RangeMarks marks = outside_range_marks(tc);
+    const std::size_t first_paragraph = out.size() + std::string_view("<w:p>").size() + proto.ppr.size();
+    append_paragraphs(out, text, proto.ppr, proto.rpr);
+    if (!marks.ends.empty()) out.insert(out.size() - std::string_view("</w:p>").size(), marks.ends);
+    if (!marks.starts.empty()) out.insert(first_paragraph, marks.starts);
+    out += "</w:tc>";
+    sink.check();
+}
+
 void TableEdit::write_row(XmlSink& sink, int row) const {
     pugi::xml_node tr = info_->rows[row];
     const auto& cells = info_->cells[row];
-    std::string& out = sink.buffer();
-    append_start_tag(out, tr);
-    int column = 0;
-    auto write_cell = [&](pugi::xml_node tc, const CellProto& proto, const std::string& text) {
-        if (tc) append_start_tag(out, tc);
-        else out += "<w:tc>";
-        out += proto.tcpr;
-        append_paragraphs(out, text, proto.ppr, proto.rpr);
-        out += "</w:tc>";
-    };
-    for (pugi::xml_node child : tr.children()) {
-        if (std::string_view(child.name()) != "w:tc") {
-            sink.print(child);
-            continue;
-        }
-        auto it = written_.find(cell_key(row, column++));
-        if (it == written_.end()) sink.print(child);
-        else write_cell(child, proto_of(child, CopyFor::SameCell), it->second);
+    Replacements replaced;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        auto it = written_.find(cell_key(row, static_cast<int>(c)));
+        if (it == written_.end()) continue;
+        pugi::xml_node tc = cells[c];
+        replaced[tc.internal_object()] = [&sink, tc, &text = it->second] {
+            write_cell(sink, tc, proto_of(tc, CopyFor::SameCell), text);
+        };
     }
+    append_start_tag(sink.buffer(), tr);
+    print_children(sink, tr, replaced);
     if (added_columns_ > 0 && !cells.empty()) {
         CellProto proto = proto_of(cells.back(), CopyFor::NewColumn);
+        int column = static_cast<int>(cells.size());
         for (int i = 0; i < added_columns_; ++i, ++column) {
             auto it = written_.find(cell_key(row, column));
-            write_cell({}, proto, it == written_.end() ? std::string() : it->second);
+            write_cell(sink, {}, proto, it == written_.end() ? std::string() : it->second);
         }
     }
-    out += "</w:tr>";
+    sink.buffer() += "</w:tr>";
     sink.check();
+}
+
+void TableEdit::write_grid(XmlSink& sink, pugi::xml_node grid) const {
+    std::string& out = sink.buffer();
+    append_start_tag(out, grid);
+    for (pugi::xml_node col : grid.children()) sink.print(col);
+    for (int i = 0; i < added_columns_; ++i) {
+        out += "<w:gridCol";
+        if (!info_->last_grid_width.empty()) out += " w:w=\"" + info_->last_grid_width + "\"";
+        out += "/>";
+    }
+    out += "</w:tblGrid>";
 }
 
 void TableEdit::write(XmlSink& sink) const {
     pugi::xml_node tbl = info_->tbl;
+    Replacements replaced;
+    pugi::xml_node grid = tbl.child("w:tblGrid");
+    if (grid && added_columns_ > 0) replaced[grid.internal_object()] = [this, &sink, grid] { write_grid(sink, grid); };
+    std::vector<bool> row_written(info_->rows.size(), added_columns_ > 0);
+    for (const auto& entry : written_) row_written[entry.first >> 32] = true;
+    for (std::size_t r = 0; r < row_written.size(); ++r)
+        if (row_written[r])
+            replaced[info_->rows[r].internal_object()] = [this, &sink, r] { write_row(sink, static_cast<int>(r)); };
     append_start_tag(sink.buffer(), tbl);
-    int row = 0;
-    for (pugi::xml_node child : tbl.children()) {
-        std::string_view name = child.name();
-        if (name == "w:tr") {
-            write_row(sink, row++);
-        } else if (name == "w:tblGrid" && added_columns_ > 0) {
-            append_start_tag(sink.buffer(), child);
-            for (pugi::xml_node col : child.children()) sink.print(col);
-            for (int i = 0; i < added_columns_; ++i) {
-                sink.buffer() += "<w:gridCol";
-                if (!info_->last_grid_width.empty())
-                    sink.buffer() += " w:w=\"" + info_->last_grid_width + "\"";
-                sink.buffer() += "/>";
-            }
-            sink.buffer() += "</w:tblGrid>";
-        } else {
-            sink.print(child);
-        }
-    }
+    print_children(sink, tbl, replaced);
     static const std::string kEmpty;
     for (const auto& texts : appended_) {
-        std::string& out = sink.buffer();
-        out += "<w:tr>";
-        out += proto_->trpr;
-        for (std::size_t c = 0; c < proto_->cells.size(); ++c) {
-            const CellProto& cell = proto_->cells[c];
-            out += "<w:tc>";
-            out += cell.tcpr;
-            append_paragraphs(out, c < texts.size() ? texts[c] : kEmpty, cell.ppr, cell.rpr);
-            out += "</w:tc>";
-        }
-        out += "</w:tr>";
+        sink.buffer() += "<w:tr>";
+        sink.buffer() += proto_->trpr;
+        for (std::size_t c = 0; c < proto_->cells.size(); ++c)
+            write_cell(sink, {}, proto_->cells[c], c < texts.size() ? texts[c] : kEmpty);
+        sink.buffer() += "</w:tr>";
         sink.check();
     }
     sink.buffer() += "</w:tbl>";

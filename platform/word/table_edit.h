@@ -1,6 +1,8 @@
 // The changes a document makes to one top-level table of its template, kept compactly: texts of
 // written cells, columns added, and appended rows as a shared row prototype plus their texts.
-// The table is serialised from the template's XML and these changes at save time.
+// The table is serialised from the template's XML and these changes at save time. Rows and cells
+// are the index's (content controls looked through); appended rows go after the last child of
+// the table, added cells after the last child of each row.
 // Threads: part of its document, used by the document's thread only.
 #pragma once
 
@@ -26,7 +28,7 @@ public:
     int column_count() const;
     void add_row();
     void add_column();
-    // Cells are numbered from 1 as Word numbers them: the c-th w:tc of row r.
+    // Cells are numbered from 1 as Word numbers them: the c-th cell of row r (row_cells).
     std::string text(int row, int column) const;
     void set_text(int row, int column, std::string cleaned_text);
     // Throws unless (row, column) is a cell that can be addressed.
@@ -49,7 +51,15 @@ private:
     // cell of a new row (merges dropped), a cell of a new column (merges and spans dropped).
     enum class CopyFor { SameCell, NewRow, NewColumn };
     static CellProto proto_of(pugi::xml_node tc, CopyFor use);
+    // Range starts and ends (bookmarks, comments) in a cell whose other end lies outside it.
+    struct RangeMarks {
+        std::string starts, ends;
+    };
+    static RangeMarks outside_range_marks(pugi::xml_node tc);
+    // A cell with new text: tc's own tag and properties (a new w:tc when tc is empty).
+    static void write_cell(XmlSink& sink, pugi::xml_node tc, const CellProto& proto, const std::string& text);
     void write_row(XmlSink& sink, int row) const;
+    void write_grid(XmlSink& sink, pugi::xml_node grid) const;
 
     const TableInfo* info_;
     int number_;

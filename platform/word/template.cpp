@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view kAttachedTemplateRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/attachedTemplate";
+constexpr std::string_view kCorePropertiesRel =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -87,6 +89,18 @@ std::string related_part(const Package& package, const std::string& source_part,
             return resolve_target(folder_of(source_part), rel.attribute("Target").value());
     }
     return "";
+}
+
+// Appends a relationship with an Id not yet taken (id, then id1, id11, ...) and returns the Id.
+std::string add_relationship(pugi::xml_document& rels, std::string id, std::string_view type,
+                             const std::string& target) {
+    pugi::xml_node root = rels.document_element();
+    while (root.find_child_by_attribute("Relationship", "Id", id.c_str())) id += "1";
+    pugi::xml_node rel = root.append_child("Relationship");
+    rel.append_attribute("Id").set_value(id.c_str());
+    rel.append_attribute("Type").set_value(std::string(type).c_str());
+    rel.append_attribute("Target").set_value(target.c_str());
+    return id;
 }
 
 std::string file_uri(const std::string& path) {
@@ -211,6 +225,18 @@ void Template::find_main_part() {
 }
 
 void Template::make_document_parts() {
+    const Package& p = *package_;
+    pugi::xml_document types = parse_part(p, "[Content_Types].xml");
+    bool types_changed = false;
+    if (become_document_type(types)) {
+        types_changed = true;
+        link_settings_to_template(types);
+    }
+    if (find_core_part(types)) types_changed = true;
+    if (types_changed) replaced_[p.entry("[Content_Types].xml")->name] = print_part(types);
+}
+
+bool Template::become_document_type(pugi::xml_document& types) {
     static const std::pair<std::string_view, std::string_view> kDocumentTypes[] = {
         {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
          "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
@@ -220,65 +246,81 @@ void Template::make_document_parts() {
     std::string document_type;
     for (const auto& [from, to] : kDocumentTypes)
         if (main_content_type_ == from) document_type = to;
-    if (document_type.empty()) return;
+    if (document_type.empty()) return false;
     was_template_ = true;
-
-    const Package& p = *package_;
-    pugi::xml_document types = parse_part(p, "[Content_Types].xml");
     std::string folded = fold_part_name(main_part_);
     for (pugi::xml_node o : types.document_element().children("Override"))
         if (fold_part_name(o.attribute("PartName").value()) == folded)
             o.attribute("ContentType").set_value(document_type.c_str());
+    return true;
+}
 
-    // The new document keeps a link to the template it was made from.
+// The new document keeps a link to the template it was made from.
+void Template::link_settings_to_template(pugi::xml_document& types) {
+    const Package& p = *package_;
     std::string settings = related_part(p, main_part_, "/settings");
-    if (!settings.empty() && p.has(settings)) {
-        settings = p.entry(settings)->name;
-        pugi::xml_document xml = parse_part(p, settings);
-        pugi::xml_node root = xml.document_element();
-        std::string rels_name = rels_of(settings);
-        if (p.has(rels_name)) rels_name = p.entry(rels_name)->name;
-        // A relationship may name any part as the settings, even the main document: only a real
-        // settings part takes the link, and the main document is never rewritten for it.
-        if (std::string_view(root.name()) == "w:settings" && rels_name != main_part_ &&
-            !root.child("w:attachedTemplate")) {
-            pugi::xml_document rels;
-            if (p.has(rels_name)) {
-                rels = parse_part(p, rels_name);
-            } else {
-                rels.append_child("Relationships").append_attribute("xmlns").set_value(kRelNs.data());
-            }
-            pugi::xml_node rels_root = rels.document_element();
-            std::string id = "rIdAttachedTemplate";
-            while (rels_root.find_child_by_attribute("Relationship", "Id", id.c_str())) id += "1";
-            pugi::xml_node rel = rels_root.append_child("Relationship");
-            rel.append_attribute("Id").set_value(id.c_str());
-            rel.append_attribute("Type").set_value(kAttachedTemplateRel.data());
-            rel.append_attribute("Target").set_value(file_uri(source_).c_str());
-            rel.append_attribute("TargetMode").set_value("External");
-
-            pugi::xml_node after;
-            for (pugi::xml_node c : root.children())
-                if (precedes_attached_template(c.name())) after = c;
-            pugi::xml_node link = after ? root.insert_child_after("w:attachedTemplate", after)
-                                        : root.prepend_child("w:attachedTemplate");
-            if (!root.attribute("xmlns:r"))
-                root.append_attribute("xmlns:r").set_value(
-                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-            link.append_attribute("r:id").set_value(id.c_str());
-            (p.has(rels_name) ? replaced_ : added_)[rels_name] = print_part(rels);
-            replaced_[settings] = print_part(xml);
-
-            pugi::xml_node types_root = types.document_element();
-            if (!types_root.find_child_by_attribute("Default", "Extension", "rels")) {
-                pugi::xml_node d = types_root.prepend_child("Default");
-                d.append_attribute("Extension").set_value("rels");
-                d.append_attribute("ContentType").set_value(
-                    "application/vnd.openxmlformats-package.relationships+xml");
-            }
-        }
+    if (settings.empty() || !p.has(settings)) return;
+    settings = p.entry(settings)->name;
+    pugi::xml_document xml = parse_part(p, settings);
+    pugi::xml_node root = xml.document_element();
+    std::string rels_name = rels_of(settings);
+    if (p.has(rels_name)) rels_name = p.entry(rels_name)->name;
+    // A relationship may name any part as the settings, even the main document: only a real
+    // settings part takes the link, and the main document is never rewritten for it.
+    if (std::string_view(root.name()) != "w:settings" || rels_name == main_part_ ||
+        root.child("w:attachedTemplate"))
+        return;
+    pugi::xml_document rels;
+    if (p.has(rels_name)) {
+        rels = parse_part(p, rels_name);
+    } else {
+        rels.append_child("Relationships").append_attribute("xmlns").set_value(kRelNs.data());
     }
-    replaced_[p.entry("[Content_Types].xml")->name] = print_part(types);
+    std::string id = add_relationship(rels, "rIdAttachedTemplate", kAttachedTemplateRel, file_uri(source_));
+    rels.document_element().last_child().append_attribute("TargetMode").set_value("External");
+
+    pugi::xml_node after;
+    for (pugi::xml_node c : root.children())
+        if (precedes_attached_template(c.name())) after = c;
+    pugi::xml_node link = after ? root.insert_child_after("w:attachedTemplate", after)
+                                : root.prepend_child("w:attachedTemplate");
+    if (!root.attribute("xmlns:r"))
+        root.append_attribute("xmlns:r").set_value(
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    link.append_attribute("r:id").set_value(id.c_str());
+    (p.has(rels_name) ? replaced_ : added_)[rels_name] = print_part(rels);
+    replaced_[settings] = print_part(xml);
+
+    pugi::xml_node types_root = types.document_element();
+    if (!types_root.find_child_by_attribute("Default", "Extension", "rels")) {
+        pugi::xml_node d = types_root.prepend_child("Default");
+        d.append_attribute("Extension").set_value("rels");
+        d.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.relationships+xml");
+    }
+}
+
+// Word gives every document it saves core properties: a template without them gets the part.
+bool Template::find_core_part(pugi::xml_document& types) {
+    const Package& p = *package_;
+    std::string core = related_part(p, "", "/metadata/core-properties");
+    if (!core.empty() && p.has(core)) {
+        core_part_ = p.entry(core)->name;
+        core_xml_ = p.read(core_part_);
+        return false;
+    }
+    core_part_ = "docProps/core.xml";
+    if (p.has(core_part_)) core_part_ = p.entry(core_part_)->name;
+    pugi::xml_document rels = parse_part(p, p.entry("_rels/.rels")->name);
+    add_relationship(rels, "rIdCoreProperties", kCorePropertiesRel, core_part_);
+    replaced_[p.entry("_rels/.rels")->name] = print_part(rels);
+    pugi::xml_node types_root = types.document_element();
+    std::string folded = fold_part_name(core_part_);
+    for (pugi::xml_node o : types_root.children("Override"))
+        if (fold_part_name(o.attribute("PartName").value()) == folded) types_root.remove_child(o);
+    pugi::xml_node o = types_root.append_child("Override");
+    o.append_attribute("PartName").set_value(("/" + core_part_).c_str());
+    o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
+    return true;
 }
 
 }  // namespace scribpak::word

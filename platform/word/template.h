@@ -31,6 +31,11 @@ public:
     const std::shared_ptr<const MainIndex>& main() const { return main_; }
     const std::string& source() const { return source_; }
     bool was_template() const { return was_template_; }
+    // The core properties part a document writes at each save (it may be new, then the template's
+    // relationships and content types are among the replaced parts), and the template's own
+    // ("" when it has none).
+    const std::string& core_part() const { return core_part_; }
+    const std::string& core_xml() const { return core_xml_; }
     // Parts a document writes instead of the template's (by stored name), and parts it adds.
     const std::map<std::string, std::string>& replaced_parts() const { return replaced_; }
     const std::map<std::string, std::string>& added_parts() const { return added_; }
@@ -38,11 +43,17 @@ public:
 private:
     void find_main_part();
     void make_document_parts();
+    // Each changes the content types in place and says whether it did.
+    bool become_document_type(pugi::xml_document& types);
+    void link_settings_to_template(pugi::xml_document& types);
+    bool find_core_part(pugi::xml_document& types);
 
     std::shared_ptr<const Package> package_;
     std::string source_;
     std::string main_part_;
     std::string main_content_type_;
+    std::string core_part_;
+    std::string core_xml_;
     std::shared_ptr<const MainIndex> main_;
     bool was_template_ = false;
     std::map<std::string, std::string> replaced_;

@@ -194,9 +194,11 @@ private:
     }
 };
 
+// A form field, held by its identity: it stays the same field while fields before it go, and
+// using it once it has gone itself raises the error saying where it went.
 class FormField : public WordObject<FormField> {
 public:
-    FormField(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int field)
+    FormField(std::shared_ptr<Server> s, std::weak_ptr<Document> d, Document::FieldId field)
         : WordObject(std::move(s), std::move(d)), field_(field) {}
     std::string_view ClassName() const override { return "FormField"; }
     static const DispatchTable<FormField>& Members() {
@@ -209,29 +211,31 @@ private:
     OleVariant Name(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Name");
         ExpectArgs(args, 0, ClassName(), "Name");
-        return text_variant(document()->field_name(field_));
+        auto doc = document();
+        return text_variant(doc->field_name(doc->field_number(field_)));
     }
     OleVariant Result(InvokeKind kind, Args args) {
         auto doc = document();
         if (kind == InvokeKind::PropertyPut) {
             ExpectArgs(args, 1, ClassName(), "Result");
-            doc->set_field_result(field_, ArgWideString(args, 0));
+            doc->set_field_result(doc->field_number(field_), ArgWideString(args, 0));
             return {};
         }
         ExpectArgs(args, 0, ClassName(), "Result");
-        return text_variant(doc->field_result(field_));
+        return text_variant(doc->field_result(doc->field_number(field_)));
     }
     OleVariant Type(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Type");
         ExpectArgs(args, 0, ClassName(), "Type");
-        switch (document()->field_kind(field_)) {
+        auto doc = document();
+        switch (doc->field_kind(doc->field_number(field_))) {
             case FieldKind::CheckBox: return kFieldFormCheckBox;
             case FieldKind::DropDown: return kFieldFormDropDown;
             case FieldKind::Text: break;
         }
         return kFieldFormTextInput;
     }
-    int field_;
+    Document::FieldId field_;
 };
 
 class FormFields : public WordObject<FormFields> {
@@ -244,7 +248,7 @@ public:
     }
 
 private:
-    // A number selects by position, a string by name (case ignored).
+    // A number selects by position, a string by name (case ignored by Unicode rules).
     OleVariant Item(InvokeKind kind, Args args) {
         expect_read(kind, ClassName(), "Item");
         ExpectArgs(args, 1, ClassName(), "Item");
@@ -255,11 +259,11 @@ private:
             if (number == 0)
                 throw EOleException::Utf8(OleErrorCode::ServerException,
                                           "FormFields.Item: the document has no form field named \"" + name + "\"");
-            return make<FormField>(number);
+            return make<FormField>(doc->field_id(number));
         }
         int number = static_cast<int>(ArgInt(args, 0));
         check_item(ClassName(), "form field", number, doc->field_count());
-        return make<FormField>(number);
+        return make<FormField>(doc->field_id(number));
     }
     static std::string utf8_of(Args args) {
         std::string out;

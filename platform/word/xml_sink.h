@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -39,5 +40,13 @@ private:
 
 // Appends the start tag of an element with its attributes, as `<name a="v"...>`.
 void append_start_tag(std::string& out, pugi::xml_node node);
+
+// Nodes written by a function of their own instead of as they stand.
+using Replacements = std::unordered_map<pugi::xml_node_struct*, std::function<void()>>;
+
+// Writes the children of parent as they stand, except the nodes in replaced, at any depth below
+// it: those are written by their function, and the elements on the way to them are written
+// open (start tag, children, end tag) so that the rest stays as it was.
+void print_children(XmlSink& sink, pugi::xml_node parent, const Replacements& replaced);
 
 }  // namespace scribpak::word

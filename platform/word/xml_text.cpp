@@ -31,6 +31,43 @@ char* put_utf8(char* p, char32_t c) {
     return p;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i] (its code point in c), or 0 when malformed
+// (overlong forms included).
+int decode_utf8(std::string_view s, std::size_t i, char32_t& c) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+        auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (t & 0x3F);
+    }
+    if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)) return 0;
+    return len;
+}
+
+// Appends s to out without its malformed sequences and the characters XML forbids (vertical tab
+// and form feed are kept when layout is true); returns how many were dropped.
+std::size_t clean_utf8(std::string_view s, std::string& out, bool layout) {
+    std::size_t dropped = 0;
+    out.reserve(out.size() + s.size());
+    std::size_t kept = 0;  // start of the text not yet appended, all of it valid
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c = 0;
+        int len = decode_utf8(s, i, c);
+        std::size_t next = i + (len > 0 ? len : 1);
+        if (len == 0 || !allowed(c) || (!layout && (c == 0xB || c == 0xC))) {
+            out.append(s.data() + kept, i - kept);
+            ++dropped;
+            kept = next;
+        }
+        i = next;
+    }
+    out.append(s.data() + kept, s.size() - kept);
+    return dropped;
+}
+
 void append_text_piece(std::string& out, std::string_view piece) {
     if (piece.empty()) return;
     bool preserve = piece.front() == ' ' || piece.back() == ' ';
@@ -65,33 +102,18 @@ std::size_t clean_text(std::u16string_view text, std::string& out) {
     return dropped;
 }
 
-std::size_t clean_text(std::string_view s, std::string& out) {
-    std::size_t dropped = 0;
-    out.reserve(out.size() + s.size());
-    std::size_t kept = 0;  // start of the text not yet appended, all of it valid
+std::size_t clean_text(std::string_view s, std::string& out) { return clean_utf8(s, out, true); }
+
+std::size_t clean_xml_value(std::string_view s, std::string& out) { return clean_utf8(s, out, false); }
+
+std::size_t invalid_utf8_at(std::string_view s) {
+    char32_t c;
     for (std::size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len > 0 && i + len <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            auto t = static_cast<unsigned char>(s[i + k]);
-            ok = (t & 0xC0) == 0x80;
-            c = (c << 6) | (t & 0x3F);
-        }
-        // Overlong forms are malformed too.
-        if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)))
-            ok = false;
-        std::size_t next = i + (ok ? len : 1);
-        if (!ok || !allowed(c)) {
-            out.append(s.data() + kept, i - kept);
-            ++dropped;
-            kept = next;
-        }
-        i = next;
+        int len = decode_utf8(s, i, c);
+        if (len == 0 || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return i;
+        i += len;
     }
-    out.append(s.data() + kept, s.size() - kept);
-    return dropped;
+    return std::string_view::npos;
 }
 
 void append_escaped(std::string& out, std::string_view text) {

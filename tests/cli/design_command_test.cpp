@@ -45,11 +45,14 @@ TEST(DesignCommand, ListsThePaletteAndThePropertiesWithTheirEditors) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"palette\":{\"Tamrek\":[\"TScribix\",\"Tfuncself\"]},\"components\":[", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("{\"name\":\"FILEName\",\"editor\":\"TDOCFileProperty\",\"attributes\":132,"
-                         "\"value\":\"old.doc\"}"),
+                         "\"flags\":[\"paDialog\",\"paRevertable\"],\"value\":\"old.doc\"}"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("{\"name\":\"About\",\"editor\":\"TAboutScribixProp\",\"attributes\":68,"), std::string::npos);
-    EXPECT_NE(r.out.find("{\"name\":\"wordtable\",\"editor\":\"TIntegerProperty\",\"attributes\":136,\"value\":\"1\"}"),
+    EXPECT_NE(r.out.find("{\"name\":\"About\",\"editor\":\"TAboutScribixProp\",\"attributes\":68,"
+                         "\"flags\":[\"paDialog\",\"paReadOnly\"],"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("{\"name\":\"wordtable\",\"editor\":\"TIntegerProperty\",\"attributes\":136,"
+                         "\"flags\":[\"paMultiSelect\",\"paRevertable\"],\"value\":\"1\"}"),
               std::string::npos);
 }
 
@@ -62,7 +65,8 @@ TEST(DesignCommand, LoadsAFormAndAFormOfItsOwnClass) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_NE(r.out.find("{\"name\":\"Form1\",\"class\":\"" + className + "\",\"properties\":["), std::string::npos)
             << r.out;
-        EXPECT_NE(r.out.find("{\"name\":\"Left\",\"editor\":\"TIntegerProperty\",\"attributes\":136,\"value\":\"192\"}"),
+        EXPECT_NE(r.out.find("{\"name\":\"Left\",\"editor\":\"TIntegerProperty\",\"attributes\":136,"
+                             "\"flags\":[\"paMultiSelect\",\"paRevertable\"],\"value\":\"192\"}"),
                   std::string::npos)
             << r.out;
         EXPECT_NE(r.out.find("{\"name\":\"Scribix1\",\"class\":\"TScribix\""), std::string::npos) << r.out;

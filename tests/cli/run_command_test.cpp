@@ -1,23 +1,31 @@
 // scribix run, end to end on the bundled example and on small data made here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/stop_signals.h"
 #include "platform/word/document.h"
+#include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
+#include "tests/db/pg_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/word/fake_program.h"
 
 namespace {
 
+using scribpak::SignalName;
 using scribpak::testing::ScribixChild;
 using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
+using scribpak::word::testing::ScopedEnv;
 
 const std::string kExample = SCRIBPAK_SOURCE_DIR "/examples/sales/";
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
@@ -139,14 +147,153 @@ TEST(RunCommand, ExitCodesAndReasons) {
     }
 }
 
+// A CSV on standard input, with a record shorter than the header: read with empty values and
+// counted in one warning, with the warnings about options that write nothing.
+TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
+    TempDir dir;
+    ScribixChild child({"run", "--template", kReport, "--csv", "-", "--field", "rq=x", "--field", "nope=1",
+                        "--out", dir.file("out"), "--quiet"});
+    child.Answer("a,b,c,d,e\n1,2,3\n4,5,6,7,8\n9\n");
+    ASSERT_EQ(child.Wait(), 0) << child.Error();
+    EXPECT_EQ(Lines(child.Error()),
+              (std::vector<std::string>{
+                  "scribix run: warning: no form field is named 'nope'; --field nope is not written",
+                  "scribix run: warning: table 1 has 3 columns and the dataset 5 fields; these are not written: d, e",
+                  "scribix run: warning: 2 records of standard input have fewer fields than the header (the first "
+                  "on line 2); the missing values are empty"}));
+    auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
+    EXPECT_EQ(doc->row_count(1), 4);
+    EXPECT_EQ(doc->cell_text(1, 2, 3), "3");
+    EXPECT_EQ(doc->cell_text(1, 4, 1), "9");
+    EXPECT_EQ(doc->cell_text(1, 4, 2), "");
+
+    // A longer record stays an error naming its line; no temporary copy of the input is left.
+    std::filesystem::create_directory(dir.file("tmp"));
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir ? tmpdir : "";
+    setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+    ScribixChild longer({"run", "--template", kReport, "--csv", "-", "--out", dir.file("out2"), "--quiet"});
+    if (tmpdir) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    longer.Answer("a,b\n1,2\n3,4,5\n");
+    EXPECT_EQ(longer.Wait(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+    EXPECT_NE(longer.Error().find("'standard input', line 3: it has 3 fields where the header has 2"), std::string::npos)
+        << longer.Error();
+}
+
+TEST(RunCommand, MergeFieldsMatchingNoFormFieldWarns) {
+    TempDir dir;
+    WriteFile(dir.file("data.csv"), "x,y\n1,2\n");
+    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--merge-fields",
+                               "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "scribix run: warning: --merge-fields: no form field is named as a dataset field\n");
+}
+
+// PostgreSQL through libpq's PG* variables (--pg ""), timestamptz in the zone of TZ.
+TEST(RunCommand, PostgresFromTheEnvironmentInTheLocalZone) {
+    scribpak::testing::PgServer server;
+    if (!server.SkipReason().empty()) GTEST_SKIP() << server.SkipReason();
+    ASSERT_EQ(server.Failure(), "");
+    ASSERT_EQ(server.Execute("CREATE TABLE t (at timestamptz, name text);"
+                             "INSERT INTO t VALUES ('2026-01-01 10:00+08', '上海');"),
+              "");
+    TempDir dir;
+    ProcessResult r = run_process("env", {"TZ=Asia/Shanghai", "PGHOST=" + server.SocketDir(), "PGUSER=postgres",
+                                          "PGDATABASE=postgres", SCRIBIX_PATH, "run", "--template", kReport, "--pg", "",
+                                          "--sql", "select at, name from t", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
+    EXPECT_EQ(doc->cell_text(1, 2, 1), "2026-01-01 10:00:00");
+    EXPECT_EQ(doc->cell_text(1, 2, 2), "上海");
+}
+
+void WriteRecords(const std::string& path, int count) {
+    std::ofstream csv(path);
+    csv << "a,b,c\n";
+    for (int i = 0; i < count; ++i) csv << i << ",x" << i << ",y\n";
+}
+
+// Two runs started together into one folder: every document of each is on disk, and each lists
+// exactly its own.
+TEST(RunCommand, ConcurrentRunsIntoOneFolderKeepEveryDocument) {
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 150);
+    const std::vector<std::string> args = {"run", "--template", kReport, "--csv", dir.file("data.csv"),
+                                           "--per-record", "--out", dir.file("out"), "--quiet"};
+    ScribixChild first(args), second(args);
+    ASSERT_EQ(first.Wait(), 0) << first.Error();
+    ASSERT_EQ(second.Wait(), 0) << second.Error();
+    std::set<std::string> listed;
+    for (const ScribixChild* run : {&first, &second}) {
+        const auto lines = Lines(run->Output());
+        EXPECT_EQ(lines.size(), 150u);
+        listed.insert(lines.begin(), lines.end());
+    }
+    EXPECT_EQ(listed.size(), 300u);
+    std::set<std::string> on_disk;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out"))) on_disk.insert(e.path().string());
+    EXPECT_EQ(on_disk, listed);
+}
+
+// Each run lists what it wrote, also files of the same name an earlier run wrote.
+TEST(RunCommand, PreviewListsItsFilesEveryRun) {
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 2);
+    for (int run = 0; run < 2; ++run) {
+        ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--preview",
+                                   "--out", dir.file("out"), "--quiet"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("out") + "/preview/Document1.docx"});
+    }
+}
+
+// --pdf (or SCRIBPAK_PRINT_PDF=1) with a LibreOffice that fails: exit 1 with the reason, the
+// documents listed. A batch that fails during the fill (the 50th document) ends it with the
+// component's message; the last batch fails after it.
+TEST(RunCommand, PdfThatCannotBeMadeFailsTheRun) {
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 60);
+    WriteRecords(dir.file("few.csv"), 3);
+    ScopedEnv soffice("SCRIBPAK_SOFFICE", "/bin/false");
+    struct Case {
+        bool by_flag;
+        std::string csv;
+        std::size_t listed;
+        bool component_message;
+    };
+    for (const Case& c : {Case{true, "data.csv", 50, true}, Case{false, "few.csv", 3, false}}) {
+        ScopedEnv pdf("SCRIBPAK_PRINT_PDF", c.by_flag ? "0" : "1");
+        const std::string out = dir.file(c.csv + ".out");
+        std::vector<std::string> args = {"--template", kReport, "--csv", dir.file(c.csv), "--per-record",
+                                         "--out", out, "--quiet"};
+        if (c.by_flag) args.push_back("--pdf");
+        ProcessResult r = scribix(args);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.err.find("scribix run: LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("您没有安装Microsoft word！") != std::string::npos, c.component_message) << r.err;
+        EXPECT_EQ(Lines(r.out).size(), c.listed) << r.out;
+    }
+}
+
+TEST(RunCommand, PdfsOfEveryDocumentAreListed) {
+    if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 2);
+    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--pdf",
+                               "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string out = dir.file("out");
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out + "/0001-Document1.docx", out + "/0001-Document1.pdf",
+                                                      out + "/0002-Document2.docx", out + "/0002-Document2.pdf"}));
+}
+
 // Ctrl-C during a long fill cancels it at the next record: exit 3, the document kept and listed.
 TEST(RunCommand, InterruptCancelsAndKeepsTheDocument) {
     TempDir dir;
-    {
-        std::ofstream csv(dir.file("big.csv"));
-        csv << "a,b,c\n";
-        for (int i = 0; i < 200000; ++i) csv << i << ",x" << i << ",y\n";
-    }
+    WriteRecords(dir.file("big.csv"), 200000);
     ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", dir.file("out")});
     child.ReadErrorUntil("10%");  // the first progress line: the fill runs
     child.Signal(SIGINT);
@@ -158,6 +305,67 @@ TEST(RunCommand, InterruptCancelsAndKeepsTheDocument) {
     auto doc = Document::open(dir.file("out") + "/0001-Document1.docx");
     EXPECT_GT(doc->row_count(1), 2);
     EXPECT_LT(doc->row_count(1), 200001);
+}
+
+// Names in folder starting with prefix.
+std::vector<std::string> Starting(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Waits (up to five minutes: sanitizer builds are slow) until folder holds a name with prefix.
+void WaitFor(const std::string& folder, const std::string& prefix) {
+    for (int i = 0; i < 300000 && Starting(folder, prefix).empty(); ++i) usleep(1000);
+}
+
+// A signal that ends the run while the document is being saved leaves no temporary file.
+TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
+    TempDir dir;
+    WriteRecords(dir.file("big.csv"), 20000);  // a save that lasts a while
+    // SIGTERM as SIGHUP; SIGINT through the terminal's catcher: the fill is over, nothing to cancel.
+    for (int signal : {SIGTERM, SIGINT}) {
+        const std::string out = dir.file("out" + std::to_string(signal));
+        ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", out, "--quiet"});
+        WaitFor(out, ".0001-Document1.docx.");
+        child.Signal(signal);
+        EXPECT_EQ(child.Wait(), -1) << child.Error();
+        EXPECT_EQ(Starting(out, "."), std::vector<std::string>{}) << SignalName(signal);
+        EXPECT_EQ(Starting(out, "0001-"), std::vector<std::string>{});  // it was stopped half-way
+    }
+}
+
+// Ctrl-C or SIGTERM while LibreOffice converts a batch: LibreOffice is stopped, its folders
+// are removed, the documents written are listed; Ctrl-C exits 3, SIGTERM ends the run as it does.
+TEST(RunCommand, SignalDuringAConversionStopsLibreOfficeAndCleansUp) {
+    if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    WriteRecords(dir.file("data.csv"), 60);  // the first batch of PDFs is made at record 50
+    for (int signal : {SIGINT, SIGTERM}) {
+        const std::string out = dir.file("out" + std::to_string(signal));
+        const std::string tmp = dir.file("tmp" + std::to_string(signal));
+        std::filesystem::create_directory(tmp);
+        ScopedEnv tmpdir("TMPDIR", tmp);
+        ScribixChild child({"run", "--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--pdf",
+                            "--out", out, "--quiet"});
+        WaitFor(out, ".scribpak-convert-");
+        WaitFor(tmp, "scribpak-soffice-");
+        usleep(300000);  // LibreOffice has started
+        child.Signal(signal);
+        EXPECT_EQ(child.Wait(), signal == SIGINT ? 3 : -1) << child.Error();
+        EXPECT_NE(child.Error().find("stopped by " + SignalName(signal)), std::string::npos) << child.Error();
+        EXPECT_EQ(Lines(child.Output()).size(), 50u);
+        EXPECT_EQ(Starting(out, "."), std::vector<std::string>{});
+        EXPECT_EQ(Starting(tmp, ""), std::vector<std::string>{});
+        // No LibreOffice of this run is left: each names its profile in its arguments.
+        for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream cmdline(proc.path() / "cmdline");
+            std::string text((std::istreambuf_iterator<char>(cmdline)), {});
+            EXPECT_EQ(text.find(tmp), std::string::npos) << proc.path();
+        }
+    }
 }
 
 }  // namespace

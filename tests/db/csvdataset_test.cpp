@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Rows;
-using testing::TempDir;
+using scribpak::testing::TempDir;
 using testing::Walk;
 
 struct CsvFile : ::testing::Test {
@@ -91,6 +91,20 @@ TEST_F(CsvFile, EmptyAndRepeatedHeaderNames) {
     EXPECT_EQ(FieldNames(), (std::vector<AnsiString>{"name", "Field2", "name_1", "Name_2", "Field2_1"}));
 }
 
+TEST_F(CsvFile, ShortRecordsReadTheirMissingValuesEmptyAndAreCounted) {
+    Write("a,b,c\n1,2,3\n4\n\"multi\nline\",5\n6,7,8\n");
+    csv.Open();
+    std::vector<std::string> rows;
+    for (csv.First(); !csv.Eof(); csv.Next())
+        rows.push_back(csv.Fields(0)->AsString().ToUtf8() + "|" + csv.Fields(1)->AsString().ToUtf8() + "|" +
+                       csv.Fields(2)->AsString().ToUtf8());
+    EXPECT_EQ(rows, (std::vector<std::string>{"1|2|3", "4||", "multi\nline|5|", "6|7|8"}));
+    EXPECT_EQ(csv.ShortRecords(), 2);
+    EXPECT_EQ(csv.FirstShortLine(), 3);
+    csv.First();  // a new walk counts again
+    EXPECT_EQ(csv.ShortRecords(), 0);
+}
+
 TEST_F(CsvFile, MalformedRowsNameTheirLine) {
     struct Case {
         const char* bytes;
@@ -101,7 +115,7 @@ TEST_F(CsvFile, MalformedRowsNameTheirLine) {
         {"a,b\n1,\"x\"y\n", {"line 2", "follows the closing quote"}},
         {"a,b\n1,x\"y\n", {"line 2", "quote inside a field"}},
         {"a,b\n1,2\n3,4,5\n", {"line 3", "3 fields where the header has 2"}},
-        {"a,b\n\"multi\nline\",2\n3\n", {"line 4", "1 field where the header has 2"}},
+        {"a,b\n\"multi\nline\",2\n3,4,\n", {"line 4", "3 fields where the header has 2"}},
         {"a\nok\n\xFF\xFE\n", {"line 3", "not valid UTF-8"}},
         {"a\nok\n\xE5\x8C", {"line 3", "not valid UTF-8"}},  // cut in the middle of a character
         {"", {"no header row"}},

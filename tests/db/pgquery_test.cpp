@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,33 @@ protected:
 
 PgServer* PgOrders::server = nullptr;
 std::string PgOrders::setupError;
+
+// timestamptz in this machine's zone unless the connection chose one; an empty ConnInfo takes
+// libpq's PG* variables.
+TEST_F(PgOrders, TimestampsWithZoneInTheLocalZone) {
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    setenv("TZ", "Asia/Shanghai", 1);
+    setenv("PGHOST", server->SocketDir().c_str(), 1);
+    setenv("PGUSER", "postgres", 1);
+    setenv("PGDATABASE", "postgres", 1);
+    struct Case {
+        std::string conninfo;
+        const char* shown;
+    };
+    for (const Case& c : {Case{server->ConnInfo(), "2026-01-01 10:00:00"},
+                          Case{"", "2026-01-01 10:00:00"},
+                          Case{server->ConnInfo() + " options='-c TimeZone=UTC'", "2026-01-01 02:00:00"}}) {
+        query.setConnInfo(AnsiString(c.conninfo));
+        query.setSQL("SELECT '2026-01-01 10:00+08'::timestamptz AS t");
+        query.Open();
+        EXPECT_EQ(query.Fields(0)->AsString(), c.shown) << c.conninfo;
+        query.Close();
+    }
+    for (const char* name : {"PGHOST", "PGUSER", "PGDATABASE"}) unsetenv(name);
+    if (old_tz) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+}
 
 TEST_F(PgOrders, FieldTypesAndValues) {
     query.setSQL("SELECT * FROM orders ORDER BY id;");

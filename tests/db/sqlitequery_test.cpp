@@ -17,7 +17,7 @@ namespace scribpak {
 namespace {
 
 using testing::Rows;
-using testing::TempDir;
+using scribpak::testing::TempDir;
 using testing::Walk;
 
 void Execute(const std::string& path, const char* sql) {

@@ -55,7 +55,7 @@ protected:
     }
 
     TDesignHost host;
-    testing::TempDir temp;
+    scribpak::testing::TempDir temp;
     const std::filesystem::path dir = temp.fs_path();
 };
 

@@ -1,5 +1,7 @@
 // TScribix's writers: settablevalue, setformfiledvalue, addtablerows, addtablecols.
 #include "report_fixture.h"
+#include "tests/support/docx.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak::testing {
 namespace {
@@ -40,6 +42,34 @@ TEST_F(WriteTest, FormFieldOfAnUnknownNameIsLeftAlone) {
     EXPECT_EQ(Doc()->field_result(1), "date");
     EXPECT_EQ(Doc()->field_result(2), "title");
     EXPECT_TRUE(Messages().empty());
+}
+
+// A cell written over a form field takes the field with it; every form-field operation goes on
+// working on the others, names in any case, and the document holds what they say.
+TEST_F(WriteTest, CellOverAFieldThenEveryFormFieldOperation) {
+    TempDir dir;
+    const std::string path = dir.file("fields.docx");
+    write_docx_with_body(
+        path, "<w:tbl><w:tr>" + cell(text_field("rq", "date")) + "</w:tr></w:tbl><w:p>" +
+                  text_field("Сумма", "sum") + text_field("Title", "title") + "</w:p>");
+    scribix->setFILEName(AnsiString::FromUtf8(path));
+    scribix->settablevalue(1, 1, 1, "2026-12-24");
+    EXPECT_EQ(scribix->getformfieldscount(), 2);
+    std::unique_ptr<TStringList> names(scribix->getformfields());
+    ASSERT_EQ(names->Count(), 2);
+    EXPECT_EQ((*names)[0].ToUtf8(), "Сумма");
+    EXPECT_FALSE(scribix->formfieldexists(OleVariant(AnsiString("rq"))));
+    scribix->setformfiledvalue(OleVariant(AnsiString("rq")), "lost");
+    scribix->setformfiledvalue(OleVariant(AnsiString(u8"СУММА")), "42");
+    scribix->setformfiledvalue(OleVariant(AnsiString("title")), AnsiString(u8"销售"));
+    scribix->managedoc();
+    EXPECT_NE(Messages().back().ToUtf8().find("有变量2个"), std::string::npos) << Messages().back().ToUtf8();
+
+    auto saved = Reopen(Doc()->save_to_bytes());
+    ASSERT_EQ(saved->field_count(), 2);
+    EXPECT_EQ(saved->field_result(1), "42");
+    EXPECT_EQ(saved->field_result(2), "销售");
+    EXPECT_EQ(saved->cell_text(1, 1, 1), "2026-12-24");
 }
 
 TEST_F(WriteTest, RowsAndColumnsAppended) {

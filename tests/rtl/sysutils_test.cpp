@@ -46,7 +46,7 @@ TEST(ExtractFile, DoubleByteTrailIsNotASeparator) {
 
 TEST(FileExists, RegularFilesOnlyWithNonAsciiNames) {
     AcpGuard cp(936);
-    testing::TempDir temp;
+    scribpak::testing::TempDir temp;
     const auto dir = temp.fs_path();
     const auto file = dir / u8"报表.doc";
     std::ofstream(file) << "x";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
 
 namespace scribpak::testing {
@@ -31,6 +32,27 @@ inline std::string docx_with_body(const std::string& body_xml) {
     return build_zip({ZipEntry::deflated("[Content_Types].xml", types),
                       ZipEntry::deflated("_rels/.rels", rels),
                       ZipEntry::deflated("word/document.xml", document)});
+}
+
+inline void write_docx_with_body(const std::string& path, const std::string& body_xml) {
+    write_file(path, docx_with_body(body_xml));
+}
+
+// A legacy text field named name with its result.
+inline std::string text_field(const std::string& name, const std::string& result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + name +
+           "\"/><w:textInput/></w:ffData></w:fldChar></w:r>"
+           "<w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + result +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// A cell and a row of cells, each holding one paragraph of xml.
+inline std::string cell(const std::string& paragraph_xml) {
+    return "<w:tc><w:p>" + paragraph_xml + "</w:p></w:tc>";
+}
+inline std::string text_cell(const std::string& text) {
+    return cell("<w:r><w:t>" + text + "</w:t></w:r>");
 }
 
 }  // namespace scribpak::testing

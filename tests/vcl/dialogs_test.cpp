@@ -22,7 +22,7 @@ protected:
     AnsiString In(const std::string& name) const { return AnsiString::FromUtf8((dir / name).string()); }
 
     HeadlessWidgetset* headless = nullptr;
-    testing::TempDir temp;
+    scribpak::testing::TempDir temp;
     const fs::path dir = temp.fs_path();
 };
 

@@ -123,7 +123,7 @@ TEST(TBitmapTest, DataPropertyAndFiles) {
     copy.setData(glyph.Data());
     ExpectSamePixels(glyph, copy);
 
-    testing::TempDir dir;
+    scribpak::testing::TempDir dir;
     const AnsiString path = AnsiString::FromUtf8(dir.file("glyph.bmp"));
     glyph.SaveToFile(path);
     TBitmap fromFile;

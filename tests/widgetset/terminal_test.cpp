@@ -138,6 +138,34 @@ TEST(TerminalTextTest, GaugeLines) {
     }
 }
 
+// Fitted to a terminal's width: the bar takes what the rest leaves, the rate goes first when
+// the room is short, and no line is longer than the width.
+TEST(TerminalTextTest, LinesFitTheWidth) {
+    TForm form(nullptr);
+    auto* gauge = new TGauge(&form);
+    gauge->setName("jd");
+    gauge->setParent(&form);
+    gauge->setMaxValue(10);
+    gauge->setProgress(3);
+    const ScreenForm snapshot = Snapshot(form);
+    const ScreenControl& jd = *snapshot.Find("jd");
+    EXPECT_EQ(terminal::GaugeLine(jd, 50, "  5.0/s  ETA 0:01"), "[###.......]  30%  record 3 of 10  5.0/s  ETA 0:01");
+    EXPECT_EQ(terminal::GaugeLine(jd, 40, "  5.0/s  ETA 0:01"), "[#####............]  30%  record 3 of 10");
+    EXPECT_EQ(terminal::GaugeLine(jd, 10, ""), "[###.......]  30%  record 3 of 10");  // the narrowest bar
+    EXPECT_EQ(terminal::Fitted("正在进行打印", 7), "正在进");
+    EXPECT_EQ(terminal::Fitted("abc", 0), "abc");
+
+    form.setCaption(u8"正在进行打印");
+    for (const std::string& line : terminal::ProgressLines(Snapshot(form), "(Ctrl-C: 取消)", 20, "  5.0/s"))
+        EXPECT_LE(terminal::DisplayWidth(line), 20) << line;
+}
+
+TEST(TerminalTextTest, RateAndTimeLeftAsPvShowsThem) {
+    EXPECT_EQ(terminal::RateText(152.4, 608), "152/s  ETA 0:04");
+    EXPECT_EQ(terminal::RateText(2.5, 10000), "2.5/s  ETA 1:06:40");
+    EXPECT_EQ(terminal::RateText(40, -1), "40/s");  // the total is not known
+}
+
 TEST_F(TerminalTest, WithoutATerminalProgressIsOneLinePerTenth) {
     Use();
     ProgressWindow w;
@@ -290,7 +318,7 @@ protected:
         dialog.setOptions(dialog.Options() + TOpenOptions{ofPathMustExist, ofFileMustExist});
         Use();
     }
-    testing::TempDir temp;
+    scribpak::testing::TempDir temp;
     const fs::path dir = temp.fs_path();
     TOpenDialog dialog{nullptr};
 };

@@ -80,17 +80,22 @@ TEST(Document, CorpusRoundTrip) {
             EXPECT_EQ(again.cell_text(1, rows + 1, 1), "appended");
         }
 
+        // Only the main part and the document's own properties are written anew.
         const Package& before = tpl->package();
         auto after = Package::open_file(out);
-        EXPECT_EQ(after->part_names().size(), before.part_names().size());
+        EXPECT_TRUE(after->has(tpl->core_part()));
         for (const auto& name : before.part_names()) {
-            if (name == tpl->main_part()) continue;
-            EXPECT_EQ(after->read(name), before.read(name)) << name;
+            if (name == tpl->main_part() || name == tpl->core_part()) continue;
+            auto replaced = tpl->replaced_parts().find(name);
+            EXPECT_EQ(after->read(name), replaced == tpl->replaced_parts().end() ? before.read(name) : replaced->second)
+                << name;
         }
         auto old_body = body_children(before.read(tpl->main_part()));
         auto new_body = body_children(after->read(tpl->main_part()));
         ASSERT_EQ(old_body.size(), new_body.size());
-        const pugi::xml_node first_table = tpl->main()->tables.empty() ? pugi::xml_node() : tpl->main()->tables[0].tbl;
+        // The body child holding the first table: the table itself or a content control around it.
+        pugi::xml_node first_table = tpl->main()->tables.empty() ? pugi::xml_node() : tpl->main()->tables[0].tbl;
+        while (first_table && first_table.parent() != tpl->main()->body) first_table = first_table.parent();
         std::size_t i = 0;
         for (pugi::xml_node n : tpl->main()->body.children()) {
             ASSERT_LT(i, new_body.size());
@@ -102,13 +107,15 @@ TEST(Document, CorpusRoundTrip) {
     }
 }
 
-TEST(Document, UnchangedDocumentCopiesEveryPart) {
+TEST(Document, UnchangedDocumentCopiesEveryPartButItsProperties) {
     TempDir dir;
     auto tpl = Template::open_file(corpus_file("tbl-2x2-table.docx"));
     Document(tpl).save(dir.file("same.docx"));
     auto after = Package::open_file(dir.file("same.docx"));
-    for (const auto& name : tpl->package().part_names())
+    for (const auto& name : tpl->package().part_names()) {
+        if (name == tpl->core_part()) continue;
         EXPECT_EQ(after->raw(*after->entry(name)), tpl->package().raw(*tpl->package().entry(name))) << name;
+    }
 }
 
 TEST(Document, DocumentsShareTheirTemplate) {

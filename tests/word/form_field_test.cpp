@@ -8,6 +8,7 @@
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
+#include "tests/support/docx.h"
 
 namespace scribpak::word {
 namespace {
@@ -95,8 +96,8 @@ TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
     EXPECT_EQ(again.field_result(1), "filled");
 }
 
-// A field inside the result of a text field is removed when that result is written; it is an
-// error to reach it afterwards, not a node that is no longer there.
+// A field inside the result of a text field goes with it when that result is written: it leaves
+// the collection and the fields after it are numbered on.
 TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
     TempDir dir;
     const std::string separator = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
@@ -109,74 +110,86 @@ TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
     ASSERT_EQ(doc.field_count(), 4);
     ASSERT_EQ(doc.field_name(2), "Inner");
     EXPECT_EQ(doc.field_result(2), "inner");
+    const auto inner_id = doc.field_id(2), check_id = doc.field_id(3);
 
     doc.set_field_result(1, std::string_view("outer"));
-    EXPECT_ERROR(
-        doc.set_field_result(2, std::string_view("lost")), EDocumentError,
-        "form field 2 \"Inner\" was in the result of a field written before, and went with it");
-    EXPECT_THROW(doc.field_result(2), EDocumentError);
-    doc.set_field_result(3, std::string_view("1"));
+    EXPECT_EQ(doc.field_count(), 3);
+    EXPECT_EQ(doc.find_field("inner"), 0);
+    EXPECT_EQ(doc.field_name(2), "Check1");
+    EXPECT_EQ(doc.field_number(check_id), 2);
+    EXPECT_ERROR(doc.field_number(inner_id), EDocumentError, "form field 2 \"Inner\" was in the result of a field written before, and went with it");
+    doc.set_field_result(2, std::string_view("1"));
 
     Document again = saved_and_reopened(doc, dir);
     ASSERT_EQ(again.field_count(), 3);
     EXPECT_EQ(again.field_result(1), "outer");
+    EXPECT_EQ(again.field_name(2), "Check1");
     EXPECT_EQ(again.field_result(2), "1");
 }
 
-// A legacy text field named name with its result.
-std::string text_field(const std::string& name, const std::string& result) {
-    return "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + name +
-           "\"/><w:textInput/></w:ffData></w:fldChar></w:r><w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
-           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + result +
-           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-}
-
 // Replacing a cell's text removes the fields in it, nested tables included, whether or not they
-// were written before; they keep their numbers and are an error to reach. Fields elsewhere stay.
+// were written before. The fields after them are numbered on; fields elsewhere keep working, and
+// the saved file has the same fields in the same order.
 TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
     TempDir dir;
-    auto tpl = Template::open_file(edited_copy(
-        dir, "tbl-2x2-table.docx", "word/document.xml", "</w:tbl>",
-        "<w:tr><w:tc><w:p>" + text_field("InCell", "in cell") + "</w:p></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p>" +
-            text_field("Nested", "nested") + "</w:p></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" +
-            text_field("Outside", "outside") + "</w:p>"));
-    auto expect_gone = [](const Document& doc, int field, const std::string& message) {
-        EXPECT_ERROR(doc.field_result(field), EDocumentError, message);
-        EXPECT_THROW(doc.field_name(field), EDocumentError);
-    };
+    const std::string path = dir.file("fields.docx");
+    scribpak::testing::write_docx_with_body(
+        path, "<w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("InCell", "in cell")) +
+                  "<w:tc><w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("Nested", "nested")) +
+                  "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" + scribpak::testing::text_field("Outside", "outside") +
+                  "</w:p>");
+    auto tpl = Template::open_file(path);
 
-    // The cell first, then fields: the removal outlasts the document's own copy of the tree.
+    // The cell first, then every field operation.
     Document first(tpl);
     ASSERT_EQ(first.field_count(), 3);
-    first.set_cell_text(1, 3, 1, std::string_view("written"));
-    first.set_field_result(3, std::string_view("out"));
-    EXPECT_THROW(first.set_field_result(1, std::string_view("lost")), EDocumentError);
-    expect_gone(first, 1, "form field 1 \"InCell\" was in table 1, row 3, column 1, a cell whose text was "
-                          "replaced, and went with that text");
-    EXPECT_EQ(first.field_count(), 3);
-    EXPECT_EQ(first.find_field("incell"), 1);
-    first.set_field_result(2, std::string_view("deep"));
+    const auto in_cell = first.field_id(1), outside = first.field_id(3);
+    first.set_cell_text(1, 1, 1, std::string_view("written"));
+    EXPECT_EQ(first.field_count(), 2);
+    EXPECT_EQ(first.find_field("incell"), 0);
+    EXPECT_EQ(first.find_field("OUTSIDE"), 2);
+    EXPECT_EQ(first.field_number(outside), 2);
+    EXPECT_ERROR(first.field_number(in_cell), EDocumentError, "form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was "
+                                    "replaced, and went with that text");
+    EXPECT_THROW(first.field_name(3), EDocumentError);
+    first.set_field_result(2, std::string_view("out"));
+    first.set_field_result(1, std::string_view("deep"));
 
     Document first_again = saved_and_reopened(first, dir);
     ASSERT_EQ(first_again.field_count(), 2);
     EXPECT_EQ(first_again.field_name(1), "Nested");
     EXPECT_EQ(first_again.field_result(1), "deep");
     EXPECT_EQ(first_again.field_result(2), "out");
-    EXPECT_EQ(first_again.cell_text(1, 3, 1), "written");
+    EXPECT_EQ(first_again.cell_text(1, 1, 1), "written");
 
     // A field written, then its cell (holding a nested table) replaced.
     Document second(tpl);
+    const auto nested = second.field_id(2);
     second.set_field_result(2, std::string_view("deep"));
-    second.set_cell_text(1, 3, 2, std::string_view("over"));
-    expect_gone(second, 2, "form field 2 \"Nested\" was in table 1, row 3, column 2, a cell whose text was "
-                           "replaced, and went with that text");
+    second.set_cell_text(1, 1, 2, std::string_view("over"));
+    EXPECT_ERROR(second.field_number(nested), EDocumentError, "form field 2 \"Nested\" was in table 1, row 1, column 2, a cell whose text was "
+                                    "replaced, and went with that text");
+    ASSERT_EQ(second.field_count(), 2);
     EXPECT_EQ(second.field_result(1), "in cell");
+    EXPECT_EQ(second.field_name(2), "Outside");
 
     Document second_again = saved_and_reopened(second, dir);
     ASSERT_EQ(second_again.field_count(), 2);
     EXPECT_EQ(second_again.field_name(1), "InCell");
     EXPECT_EQ(second_again.field_name(2), "Outside");
-    EXPECT_EQ(second_again.cell_text(1, 3, 2), "over");
+    EXPECT_EQ(second_again.cell_text(1, 1, 2), "over");
+}
+
+// Names match by Unicode case folding, as the component's own name list does.
+TEST(FormFields, NamesInAnyCase) {
+    TempDir dir;
+    const std::string path = dir.file("names.docx");
+    scribpak::testing::write_docx_with_body(path, "<w:p>" + scribpak::testing::text_field("\xd0\xa1\xd1\x83\xd0\xbc\xd0\xbc\xd0\xb0", "") +
+                                            scribpak::testing::text_field("Stra\xc3\x9f" "e", "") + "</w:p>");
+    Document doc(Template::open_file(path));
+    EXPECT_EQ(doc.find_field("\xd0\xa1\xd0\xa3\xd0\x9c\xd0\x9c\xd0\x90"), 1);  // СУММА for Сумма
+    EXPECT_EQ(doc.find_field("STRASSE"), 2);
+    EXPECT_EQ(doc.find_field("\xd0\xa1\xd1\x83\xd0\xbc"), 0);
 }
 
 TEST(FormFields, CheckBoxWithoutSeparatorFromCorpus) {

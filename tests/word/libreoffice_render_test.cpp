@@ -68,7 +68,7 @@ TEST(LibreOfficeRender, Word97TemplateIsConverted) {
 namespace scribpak::word {
 namespace {
 
-TEST(LibreOfficeRender, PrintedPdfsAreMadeInOneBatchAtQuit) {
+TEST(LibreOfficeRender, PrintedPdfsWaitingAtQuitAreMadeThen) {
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     PrintSettings settings;

@@ -94,23 +94,38 @@ protected:
 
 TEST_F(LibreOfficeFake, BatchesInputsAndSplitsSameNames) {
     auto out = libreoffice::convert({dir.file("a/x.docx"), dir.file("a/y.docx"), dir.file("b/x.docx")},
-                                    "pdf", dir.file("out"));
+                                    "txt", dir.file("out"));
     EXPECT_EQ(runs(), 2);
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[1], dir.file("out/y.pdf"));
+    EXPECT_EQ(out[1], dir.file("out/y.txt"));
     EXPECT_EQ(file_contents(out[1]), "a/y.docx");
     // Same output name: the later input wins, as when converting one after the other.
-    EXPECT_EQ(file_contents(dir.file("out/x.pdf")), "b/x.docx");
+    EXPECT_EQ(file_contents(dir.file("out/x.txt")), "b/x.docx");
     // Nothing but the outputs is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("out")), {}), 2);
 }
 
-TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhatSofficeSaid) {
-    EXPECT_ERROR(libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, "pdf",
-                                      dir.file("out")),
-                 EDocumentError,
-                 "LibreOffice could not convert " + dir.file("a/bad.docx") +
-                     " to pdf: Error: source file could not be loaded");
+// Each output is checked; those made are kept and reported even when another one fails.
+TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhy) {
+    struct Case {
+        std::string ext, failing, said;
+        std::vector<std::string> made;
+    };
+    const std::vector<Case> cases = {
+        {"txt", "a/bad.docx", "Error: source file could not be loaded", {dir.file("out/y.txt")}},
+        {"pdf", "a/y.docx", "what it wrote is not a pdf file", {}},  // the fake copies: no PDF
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> made;
+        try {
+            libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, c.ext, dir.file("out"), &made);
+            ADD_FAILURE() << "no error for " << c.ext;
+        } catch (const EDocumentError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "LibreOffice could not convert " + dir.file(c.failing) + " to " + c.ext + ": " + c.said);
+        }
+        EXPECT_EQ(made, c.made);
+    }
     EXPECT_THROW(libreoffice::convert({dir.file("a/none.docx")}, "pdf", dir.file("out")), EDocumentError);
 }
 

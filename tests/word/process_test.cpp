@@ -1,6 +1,8 @@
 #include "platform/word/process.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +25,13 @@ TEST(RunProcess, PassesArgumentsUntouched) {
     auto r = run_process("printf", {"%s|", "a b", "$(touch x)", ";rm -rf /", "*", "'\"", ""});
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.out, "a b|$(touch x)|;rm -rf /|*|'\"||");
+}
+
+TEST(RunProcess, SetsTheGivenEnvironment) {
+    ProcessOptions options;
+    options.environment = {"TMPDIR=/given", "SCRIBPAK_TEST_EXTRA=1"};
+    auto r = run_process("/bin/sh", {"-c", "echo \"$TMPDIR $SCRIBPAK_TEST_EXTRA $PATH\""}, options);
+    EXPECT_EQ(r.out, std::string("/given 1 ") + std::getenv("PATH") + "\n");
 }
 
 TEST(RunProcess, ReportsExitCodeAndStderr) {

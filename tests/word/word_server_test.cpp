@@ -9,9 +9,11 @@
 
 #include "platform/word/libreoffice.h"
 #include "platform/word/package.h"
+#include "platform/word/print_names.h"
 #include "platform/word/template.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
+#include "tests/support/docx.h"
 #include "tests/word/fake_program.h"
 
 namespace scribpak::word {
@@ -31,8 +33,9 @@ struct Word {
         s.mode = PrintMode::Memory;
         return s;
     }
-    OleVariant add(const std::string& corpus_name) {
-        OleVariant path = AnsiString::FromUtf8(corpus_file(corpus_name));
+    OleVariant add(const std::string& corpus_name) { return add_file(corpus_file(corpus_name)); }
+    OleVariant add_file(const std::string& file) {
+        OleVariant path = AnsiString::FromUtf8(file);
         return app.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
     }
 };
@@ -154,6 +157,30 @@ TEST(WordServer, Errors) {
     }
 }
 
+// A form field object stays with its field while fields before it go, and fails with the reason
+// once its own field has gone with the text of a cell.
+TEST(WordServer, FormFieldReferencesFollowTheirField) {
+    TempDir dir;
+    scribpak::testing::write_docx_with_body(dir.file("t.docx"), "<w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("InCell", "a")) +
+                                                          "</w:tr></w:tbl><w:p>" + scribpak::testing::text_field("After", "b") + "</w:p>");
+    Word word;
+    OleVariant doc = word.add_file(dir.file("t.docx"));
+    OleVariant fields = doc.OleFunction("FormFields");
+    OleVariant in_cell = fields.OleFunction("Item", 1);
+    OleVariant after = fields.OleFunction("Item", 2);
+    doc.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 1, 1).OleFunction("Range").OlePropertySet("Text", "x");
+    EXPECT_EQ(fields.OleFunction("Count").AsInteger(), 1);
+    EXPECT_EQ(utf8(fields.OleFunction("Item", 1).OleFunction("Name")), "After");
+    after.OlePropertySet("Result", "written");
+    EXPECT_EQ(utf8(after.OleFunction("Result")), "written");
+    auto [code, message] = failure([&] { in_cell.OleFunction("Name"); });
+    EXPECT_EQ(code, OleErrorCode::ServerException);
+    EXPECT_NE(message.find("form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was replaced"),
+              std::string::npos) << message;
+    EXPECT_NE(failure([&] { fields.OleFunction("Item", "incell"); }).second.find("no form field named \"incell\""),
+              std::string::npos);
+}
+
 TEST(WordServer, QuitDisconnectsEveryReference) {
     Word word;
     OleVariant documents = word.app.OleFunction("Documents");
@@ -212,6 +239,62 @@ TEST(WordServer, PrintsToAFolderInOrder) {
     EXPECT_EQ(Document(Template::open_file(dir.file("out/0008-Document1.docx"))).table_count(), 1);
 }
 
+TEST(PrintNames, SortInPrintOrderAndReadBack) {
+    const std::vector<std::uint64_t> numbers = {1, 9, 10, 999, 9999, 10000, 99999, 100000, 1234567, 18446744073709551615u};
+    std::string previous;
+    for (std::uint64_t n : numbers) {
+        std::string name = print_prefix(n) + "Document1.docx";
+        EXPECT_LT(previous, name);
+        EXPECT_EQ(print_number(name), n) << name;
+        previous = name;
+    }
+    EXPECT_EQ(print_prefix(42), "0042-");
+    EXPECT_EQ(print_prefix(10000), "a10000-");
+    EXPECT_EQ(print_number("12345-old.docx"), 12345u);  // longer numbers without the width letter
+    for (const char* other : {"preview", "x1-a.docx", "-1.docx", "0042.docx", "a-b.docx", "99999999999999999999999-x"})
+        EXPECT_EQ(print_number(other), std::nullopt) << other;
+}
+
+// A folder printed into before: numbering goes on after its highest number, whatever its width.
+TEST(WordServer, PrintNumbersGoOnAfterTheFolder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"9999-x.docx", "a10000-Document1.docx"},
+        {"10000-old.docx", "a10001-Document1.docx"},
+        {"a99999-x.pdf", "b100000-Document1.docx"},
+        {"notes.txt", "0001-Document1.docx"},
+    };
+    for (const auto& [existing, next] : cases) {
+        TempDir dir;
+        PrintSettings settings;
+        settings.print_dir = dir.file("out");
+        std::filesystem::create_directory(settings.print_dir);
+        std::ofstream(dir.file("out/" + existing)) << "earlier run";
+        Word word(settings);
+        word.add("tbl-2x2-table.docx");
+        word.app.OleProcedure("PrintOut");
+        EXPECT_EQ(word.server->written(), std::vector<std::string>{dir.file("out/" + next)}) << existing;
+        EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/" + existing)), "earlier run");
+    }
+}
+
+// A number another run took after this one read the folder is skipped, its file kept.
+TEST(WordServer, PrintingNeverReplacesAFile) {
+    TempDir dir;
+    PrintSettings settings;
+    settings.print_dir = dir.file("out");
+    Word word(settings);
+    word.add("tbl-2x2-table.docx");
+    word.app.OleProcedure("PrintOut");
+    std::ofstream(dir.file("out/0002-Document1.docx")) << "other run";
+    std::ofstream(dir.file("out/0003-Document1.docx")) << "other run";
+    word.app.OleProcedure("PrintOut");
+    EXPECT_EQ(word.server->written(),
+              (std::vector<std::string>{dir.file("out/0001-Document1.docx"), dir.file("out/0004-Document1.docx")}));
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0002-Document1.docx")), "other run");
+    EXPECT_EQ(Document(Template::open_file(dir.file("out/0004-Document1.docx"))).table_count(), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(settings.print_dir), {}), 4);  // no temporary left
+}
+
 TEST(WordServer, UnwritablePrintFolderIsAServerError) {
     TempDir dir;
     std::ofstream(dir.file("plain-file")) << "not a folder";
@@ -242,16 +325,20 @@ TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
     testing::write_script(dir.file("viewer"), "echo \"$@\" > " + dir.file("args.tmp") + "\nmv " + dir.file("args.tmp") +
                                                   " " + dir.file("args") + "\n");
     PrintSettings settings = Word::memory();
-    settings.preview_dir = dir.file("preview");
+    settings.preview_dir = "-view";  // relative, and looks like an option
     settings.viewer = dir.file("viewer");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
     Word word(settings);
     word.add("tbl-2x2-table.docx");
     word.add("dx-LegacyForms.docx");
     word.app.OlePropertySet("Visible", true);
-    // The viewer runs on its own; wait for what it wrote.
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(word.server->written(), (std::vector<std::string>{"-view/Document1.docx", "-view/Document2.docx"}));
+    // The viewer runs on its own; wait for what it wrote. It is given absolute paths.
     for (int i = 0; i < 500 && !std::filesystem::exists(dir.file("args")); ++i) ::usleep(10000);
     EXPECT_EQ(scribpak::testing::file_contents(dir.file("args")),
-              dir.file("preview/Document1.docx") + " " + dir.file("preview/Document2.docx") + "\n");
+              dir.file("-view/Document1.docx") + " " + dir.file("-view/Document2.docx") + "\n");
 }
 
 TEST(WordServer, PrinterModeSendsAPdfToLp) {
@@ -270,6 +357,60 @@ TEST(WordServer, PrinterModeSendsAPdfToLp) {
     EXPECT_EQ(scribpak::testing::file_contents(dir.file("printed.pdf")).substr(0, 5), "%PDF-");
     EXPECT_NE(scribpak::testing::file_contents(dir.file("lp-args")).find("-d office"),
               std::string::npos);
+}
+
+}  // namespace
+}  // namespace scribpak::word
+
+namespace scribpak::word {
+namespace {
+
+PrintSettings pdf_folder(const std::string& folder, std::size_t batch) {
+    PrintSettings settings;
+    settings.print_dir = folder;
+    settings.pdf = true;
+    settings.pdf_batch = batch;
+    return settings;
+}
+
+// The real LibreOffice: the printout that fills a batch makes its PDFs, quit makes the rest.
+TEST(WordServer, PdfsAreMadeInBatchesAsTheyPrint) {
+    if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    Word word(pdf_folder(dir.file("out"), 2));
+    word.add("tbl-2x2-table.docx");
+    for (int i = 0; i < 3; ++i) word.app.OleProcedure("PrintOut");
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0002-Document1.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/0003-Document1.pdf")));
+    word.app.OleProcedure("Quit", false);
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0003-Document1.pdf")).substr(0, 5), "%PDF-");
+    auto written = word.server->written();
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written.size(), 6u);
+    EXPECT_EQ(written[0], dir.file("out/0001-Document1.docx"));
+    EXPECT_EQ(written[1], dir.file("out/0001-Document1.pdf"));
+}
+
+// A failing LibreOffice: the printout that makes the batch raises, naming its document; what is
+// still waiting at the end raises from Quit.
+TEST(WordServer, PdfFailuresRaiseFromPrintOutAndQuit) {
+    TempDir dir;
+    testing::ScopedEnv soffice("SCRIBPAK_SOFFICE", "/bin/false");
+    {
+        Word word(pdf_folder(dir.file("one"), 1));
+        word.add("tbl-2x2-table.docx");
+        auto [code, message] = failure([&] { word.app.OleProcedure("PrintOut"); });
+        EXPECT_EQ(code, OleErrorCode::ServerException);
+        EXPECT_NE(message.find(dir.file("one/0001-Document1.docx") + " to pdf: soffice exited with code 1"),
+                  std::string::npos) << message;
+        EXPECT_EQ(word.server->written(), std::vector<std::string>{dir.file("one/0001-Document1.docx")});
+    }
+    Word word(pdf_folder(dir.file("two"), 5));
+    word.add("tbl-2x2-table.docx");
+    word.app.OleProcedure("PrintOut");
+    auto [code, message] = failure([&] { word.app.OleProcedure("Quit", false); });
+    EXPECT_NE(message.find("0001-Document1.docx to pdf"), std::string::npos) << message;
+    EXPECT_TRUE(word.server->has_quit());
 }
 
 }  // namespace

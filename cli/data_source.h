@@ -1,0 +1,37 @@
+// The dataset that the source flags name, for `scribix run` and `scribix template new`.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/run_options.h"
+#include "platform/db/dataset.h"
+
+namespace scribpak::cli {
+
+// Standard input copied to a temporary file, which a CSV dataset can read more than once (it
+// counts its records, then walks them). The file is removed with this object.
+class StdinCopy {
+public:
+    // Raises EInOutError when the copy cannot be made.
+    StdinCopy();
+    ~StdinCopy();
+    StdinCopy(const StdinCopy&) = delete;
+    StdinCopy& operator=(const StdinCopy&) = delete;
+    const std::string& path() const { return path_; }
+    // The message with the copy's path said as "standard input", as the user gave it.
+    std::string said(std::string message) const;
+
+private:
+    std::string path_;
+};
+
+struct DataSource {
+    TDataSet* data = nullptr;  // owned by the owner given to make_data_source
+    std::unique_ptr<StdinCopy> input;  // with --csv -
+};
+
+// A query or a CSV dataset, not opened yet, owned by owner.
+DataSource make_data_source(const SourceOptions& o, TComponent* owner);
+
+}  // namespace scribpak::cli

@@ -1,0 +1,261 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+namespace scribpak::cli {
+namespace {
+
+constexpr const char* kExitCodes = "Exit status: 0 done, 1 the command failed, 2 bad usage";
+
+// Help in CLI11's layout, with the command's own usage lines at its head.
+class CommandFormatter : public CLI::Formatter {
+public:
+    explicit CommandFormatter(std::string usage) : usage_(std::move(usage)) { column_width(34); }
+    std::string make_usage(const CLI::App*, std::string) const override { return usage_ + "\n"; }
+    const std::string& usage() const { return usage_; }
+
+private:
+    std::string usage_;
+};
+
+CLI::App* command(CLI::App& app, std::string usage, bool& version) {
+    app.formatter(std::make_shared<CommandFormatter>(std::move(usage)));
+    app.allow_extras();  // checked after parsing, so that the error can name them
+    app.add_flag("--version", version, "Print the version and exit");
+    return &app;
+}
+
+CLI::App* subcommand(CLI::App& parent, const char* name, const char* description, std::string usage,
+                     bool& version) {
+    return command(*parent.add_subcommand(name, description), std::move(usage), version);
+}
+
+const CLI::Validator kNotEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("needs a value") : std::string(); }, "",
+    "not empty");
+
+const CLI::Validator kTableNumber(
+    [](const std::string& value) {
+        int n = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (ec == std::errc() && end == value.data() + value.size() && n >= 1) return std::string();
+        return "takes a table number from 1: " + value;
+    },
+    "", "table number");
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// NAME=VALUE options, each given once per pair.
+CLI::Option* add_pairs(CLI::App& app, const char* name, Pairs& into, const char* description) {
+    return app
+        .add_option_function<std::vector<std::string>>(
+            name,
+            [&into, name](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts) {
+                    const auto eq = text.find('=');
+                    if (eq == std::string::npos || eq == 0)
+                        throw CLI::ValidationError(name, "takes NAME=VALUE, not '" + text + "'");
+                    into.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+                }
+            },
+            description)
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+}
+
+// Comma-separated lists, empty items kept (they are errors to report, not to drop).
+CLI::Option* add_list(CLI::App& app, const char* name, std::vector<std::string>& into, const char* description) {
+    return app
+        .add_option_function<std::vector<std::string>>(
+            name,
+            [&into](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts)
+                    for (std::size_t start = 0, end;; start = end + 1) {
+                        end = text.find(',', start);
+                        into.push_back(text.substr(start, end - start));
+                        if (end == std::string::npos) break;
+                    }
+            },
+            description)
+        ->type_name("A,B")
+        ->allow_extra_args(false);
+}
+
+CLI::Option* add_text(CLI::App& app, const char* name, std::string& into, const char* description,
+                      const char* type_name) {
+    return app.add_option(name, into, description)->type_name(type_name)->check(kNotEmpty);
+}
+
+void define_source(CLI::App& app, SourceOptions& o) {
+    const char* group = "Sources";
+    add_text(app, "--db", o.db, "A SQLite database, opened read-only", "FILE")->group(group);
+    add_text(app, "--csv", o.csv, "A CSV file with a header row; - reads standard input", "FILE")->group(group);
+    app.add_option_function<std::string>(
+           "--pg", [&o](const std::string& conninfo) { o.pg = conninfo; },
+           "A PostgreSQL connection text; \"\" uses libpq's PG* variables and service file")
+        ->type_name("CONNINFO")
+        ->group(group);
+    add_text(app, "--sql", o.sql, "The query of --db or --pg", "TEXT")->group(group);
+    add_pairs(app, "--param", o.params, "A parameter :NAME of the query, bound, never spliced in")->group(group);
+    add_text(app, "--encoding", o.encoding, "The encoding of the CSV file (default UTF-8; GBK...)", "NAME")
+        ->group(group);
+}
+
+void define_run(CLI::App& parent, RunOptions& o, bool& version) {
+    CLI::App& run = *subcommand(parent, "run", "Fill a template from a data source and print the documents",
+                                kRunUsage, version);
+    run.add_option("REPORT.dfm", o.report, "A report form file holding a TScribix and its dataset")
+        ->check(kNotEmpty)
+        ->type_name("");
+    add_text(run, "--template", o.templ, "The Word template to fill", "FILE");
+    define_source(run, o);
+    run.add_option_function<std::string>(
+           "--table", [&o](const std::string& n) { o.table = std::stoi(n); },
+           "The template table to fill (default 1)")
+        ->check(kTableNumber)
+        ->type_name("N");
+    run.add_flag("--titles", o.titles, "Write the field names into the title row");
+    run.add_flag("--per-record", o.perRecord, "One document per record");
+    run.add_flag("--preview", o.preview, "Show the documents instead of printing them");
+    add_text(run, "--out", o.out, "Where printed documents go (default out/)", "DIR");
+    run.add_flag("--pdf", o.pdf, "Each printed document also as PDF (needs LibreOffice)");
+    add_text(run, "--printer", o.printer, "Print through CUPS instead", "NAME");
+    add_pairs(run, "--field", o.fields, "A form field written into each document");
+    run.add_flag("--merge-fields", o.mergeFields,
+                 "With --per-record: form fields named as dataset fields get the record's values");
+    run.add_flag("--quiet", o.quiet, "No progress output");
+    run.footer(
+        "Ctrl-C or Esc cancels the fill at the next record; a second Ctrl-C stops at once.\n"
+        "Environment: SCRIBPAK_PRINT, SCRIBPAK_PRINT_DIR, SCRIBPAK_PDF, SCRIBPAK_VIEWER (see the README).\n"
+        "Exit status: 0 done, 1 the report failed, 2 bad usage, 3 cancelled (the documents written so far\n"
+        "are kept and listed)");
+}
+
+void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
+    CLI::App& inspect = *subcommand(parent, "inspect", "Show the tables and form fields of a template",
+                                    "usage: scribix inspect TEMPLATE [--json]", version);
+    inspect.add_option("TEMPLATE", o.templ, "A Word template (.docx, .dotx, .doc...)")->check(kNotEmpty)->type_name("");
+    inspect.add_flag("--json", o.json, "Print JSON instead of text");
+    inspect.footer(kExitCodes);
+}
+
+void define_template(CLI::App& parent, TemplateOptions& o, bool& version) {
+    CLI::App& group = *subcommand(parent, "template", "Make templates", "usage: scribix template new OUT.docx [OPTIONS]",
+                                  version);
+    CLI::App& made = *subcommand(group, "new", "Write a ready template: a heading, form fields and a table",
+                                 "usage: scribix template new OUT.docx [--field-names A,B] "
+                                 "[--columns A,B | SOURCE] [--heading TEXT]",
+                                 version);
+    made.add_option("OUT.docx", o.out, "The template to write; an existing file is not replaced")
+        ->check(kNotEmpty)
+        ->type_name("");
+    add_list(made, "--field-names", o.field_names, "Names of the form fields, comma-separated");
+    add_list(made, "--columns", o.columns, "The title row of the table, comma-separated");
+    add_text(made, "--heading", o.heading, "The heading (default: the file's name without its extension)", "TEXT");
+    define_source(made, o);
+    made.footer("The table's title row comes from --columns or from the fields of the source, with one\n"
+                "empty data row below it, as `scribix run` fills it.\n" +
+                std::string(kExitCodes));
+}
+
+CommandFormatter* formatter_of(const CLI::App& app) {
+    return dynamic_cast<CommandFormatter*>(app.get_formatter().get());
+}
+
+// The command the arguments got to: the last subcommand given, at any depth.
+const CLI::App& deepest(const CLI::App& app) {
+    const std::vector<CLI::App*> given = app.get_subcommands();
+    return given.empty() ? app : deepest(*given.back());
+}
+
+// An argument that no option or command took, said as the user would call it.
+std::string unexpected(const CLI::App& command, const std::vector<std::string>& left) {
+    const std::string& first = left.front();
+    if (first.size() > 1 && first[0] == '-') return "unknown option '" + first + "'";
+    const bool has_commands = !command.get_subcommands([](const CLI::App*) { return true; }).empty();
+    if (has_commands && command.get_subcommands().empty())
+        return "unknown command '" + first + "'";
+    return "unexpected argument '" + first + "'";
+}
+
+// "scribix template new": the names of the command and of the commands above it.
+std::string full_name(const CLI::App& command) {
+    const CLI::App* parent = command.get_parent();
+    return parent ? full_name(*parent) + " " + command.get_name() : command.get_name();
+}
+
+int bad_usage(const CLI::App& command, const std::string& why) {
+    std::fprintf(stderr, "%s\n%s: %s\n", usage_of(command).c_str(), full_name(command).c_str(), why.c_str());
+    return kBadUsage;
+}
+
+}  // namespace
+
+void define_design(CLI::App& app, DesignOptions& o, bool& version) {
+    command(app, "usage: scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]", version);
+    app.description("List the palette and the published properties of a form file's components, or run a "
+                    "property's editor");
+    app.add_option("FORMFILE", o.form_file, "A text form file")->check(kNotEmpty)->type_name("");
+    app.add_flag("--json", o.json, "Print JSON instead of text");
+    add_text(app, "--edit", o.edit, "Run the property's editor and save the form file when it changed",
+             "COMPONENT.PROPERTY");
+    add_text(app, "--package", o.package, "The package to load (default: SCRIBPAK_PACKAGE, else the installed one)",
+             "FILE");
+    app.footer(kExitCodes);
+}
+
+void define_scribix(CLI::App& app, Options& o) {
+    command(app,
+            "usage: scribix --version\n"
+            "       scribix run REPORT.dfm | --template FILE SOURCE [OPTIONS]   (see scribix run --help)\n"
+            "       scribix inspect TEMPLATE [--json]\n"
+            "       scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]\n"
+            "       scribix template new OUT.docx [OPTIONS]",
+            o.version);
+    app.description("Word reports from a template and a dataset");
+    define_run(app, o.run, o.version);
+    define_inspect(app, o.inspect, o.version);
+    define_design(*app.add_subcommand("design", "Show and edit a form file as the design host does"), o.design,
+                  o.version);
+    define_template(app, o.templ, o.version);
+    app.footer("Run 'scribix COMMAND --help' for the options of a command. " + std::string(kExitCodes));
+}
+
+std::string usage_of(const CLI::App& app) {
+    const CommandFormatter* formatter = formatter_of(app);
+    return formatter ? formatter->usage() : "usage: " + full_name(app);
+}
+
+std::optional<int> parse_arguments(CLI::App& app, int argc, const char* const* argv, const bool& version,
+                                   const CallCheck& check) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        const CLI::App& command = deepest(app);
+        std::fputs(command.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--out: 1 required DIR missing" is an option given last, with no value after it.
+        const std::string what = e.what();
+        const auto colon = what.find(": ");
+        const bool missing = colon != std::string::npos && what.ends_with(" missing");
+        return bad_usage(deepest(app), missing ? what.substr(0, colon) + " needs a value" : what);
+    } catch (const CLI::ParseError& e) {
+        return bad_usage(deepest(app), e.what());
+    }
+    const CLI::App& command = deepest(app);
+    for (const CLI::App* c = &command; c; c = c->get_parent())
+        if (const std::vector<std::string> left = c->remaining(); !left.empty()) return bad_usage(*c, unexpected(*c, left));
+    if (version) {
+        std::puts(kVersion);
+        return 0;
+    }
+    if (std::string why = check(command); !why.empty()) return bad_usage(command, why);
+    return std::nullopt;
+}
+
+}  // namespace scribpak::cli

@@ -1,0 +1,49 @@
+#include "cli/run_warnings.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/db/csvdataset.h"
+
+namespace scribpak::cli {
+namespace {
+
+void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning: %s\n", text.c_str()); }
+
+}  // namespace
+
+void warn_about_document(TScribix& s, const RunOptions& o) {
+    const std::unique_ptr<TStringList> names(s.getformfields());
+    for (const auto& [name, value] : o.fields)
+        if (names->IndexOf(AnsiString::FromUtf8(name)) < 0)
+            warn("no form field is named '" + name + "'; --field " + name + " is not written");
+
+    TDataSet& data = *s.Dataset();
+    if (o.mergeFields) {
+        bool matched = false;
+        for (int i = 0; i < data.FieldCount() && !matched; ++i) matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
+        if (!matched) warn("--merge-fields: no form field is named as a dataset field");
+    }
+    if (!s.autoprint()) return;
+    const int table = s.wordtable() == 0 ? 1 : s.wordtable();
+    if (table > s.gettablescount()) return;  // the fill fails on it, and says so
+    const int columns = s.gettablecols(table);
+    if (data.FieldCount() <= columns) return;
+    std::string left;
+    for (int i = columns; i < data.FieldCount(); ++i) left += (left.empty() ? "" : ", ") + data.Fields(i)->FieldName().ToUtf8();
+    warn("table " + std::to_string(table) + " has " + std::to_string(columns) + " columns and the dataset " +
+         std::to_string(data.FieldCount()) + " fields; these are not written: " + left);
+}
+
+void warn_about_short_records(const TDataSet& data, const RunOptions& o) {
+    const auto* csv = dynamic_cast<const TCsvDataSet*>(&data);
+    if (!csv || csv->ShortRecords() == 0) return;
+    const std::string file = o.csv == "-" ? std::string("standard input") : csv->FileName().ToUtf8();
+    const int n = csv->ShortRecords();
+    warn(std::to_string(n) + (n == 1 ? " record" : " records") + " of " + file +
+         (n == 1 ? " has" : " have") + " fewer fields than the header (the first on line " +
+         std::to_string(csv->FirstShortLine()) + "); the missing values are empty");
+}
+
+}  // namespace scribpak::cli

@@ -1,0 +1,159 @@
+#include "platform/word/new_template.h"
+
+#include <set>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/word/package.h"
+#include "platform/word/xml_text.h"
+
+namespace scribpak::word {
+namespace {
+
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kMainNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+constexpr int kTextWidth = 11906 - 2 * 1440;  // A4 less its margins, in twentieths of a point
+// What Word shows in an empty text form field: five en spaces.
+constexpr const char* kEmptyResult = "\u2002\u2002\u2002\u2002\u2002";
+
+std::string content_types() {
+    return std::string(kXmlHead) +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+           "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+           "</Types>";
+}
+
+std::string relationship(const char* type, const char* target) {
+    return std::string(kXmlHead) +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/" + type + "\" Target=\"" + target +
+           "\"/></Relationships>";
+}
+
+std::string styles() {
+    const std::string border = " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
+    std::string borders;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        borders += std::string("<w:") + side + border;
+    return std::string(kXmlHead) + "<w:styles " + kMainNs + ">" +
+           "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" "
+           "w:eastAsia=\"SimSun\" w:cs=\"Times New Roman\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/>"
+           "<w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\"/></w:rPr></w:rPrDefault>"
+           "<w:pPrDefault><w:pPr><w:spacing w:after=\"120\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+           "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+           "<w:qFormat/></w:style>"
+           "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+           "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/>"
+           "<w:spacing w:before=\"240\" w:after=\"240\"/><w:outlineLvl w:val=\"0\"/></w:pPr>"
+           "<w:rPr><w:b/><w:bCs/><w:sz w:val=\"32\"/><w:szCs w:val=\"32\"/></w:rPr></w:style>"
+           "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
+           "<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/>"
+           "<w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
+           "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
+           "</w:tblPr></w:style>"
+           "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/>"
+           "<w:basedOn w:val=\"TableNormal\"/><w:tblPr><w:tblBorders>" + borders +
+           "</w:tblBorders></w:tblPr></w:style></w:styles>";
+}
+
+std::string cleaned(const std::string& text) {
+    std::string out;
+    clean_text(text, out);
+    return out;
+}
+
+void append_text_run(std::string& out, const std::string& text, const char* rpr = "") {
+    out += "<w:r>";
+    out += rpr;
+    append_run_content(out, text);
+    out += "</w:r>";
+}
+
+// "name: " and a legacy text form field of that name, wrapped in its bookmark as Word writes it.
+void append_field(std::string& out, const std::string& name, int id) {
+    std::string escaped;
+    append_escaped(escaped, name);
+    const std::string bookmark = std::to_string(id);
+    out += "<w:p>";
+    append_text_run(out, name + ": ");
+    out += "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + escaped +
+           "\"/><w:enabled/><w:calcOnExit w:val=\"0\"/><w:textInput/></w:ffData></w:fldChar></w:r>";
+    out += "<w:bookmarkStart w:id=\"" + bookmark + "\" w:name=\"" + escaped + "\"/>";
+    out += "<w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+           "<w:r><w:rPr><w:noProof/></w:rPr><w:t>" + std::string(kEmptyResult) + "</w:t></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    out += "<w:bookmarkEnd w:id=\"" + bookmark + "\"/></w:p>";
+}
+
+void append_row(std::string& out, const std::vector<std::string>& texts, int width, bool title) {
+    out += title ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
+    for (const std::string& text : texts) {
+        out += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(width) + "\" w:type=\"dxa\"/></w:tcPr><w:p>";
+        if (!text.empty()) append_text_run(out, text, title ? "<w:rPr><w:b/><w:bCs/></w:rPr>" : "");
+        out += "</w:p></w:tc>";
+    }
+    out += "</w:tr>";
+}
+
+void append_table(std::string& out, const std::vector<std::string>& columns) {
+    const int width = kTextWidth / static_cast<int>(columns.size());
+    out += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>";
+    for (std::size_t i = 0; i < columns.size(); ++i) out += "<w:gridCol w:w=\"" + std::to_string(width) + "\"/>";
+    out += "</w:tblGrid>";
+    append_row(out, columns, width, true);
+    append_row(out, std::vector<std::string>(columns.size()), width, false);
+    out += "</w:tbl>";
+}
+
+std::string document(const TemplateLayout& layout) {
+    std::string out = std::string(kXmlHead) + "<w:document " + kMainNs + "><w:body>";
+    out += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>";
+    append_text_run(out, cleaned(layout.heading));
+    out += "</w:p>";
+    for (std::size_t i = 0; i < layout.field_names.size(); ++i)
+        append_field(out, cleaned(layout.field_names[i]), static_cast<int>(i));
+    if (!layout.columns.empty()) {
+        std::vector<std::string> columns;
+        for (const std::string& c : layout.columns) columns.push_back(cleaned(c));
+        append_table(out, columns);
+    }
+    // A paragraph ends the body: Word wants one after a table.
+    out += "<w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+           "w:bottom=\"1440\" w:left=\"1440\" w:header=\"851\" w:footer=\"992\" w:gutter=\"0\"/></w:sectPr>"
+           "</w:body></w:document>";
+    return out;
+}
+
+void check_field_names(const std::vector<std::string>& names) {
+    std::set<std::string> seen;
+    for (const std::string& name : names) {
+        if (name.empty()) throw EDocumentError::Utf8("a form field name is empty");
+        std::string folded = name;
+        for (char& c : folded)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!seen.insert(folded).second)
+            throw EDocumentError::Utf8("the form field name '" + name + "' is given twice");
+    }
+}
+
+}  // namespace
+
+void write_new_template(const std::string& path, const TemplateLayout& layout) {
+    check_field_names(layout.field_names);
+    PackageWriter writer(path);
+    writer.add_part("[Content_Types].xml", content_types());
+    writer.add_part("_rels/.rels",
+                    relationship("officeDocument/2006/relationships/officeDocument", "word/document.xml"));
+    writer.add_part("word/_rels/document.xml.rels",
+                    relationship("officeDocument/2006/relationships/styles", "styles.xml"));
+    writer.add_part("word/document.xml", document(layout));
+    writer.add_part("word/styles.xml", styles());
+    writer.commit();
+}
+
+}  // namespace scribpak::word

@@ -1,0 +1,111 @@
+// The conventions of the command line: help and the version on every command, on standard
+// output; errors that name what was wrong, with the usage, on standard error and exit 2; both
+// --opt=value and --opt value; and the bash completion made from the same definitions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/word/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using scribpak::word::ProcessResult;
+using scribpak::word::run_process;
+using scribpak::testing::TempDir;
+
+const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
+
+struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // what standard output starts with ("" for nothing)
+    std::string err;  // a part of standard error ("" for nothing)
+};
+
+TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
+    const std::vector<Case> cases = {
+        {{"-h"}, 0, "Word reports from a template and a dataset\nusage: scribix --version\n", ""},
+        {{"--help"}, 0, "Word reports", ""},
+        {{"run", "-h"}, 0, "Fill a template", ""},
+        {{"run", "--help"}, 0, "Fill a template", ""},
+        {{"run", "--template", kReport, "-h"}, 0, "Fill a template", ""},  // help wins over a missing source
+        {{"inspect", "-h"}, 0, "Show the tables and form fields of a template\nusage: scribix inspect", ""},
+        {{"design", "--help"}, 0, "List the palette", ""},
+        {{"template", "new", "-h"}, 0, "Write a ready template", ""},
+        {{"template", "-h"}, 0, "Make templates", ""},
+        {{"--version"}, 0, "scribix 1.0.0.0\n", ""},
+        {{"run", "--version"}, 0, "scribix 1.0.0.0\n", ""},
+        {{"inspect", "--version"}, 0, "scribix 1.0.0.0\n", ""},
+        {{"design", "--version"}, 0, "scribix 1.0.0.0\n", ""},
+        {{"template", "new", "--version"}, 0, "scribix 1.0.0.0\n", ""},
+        {{"bogus"}, 2, "", "scribix: unknown command 'bogus'"},
+        {{"--jsn"}, 2, "", "scribix: unknown option '--jsn'"},
+        {{"inspect", kReport, "--jsn"}, 2, "", "usage: scribix inspect TEMPLATE [--json]\nscribix inspect: unknown option '--jsn'"},
+        {{"inspect", kReport, "x"}, 2, "", "scribix inspect: unexpected argument 'x'"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--tabel", "2"}, 2, "", "scribix run: unknown option '--tabel'"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--table=x"}, 2, "", "--table: takes a table number from 1: x"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--field", "novalue"}, 2, "", "--field: takes NAME=VALUE"},
+        {{"run", "--template", kReport, "--out"}, 2, "", "scribix run: --out needs a value"},
+        {{"run", "--template", "", "--csv", "a.csv"}, 2, "", "--template: needs a value"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--db", "b.db", "--sql", "x"}, 2, "", "one source"},
+        {{"template", "new", "x.docx", "--columns", "a", "--csv", "a.csv"}, 2, "", "either --columns or a source"},
+        {{"template"}, 2, "", "scribix template: a command is needed: new"},
+        {{"design", "f.dfm", "--edti", "x"}, 2, "", "scribix design: unknown option '--edti'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ProcessResult r = run_process(SCRIBIX_PATH, c.args);
+        EXPECT_EQ(r.exit_code, c.code) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (c.out.empty()) {
+            EXPECT_EQ(r.out, "");
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
+    }
+}
+
+// --opt=value and --opt value reach the command alike.
+TEST(Conventions, ValuesAfterAnEqualsSignOrAsTheNextArgument) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> calls = {
+        {"template", "new", dir.file("a.docx"), "--columns=x,y", "--field-names=f"},
+        {"template", "new", dir.file("b.docx"), "--columns", "x,y", "--field-names", "f"},
+    };
+    for (const std::vector<std::string>& args : calls) {
+        ProcessResult made = run_process(SCRIBIX_PATH, args);
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        ProcessResult r = run_process(SCRIBIX_PATH, {"inspect", "--json", args[2]});
+        EXPECT_EQ(r.out, "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":2}],"
+                         "\"formfields\":[{\"number\":1,\"name\":\"f\",\"kind\":\"text\"}]}\n");
+    }
+}
+
+// The completion script, sourced into bash, completes commands, options and file names.
+TEST(Conventions, BashCompletion) {
+    struct Completion {
+        std::string words;  // the command line so far; the last word is completed
+        std::string expected;
+    };
+    for (const Completion& c : std::vector<Completion>{
+             {"scribix ins", "inspect"},
+             {"scribix template n", "new"},
+             {"scribix run --per", "--per-record"},
+             {"scribix template new x.docx --field-", "--field-names"},
+             {"scribix run --out " SCRIBPAK_SOURCE_DIR "/tests/fixt", SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
+             {"scribix inspect " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},
+         }) {
+        const std::string script = "source " SCRIBIX_COMPLETION "; COMP_WORDS=(" + c.words +
+                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _scribix; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        ProcessResult r = run_process("bash", {"-c", script});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected + "\n") << c.words;
+    }
+}
+
+}  // namespace

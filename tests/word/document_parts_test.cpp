@@ -1,0 +1,83 @@
+#include "platform/word/document_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/word/document.h"
+#include "platform/word/package.h"
+#include "platform/word/template.h"
+#include "tests/word/corpus.h"
+#include "tests/support/temp_dir.h"
+
+namespace scribpak::word {
+namespace {
+
+using testing::corpus_file;
+using scribpak::testing::TempDir;
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+TEST(CoreProperties, TimesRevisionAndPrintDateOfANewDocument) {
+    const std::string from_word =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>Sales</dc:title>"
+        "<dc:creator>Li</dc:creator><cp:lastPrinted>2020-01-02T03:04:05Z</cp:lastPrinted>"
+        "<cp:revision>17</cp:revision><dcterms:created xsi:type=\"dcterms:W3CDTF\">2019-05-06T07:08:00Z</dcterms:created>"
+        "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2020-01-02T03:00:00Z</dcterms:modified></cp:coreProperties>";
+    EXPECT_EQ(core_properties(from_word, "2026-12-24T01:02:03Z"),
+              kDeclaration +
+                  "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                  "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>Sales</dc:title>"
+                  "<dc:creator>Li</dc:creator><cp:revision>1</cp:revision>"
+                  "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2026-12-24T01:02:03Z</dcterms:created>"
+                  "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2026-12-24T01:02:03Z</dcterms:modified>"
+                  "</cp:coreProperties>");
+}
+
+// A template without core properties, or with a part that is not one, gives them whole.
+TEST(CoreProperties, MadeWhenTheTemplateHasNone) {
+    const std::string made =
+        kDeclaration +
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+        "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2026-12-24T01:02:03Z</dcterms:created>"
+        "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2026-12-24T01:02:03Z</dcterms:modified>"
+        "<cp:revision>1</cp:revision></cp:coreProperties>";
+    EXPECT_EQ(core_properties("", "2026-12-24T01:02:03Z"), made);
+    EXPECT_EQ(core_properties("<not closed", "2026-12-24T01:02:03Z"), made);
+    EXPECT_EQ(core_properties("<other/>", "2026-12-24T01:02:03Z"), made);
+    EXPECT_EQ(w3cdtf(0), "1970-01-01T00:00:00Z");
+}
+
+// Saved documents carry the time of their save; one made from a template without the part
+// gets it, related from the package and typed.
+TEST(CoreProperties, SavedDocuments) {
+    TempDir dir;
+    for (const char* name : {"doc-coreprops.docx", "doc-no-coreprops.docx"}) {
+        SCOPED_TRACE(name);
+        auto tpl = Template::open_file(corpus_file(name));
+        const std::string before = w3cdtf(std::time(nullptr));
+        Document(tpl).save(dir.file("out.docx"));
+        const std::string after = w3cdtf(std::time(nullptr));
+        auto saved = Package::open_file(dir.file("out.docx"));
+        const std::string core = saved->read("docProps/core.xml");
+        auto at = core.find("<dcterms:created xsi:type=\"dcterms:W3CDTF\">");
+        ASSERT_NE(at, std::string::npos) << core;
+        std::string created = core.substr(at + 43, 20);
+        EXPECT_TRUE(created >= before && created <= after) << created;
+        EXPECT_NE(core.find("<cp:revision>1</cp:revision>"), std::string::npos) << core;
+        EXPECT_NE(saved->read("_rels/.rels").find("metadata/core-properties\" Target=\"docProps/core.xml\""),
+                  std::string::npos);
+        EXPECT_NE(saved->read("[Content_Types].xml")
+                      .find("PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\""),
+                  std::string::npos);
+        EXPECT_EQ(Document(Template::open_file(dir.file("out.docx"))).table_count(), Document(tpl).table_count());
+    }
+}
+
+}  // namespace
+}  // namespace scribpak::word

@@ -1,0 +1,214 @@
+// Written documents against the WordprocessingML schemas: no corpus document gains a schema error
+// that its template did not have. Parts are read as a reader of the standard namespaces reads
+// them (markup compatibility: ignorable namespaces dropped, AlternateContent resolved), then all
+// are checked by one xmllint run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/word/document.h"
+#include "platform/word/new_template.h"
+#include "platform/word/package.h"
+#include "platform/word/process.h"
+#include "platform/word/template.h"
+#include "tests/word/corpus.h"
+#include "tests/support/temp_dir.h"
+
+namespace scribpak::word {
+namespace {
+
+using scribpak::testing::TempDir;
+
+const std::string kSchemas = std::string(SCRIBPAK_CORPUS_DIR) + "/../../ooxml-schemas";
+const std::string kIsoSchemas = kSchemas + "/ISO-IEC29500-4_2016";
+constexpr const char* kMcNs = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+// The namespaces the schemas describe: what a reader of the standard understands.
+std::set<std::string> understood_namespaces() {
+    std::set<std::string> out{"http://www.w3.org/XML/1998/namespace", kMcNs};
+    for (const auto& e : std::filesystem::directory_iterator(kIsoSchemas)) {
+        pugi::xml_document xsd;
+        if (xsd.load_file(e.path().c_str())) out.insert(xsd.document_element().attribute("targetNamespace").value());
+    }
+    return out;
+}
+
+// Reads a part as markup compatibility says a reader of the understood namespaces does.
+class Compatibility {
+public:
+    explicit Compatibility(std::set<std::string> understood) : understood_(std::move(understood)) {}
+
+    std::string read(const std::string& xml) {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata)) return xml;
+        process(doc.document_element());
+        std::ostringstream out;
+        doc.save(out, "", pugi::format_raw);
+        return out.str();
+    }
+
+private:
+    static std::string uri_of(pugi::xml_node n, std::string_view qualified) {
+        auto colon = qualified.find(':');
+        std::string attr = colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(qualified.substr(0, colon));
+        if (attr == "xmlns:xml") return "http://www.w3.org/XML/1998/namespace";
+        for (; n; n = n.parent())
+            if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
+        return "";
+    }
+    bool ignorable(pugi::xml_node n, std::string_view qualified) {
+        std::string uri = uri_of(n, qualified);
+        return ignorable_.count(uri) && !understood_.count(uri);
+    }
+    bool understood_choice(pugi::xml_node choice) {
+        std::istringstream prefixes(choice.attribute("Requires").value());
+        for (std::string p; prefixes >> p;)
+            if (!understood_.count(uri_of(choice, p + ":x"))) return false;
+        return true;
+    }
+    void process(pugi::xml_node e) {
+        std::istringstream prefixes(e.attribute("mc:Ignorable").value());
+        for (std::string p; prefixes >> p;) ignorable_.insert(uri_of(e, p + ":x"));
+        for (pugi::xml_attribute a = e.first_attribute(); a;) {
+            pugi::xml_attribute next = a.next_attribute();
+            std::string_view name = a.name();
+            if (!name.starts_with("xmlns") && name.find(':') != std::string_view::npos && ignorable(e, name))
+                e.remove_attribute(a);
+            a = next;
+        }
+        for (pugi::xml_node c = e.first_child(); c;) {
+            pugi::xml_node next = c.next_sibling();
+            if (c.type() == pugi::node_element) {
+                if (uri_of(c, c.name()) == kMcNs && std::string_view(c.name()).ends_with(":AlternateContent")) {
+                    pugi::xml_node chosen;
+                    for (pugi::xml_node branch : c.children())
+                        if (!chosen && (std::string_view(branch.name()).ends_with(":Fallback") ||
+                                        (std::string_view(branch.name()).ends_with(":Choice") && understood_choice(branch))))
+                            chosen = branch;
+                    pugi::xml_node first = chosen.first_child();
+                    while (chosen && chosen.first_child()) e.insert_move_before(chosen.first_child(), c);
+                    e.remove_child(c);
+                    if (first) next = first;
+                } else if (ignorable(c, c.name())) {
+                    e.remove_child(c);
+                } else {
+                    process(c);
+                }
+            }
+            c = next;
+        }
+    }
+
+    std::set<std::string> understood_;
+    std::set<std::string> ignorable_;
+};
+
+// A document made from the template as a report makes one: in each table a cell written, a row
+// appended and written; in the last a column added; every text field written.
+std::string written_main(const std::shared_ptr<const Template>& tpl, const TempDir& dir) {
+    Document doc(tpl);
+    for (int t = 1; t <= doc.table_count(); ++t) {
+        for (int r = 1, done = 0; r <= doc.row_count(t) && !done; ++r)
+            for (int c = 1; c <= doc.column_count(t) && !done; ++c) {
+                try {
+                    doc.check_cell(t, r, c);
+                } catch (const EDocumentError&) {
+                    continue;
+                }
+                doc.set_cell_text(t, r, c, std::string_view("written \xe5\x86\x99 & <ok>\rsecond"));
+                done = 1;
+            }
+        if (doc.row_count(t) == 0) continue;
+        if (t == doc.table_count()) doc.add_column(t);
+        doc.add_row(t);
+        try {
+            doc.set_cell_text(t, doc.row_count(t), 1, std::string_view("appended"));
+        } catch (const EDocumentError&) {  // a last row without cells gives a row without cells
+        }
+    }
+    for (int f = doc.field_count(); f >= 1; --f)
+        if (doc.field_kind(f) == FieldKind::Text) doc.set_field_result(f, std::string_view("field\ttext"));
+    doc.save(dir.file("out.docx"));
+    return Package::open_file(dir.file("out.docx"))->read(tpl->main_part());
+}
+
+// The schema errors xmllint reports for each file, without their line numbers.
+std::map<std::string, std::multiset<std::string>> schema_errors(const std::vector<std::string>& files,
+                                                                const TempDir& dir) {
+    std::ofstream(dir.file("wrapper.xsd"))
+        << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:import namespace="
+           "\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" schemaLocation=\""
+        << std::filesystem::absolute(kIsoSchemas + "/wml.xsd").lexically_normal().string() << "\"/></xs:schema>";
+    std::vector<std::string> args{"--nonet", "--noout", "--schema", dir.file("wrapper.xsd")};
+    args.insert(args.end(), files.begin(), files.end());
+    ProcessOptions options;
+    options.max_output = std::size_t(256) << 20;
+    ProcessResult run = run_process("xmllint", args, options);
+    EXPECT_FALSE(run.timed_out);
+    std::map<std::string, std::multiset<std::string>> errors;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        for (const auto& f : files) {
+            if (!line.starts_with(f + ":")) continue;
+            auto after_line = line.find(": ", f.size() + 1);
+            if (after_line != std::string::npos) errors[f].insert(line.substr(after_line + 2));
+        }
+    }
+    return errors;
+}
+
+TEST(Schemas, WrittenDocumentsGainNoSchemaError) {
+    if (!std::filesystem::exists(kIsoSchemas))
+        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
+    ASSERT_FALSE(find_program("xmllint").empty()) << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+    TempDir dir;
+    Compatibility compatibility(understood_namespaces());
+    std::vector<std::pair<std::string, std::string>> pairs;  // template, written
+    std::vector<std::string> files;
+    for (const auto& path : testing::corpus_files()) {
+        SCOPED_TRACE(path);
+        auto tpl = Template::open_file(path);
+        const std::string name = std::filesystem::path(path).stem().string();
+        const std::string before = dir.file(name + ".template.xml"), after = dir.file(name + ".written.xml");
+        std::ofstream(before, std::ios::binary) << compatibility.read(tpl->package().read(tpl->main_part()));
+        std::ofstream(after, std::ios::binary) << compatibility.read(written_main(tpl, dir));
+        pairs.emplace_back(before, after);
+        files.push_back(before);
+        files.push_back(after);
+    }
+    auto errors = schema_errors(files, dir);
+    for (const auto& [before, after] : pairs) {
+        std::multiset<std::string> gained = errors[after];
+        for (const auto& e : errors[before])
+            if (auto it = gained.find(e); it != gained.end()) gained.erase(it);
+        for (const auto& e : gained) ADD_FAILURE() << after << ": " << e;
+    }
+}
+
+// A template written from nothing is valid as it stands: its main part and its styles.
+TEST(Schemas, NewTemplatesAreValid) {
+    if (!std::filesystem::exists(kIsoSchemas))
+        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
+    ASSERT_FALSE(find_program("xmllint").empty()) << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+    TempDir dir;
+    TemplateLayout layout{"客户 & <orders>", {"rq", "标题"}, {"编号", "客户", "城市"}};
+    write_new_template(dir.file("new.docx"), layout);
+    auto package = Package::open_file(dir.file("new.docx"));
+    std::vector<std::string> files;
+    for (const char* part : {"word/document.xml", "word/styles.xml"}) {
+        files.push_back(dir.file(std::filesystem::path(part).filename().string()));
+        std::ofstream(files.back(), std::ios::binary) << package->read(part);
+    }
+    for (const auto& [file, errors] : schema_errors(files, dir))
+        for (const auto& e : errors) ADD_FAILURE() << file << ": " << e;
+}
+
+}  // namespace
+}  // namespace scribpak::word
