@@ -37,7 +37,7 @@ constexpr int kCancelled = 3;
 
 AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 
-void RegisterReportClasses() {
+void register_report_classes() {
     for (const TClassInfo* cls : {&TDataModule::ClassInfo(), &TScribix::ClassInfo(),
                                   &TSQLiteQuery::ClassInfo(), &TCsvDataSet::ClassInfo(),
                                   &TPgQuery::ClassInfo(), &TMemDataSet::ClassInfo()})
@@ -51,7 +51,7 @@ struct Report {
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
 };
 
-Report FromFlags(const RunOptions& o) {
+Report report_from_flags(const RunOptions& o) {
     Report r{std::make_unique<TDataModule>(nullptr)};
     DataSource source = make_data_source(o, r.root.get());
     r.input = std::move(source.input);
@@ -64,7 +64,7 @@ Report FromFlags(const RunOptions& o) {
 }
 
 // A relative path in a form file is taken from the form file's folder.
-void ResolveRelativePaths(TComponent& c, const fs::path& base) {
+void resolve_relative_paths(TComponent& c, const fs::path& base) {
     // Property names are case-insensitive: FILEName and FileName are one name.
     for (const char* prop : {"FILEName", "DatabaseName"}) {
         const TPropInfo* info = c.ClassType().FindProperty(prop);
@@ -75,13 +75,13 @@ void ResolveRelativePaths(TComponent& c, const fs::path& base) {
     }
 }
 
-Report FromFormFile(const std::string& file) {
+Report report_from_form_file(const std::string& file) {
     Report r{ReadFormText(ReadFormFileText(Ansi(file)), false)};
     const fs::path base = fs::path(file).parent_path();
     std::vector<TComponent*> all{r.root.get()};
     for (int i = 0; i < r.root->ComponentCount(); ++i) all.push_back(r.root->Components(i));
     for (TComponent* c : all) {
-        ResolveRelativePaths(*c, base);
+        resolve_relative_paths(*c, base);
         if (!r.scribix) r.scribix = dynamic_cast<TScribix*>(c);
     }
     if (!r.scribix) throw EReadError::Utf8("the report " + file + " holds no TScribix");
@@ -89,10 +89,10 @@ Report FromFormFile(const std::string& file) {
     return r;
 }
 
-void ApplyFlags(TScribix& s, const RunOptions& o) {
+void apply_flags(TScribix& s, const RunOptions& o) {
     if (o.table) s.setwordtable(*o.table);
     if (o.titles) s.settitleauto(true);
-    if (o.perRecord) s.setpageperrecord(true);
+    if (o.per_record) s.setpageperrecord(true);
     if (o.preview) s.setPreview(true);
 }
 
@@ -100,16 +100,16 @@ void ApplyFlags(TScribix& s, const RunOptions& o) {
 // --merge-fields the current record's values, into each one: varPrint is called right after a
 // document is made and after each value the fill writes, so the first call in a new document
 // does it.
-void WatchDocuments(TScribix& s, const RunOptions& o) {
-    auto lastDocument = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, lastDocument](TScribix* sender, OleVariant&) {
+void watch_documents(TScribix& s, const RunOptions& o) {
+    auto last_document = std::make_shared<const AutomationObject*>(nullptr);
+    s.setvarPrint([&o, last_document](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
-        if (doc == *lastDocument) return;
-        if (!*lastDocument) warn_about_document(*sender, o);
-        *lastDocument = doc;
+        if (doc == *last_document) return;
+        if (!*last_document) warn_about_document(*sender, o);
+        *last_document = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(Ansi(name)), Ansi(value));
-        if (!o.mergeFields) return;
+        if (!o.merge_fields) return;
         TDataSet& data = *sender->Dataset();
         if (data.Eof()) return;
         for (int i = 0; i < data.FieldCount(); ++i)
@@ -120,7 +120,7 @@ void WatchDocuments(TScribix& s, const RunOptions& o) {
 using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
 
 // The files the run's servers wrote, in print order (names sort so).
-std::vector<std::string> WrittenBy(const Servers& servers) {
+std::vector<std::string> written_by(const Servers& servers) {
     std::vector<std::string> files;
     for (const auto& server : *servers)
         files.insert(files.end(), server->written().begin(), server->written().end());
@@ -129,7 +129,7 @@ std::vector<std::string> WrittenBy(const Servers& servers) {
 }
 
 // Makes the PDFs that are still waiting; the reason when one could not be made.
-std::string FlushPdfs(const Servers& servers) {
+std::string flush_pdfs(const Servers& servers) {
     std::string failure;
     for (const auto& server : *servers) {
         try {
@@ -143,7 +143,7 @@ std::string FlushPdfs(const Servers& servers) {
 
 // Registers the engine; the servers it starts are kept in the result, so the run can tell
 // what they wrote and make their PDFs before Word quits.
-Servers RegisterWord(const RunOptions& o) {
+Servers register_word(const RunOptions& o) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
@@ -162,7 +162,7 @@ Servers RegisterWord(const RunOptions& o) {
     return servers;
 }
 
-int Fail(const std::string& what) {
+int fail(const std::string& what) {
     std::fprintf(stderr, "scribix run: %s\n", what.c_str());
     return kFailed;
 }
@@ -175,44 +175,44 @@ int run_main(const RunOptions& o) {
     TerminalOptions terminal;
     terminal.Quiet = o.quiet;
     UseTerminalWidgetset(terminal);
-    RegisterReportClasses();
+    register_report_classes();
     if (o.pdf && !word::libreoffice::available())
-        return Fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
+        return fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
 
     Report report;
     try {
-        report = o.report.empty() ? FromFlags(o) : FromFormFile(o.report);
+        report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return fail(e.what());
     }
     TScribix& s = *report.scribix;
-    ApplyFlags(s, o);
-    if (o.mergeFields && !s.pageperrecord()) {
+    apply_flags(s, o);
+    if (o.merge_fields && !s.pageperrecord()) {
         std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
         return kBadUsage;
     }
-    if (!FileExists(s.FILEName())) return Fail("template not found: " + s.FILEName().ToUtf8());
+    if (!FileExists(s.FILEName())) return fail("template not found: " + s.FILEName().ToUtf8());
     try {
         std::error_code ec;
         fs::create_directories(o.out, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
     } catch (const std::exception& e) {
-        return Fail(report.input ? report.input->said(e.what()) : e.what());
+        return fail(report.input ? report.input->said(e.what()) : e.what());
     }
-    WatchDocuments(s, o);
-    const Servers servers = RegisterWord(o);
+    watch_documents(s, o);
+    const Servers servers = register_word(o);
 
     s.Execute();
     std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
     warn_about_short_records(*s.Dataset(), o);
     // Before Word quits: a failure there would go unreported.
-    const std::string pdfFailure = FlushPdfs(servers);
-    if (failure.empty()) failure = pdfFailure;
+    const std::string pdf_failure = flush_pdfs(servers);
+    if (failure.empty()) failure = pdf_failure;
     report.root.reset();  // Word quits here, unless previewing
 
-    for (const std::string& file : WrittenBy(servers)) std::printf("%s\n", file.c_str());
+    for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());
@@ -220,7 +220,7 @@ int run_main(const RunOptions& o) {
         std::fflush(stdout);
         EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
     }
-    if (!failure.empty()) return Fail(report.input ? report.input->said(failure) : failure);
+    if (!failure.empty()) return fail(report.input ? report.input->said(failure) : failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
         return kCancelled;
