@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/db/csvdataset.h"
-#include "platform/db/pgquery.h"
-#include "platform/db/sqlitequery.h"
+#include "platform/db/customquery.h"
+#include "platform/db/drivers.h"
 #include "platform/rtl/exceptions.h"
 
 namespace scribpak::cli {
@@ -57,31 +57,19 @@ std::string StdinCopy::said(std::string message) const {
 
 DataSource make_data_source(const SourceOptions& o, TComponent* owner) {
     DataSource source;
-    if (!o.db.empty() || o.pg) {
-        TCustomQuery* query;
-        if (!o.db.empty()) {
-            auto* q = new TSQLiteQuery(owner);
-            q->setDatabaseName(Ansi(o.db));
-            query = q;
-        } else {
-            auto* q = new TPgQuery(owner);
-            q->setConnInfo(Ansi(*o.pg));
-            query = q;
-        }
+    const char* flag = !o.db.empty() ? "--db" : o.pg ? "--pg" : "--csv";
+    std::string location = !o.db.empty() ? o.db : o.pg ? *o.pg : o.csv;
+    if (location == "-" && std::string_view(flag) == "--csv") {
+        source.input = std::make_unique<StdinCopy>();
+        location = source.input->path();
+    }
+    source.data = FindDatasetDriver(flag)->Make(owner, Ansi(location));
+    if (auto* query = dynamic_cast<TCustomQuery*>(source.data)) {
         query->setSQL(Ansi(o.sql));
         for (const auto& [name, value] : o.params) query->Params().Add(Ansi(name + "=" + value));
-        source.data = query;
-        return source;
     }
-    auto* csv = new TCsvDataSet(owner);
-    if (o.csv == "-") {
-        source.input = std::make_unique<StdinCopy>();
-        csv->setFileName(Ansi(source.input->path()));
-    } else {
-        csv->setFileName(Ansi(o.csv));
-    }
-    if (!o.encoding.empty()) csv->setEncoding(Ansi(o.encoding));
-    source.data = csv;
+    if (auto* csv = dynamic_cast<TCsvDataSet*>(source.data); csv && !o.encoding.empty())
+        csv->setEncoding(Ansi(o.encoding));
     return source;
 }
 

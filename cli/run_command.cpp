@@ -12,10 +12,8 @@
 #include "cli/data_source.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
-#include "platform/db/csvdataset.h"
+#include "platform/db/drivers.h"
 #include "platform/db/memdataset.h"
-#include "platform/db/pgquery.h"
-#include "platform/db/sqlitequery.h"
 #include "platform/rtl/formfile.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/rtl/sysutils.h"
@@ -38,10 +36,10 @@ constexpr int kCancelled = 3;
 AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 
 void register_report_classes() {
-    for (const TClassInfo* cls : {&TDataModule::ClassInfo(), &TScribix::ClassInfo(),
-                                  &TSQLiteQuery::ClassInfo(), &TCsvDataSet::ClassInfo(),
-                                  &TPgQuery::ClassInfo(), &TMemDataSet::ClassInfo()})
+    for (const TClassInfo* cls :
+         {&TDataModule::ClassInfo(), &TScribix::ClassInfo(), &TMemDataSet::ClassInfo()})
         RegisterClass(*cls);
+    for (const TDatasetDriver& driver : DatasetDrivers()) RegisterClass(driver.ClassInfo());
 }
 
 // The report's components: made from the flags, or read from the form file.
