@@ -2,7 +2,9 @@
 // 6 fields into a 2-row, 6-column template, printed to a folder (the document saved there).
 // Table mode at 1,000 to 1,000,000 records, each size in its own child process so that peak
 // memory (ru_maxrss) is that size's alone; page mode with 1,000 records, one printed document
-// each. The progress window runs on the quiet terminal widgetset, as `scribix run --quiet`.
+// each. The progress window runs on the quiet terminal widgetset, as `scribix run --quiet`;
+// WidgetsetCost runs 1,000,000 records on the headless and on the Qt widgetset (offscreen), to
+// show what the live progress window costs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include "bench/child_run.h"
 #include "platform/db/memdataset.h"
 #include "platform/ole/automation.h"
+#include "platform/widgetset/headless.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/word_server.h"
 #include "report/Scribix.h"
@@ -34,6 +38,24 @@ std::string OutputDir(const std::string& name) {
     return dir.string();
 }
 
+enum class Screen { QuietTerminal, Headless, Qt };
+
+void UseScreen(Screen screen) {
+    switch (screen) {
+        case Screen::QuietTerminal: {
+            TerminalOptions quiet;
+            quiet.Quiet = true;
+            UseTerminalWidgetset(quiet);
+            break;
+        }
+        case Screen::Headless: UseHeadlessWidgetset(); break;
+        case Screen::Qt:
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            UseQtWidgetset();
+            break;
+    }
+}
+
 void UseWord(const std::string& printDir) {
     word::PrintSettings settings;
     settings.mode = word::PrintMode::Folder;
@@ -41,9 +63,6 @@ void UseWord(const std::string& printDir) {
     RegisterOleClass("word.application", [settings] {
         return word::word_application(std::make_shared<word::Server>(settings));
     });
-    TerminalOptions quiet;
-    quiet.Quiet = true;
-    UseTerminalWidgetset(quiet);
 }
 
 // Sales-like records: text in Chinese and ASCII, integers (some 0), prices, dates, notes.
@@ -63,8 +82,9 @@ void Fill(TMemDataSet& data, int records) {
     data.Open();
 }
 
-double Run(int records, bool perRecord, const std::string& printDir) {
+double Run(int records, bool perRecord, const std::string& printDir, Screen screen) {
     UseWord(printDir);
+    UseScreen(screen);
     TMemDataSet data;
     Fill(data, records);
     const auto start = Clock::now();
@@ -81,13 +101,14 @@ double Run(int records, bool perRecord, const std::string& printDir) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Measure(benchmark::State& state, int records, bool perRecord) {
-    const std::string dir = OutputDir((perRecord ? "pages-" : "table-") + std::to_string(records));
+void Measure(benchmark::State& state, int records, bool perRecord, Screen screen = Screen::QuietTerminal) {
+    const std::string dir = OutputDir((perRecord ? "pages-" : "table-") + std::to_string(records) + "-" +
+                                      std::to_string(static_cast<int>(screen)));
     double total = 0, peak = 0;
     for (auto _ : state) {
         const bench::ChildRun run = bench::run_in_child(
             "fill of " + std::to_string(records) + " records",
-            [&] { return Run(records, perRecord, dir); });
+            [&] { return Run(records, perRecord, dir, screen); });
         state.SetIterationTime(run.seconds);
         total += run.seconds;
         peak = std::max(peak, run.peak_mb);
@@ -104,5 +125,12 @@ BENCHMARK(TableMode)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
 
 void PageMode(benchmark::State& state) { Measure(state, 1000, true); }
 BENCHMARK(PageMode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void WidgetsetCost(benchmark::State& state) {
+    Measure(state, 1000000, false, state.range(0) ? Screen::Qt : Screen::Headless);
+    state.SetLabel(state.range(0) ? "qt offscreen" : "headless");
+}
+BENCHMARK(WidgetsetCost)->ArgName("qt")->Arg(0)->Arg(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

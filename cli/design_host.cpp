@@ -1,6 +1,7 @@
 // scribix-design: the design host on the command line. It loads the library's package, lists
 // the palette and the published properties of a form file's components with their editors,
-// and runs a property's editor (file dialog, about box), saving the form file afterwards.
+// and runs a property's editor (file dialog, about box), saving the form file afterwards; with
+// --gui it shows all that in a window instead.
 //
 // `scribix design` runs this program, which must not link the library's units itself: the
 // package brings them, and this program gives the package the platform layers.
@@ -16,6 +17,8 @@
 #include "platform/designintf/designhost.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
+#include "platform/widgetset/qt/design_window.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 
 using namespace scribpak;
@@ -137,15 +140,30 @@ int main(int argc, char** argv) {
     bool version = false;
     CLI::App app("", "scribix design");
     cli::define_design(app, o, version);
-    auto check = [&o](const CLI::App&) { return o.form_file.empty() ? "a form file is needed" : ""; };
+    auto check = [&o](const CLI::App&) -> std::string {
+        if (o.form_file.empty()) return "a form file is needed";
+        if (o.gui && (o.json || !o.edit.empty())) return "--gui goes without --json and --edit";
+        return "";
+    };
     if (std::optional<int> done = cli::parse_arguments(app, argc, argv, version, check)) return *done;
     const std::string package = o.package.empty() ? default_package() : o.package;
-    UseTerminalWidgetset();
+    if (!o.gui) {
+        UseTerminalWidgetset();
+    } else if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
+        return 2;
+    } else {
+        UseQtWidgetset();
+    }
     try {
         TDesignHost host;
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);
+        if (o.gui) {
+            qt::DesignWindow(host, file).Run();
+            return 0;
+        }
         if (!o.edit.empty()) edit_property(host, root, o.edit, file);
         if (o.json)
             print_json(host, root);

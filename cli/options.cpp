@@ -128,6 +128,7 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     run.add_flag("--merge-fields", o.merge_fields,
                  "With --per-record: form fields named as dataset fields get the record's values");
     run.add_flag("--quiet", o.quiet, "No progress output");
+    run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
     run.footer(
         "Ctrl-C or Esc cancels the fill at the next record; a second Ctrl-C stops at once.\n"
         "Environment: SCRIBPAK_PRINT, SCRIBPAK_PRINT_DIR, SCRIBPAK_PDF, SCRIBPAK_VIEWER (see the README).\n"
@@ -196,11 +197,15 @@ int bad_usage(const CLI::App& command, const std::string& why) {
 }  // namespace
 
 void define_design(CLI::App& app, DesignOptions& o, bool& version) {
-    command(app, "usage: scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]", version);
+    command(app,
+            "usage: scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]\n"
+            "       scribix design --gui FORMFILE [--package FILE]",
+            version);
     app.description("List the palette and the published properties of a form file's components, or run a "
                     "property's editor");
     app.add_option("FORMFILE", o.form_file, "A text form file")->check(kNotEmpty)->type_name("");
     app.add_flag("--json", o.json, "Print JSON instead of text");
+    app.add_flag("--gui", o.gui, "Open the design window: the palette and an object inspector (needs a display)");
     add_text(app, "--edit", o.edit, "Run the property's editor and save the form file when it changed",
              "COMPONENT.PROPERTY");
     add_text(app, "--package", o.package, "The package to load (default: SCRIBPAK_PACKAGE, else the installed one)",
@@ -213,7 +218,7 @@ void define_scribix(CLI::App& app, Options& o) {
             "usage: scribix --version\n"
             "       scribix run REPORT.dfm | --template FILE SOURCE [OPTIONS]   (see scribix run --help)\n"
             "       scribix inspect TEMPLATE [--json]\n"
-            "       scribix design FORMFILE [--json] [--edit COMPONENT.PROPERTY] [--package FILE]\n"
+            "       scribix design FORMFILE [--json | --gui] [--edit COMPONENT.PROPERTY] [--package FILE]\n"
             "       scribix template new OUT.docx [OPTIONS]",
             o.version);
     app.description("Word reports from a template and a dataset");

@@ -29,6 +29,7 @@ struct InspectOptions {
 struct DesignOptions {
     std::string form_file;
     bool json = false;
+    bool gui = false;     // the design window instead of printing
     std::string edit;     // COMPONENT.PROPERTY
     std::string package;  // "" for the default package
 };

@@ -20,6 +20,7 @@
 #include "platform/rtl/typinfo.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/formroot.h"
+#include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/word_server.h"
@@ -170,9 +171,17 @@ int fail(const std::string& what) {
 int run_main(const RunOptions& o) {
     HandleStopSignals();
     SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-    TerminalOptions terminal;
-    terminal.Quiet = o.quiet;
-    UseTerminalWidgetset(terminal);
+    if (o.gui) {
+        if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+            return kBadUsage;
+        }
+        UseQtWidgetset();
+    } else {
+        TerminalOptions terminal;
+        terminal.Quiet = o.quiet;
+        UseTerminalWidgetset(terminal);
+    }
     register_report_classes();
     if (o.pdf && !word::libreoffice::available())
         return fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");

@@ -23,7 +23,7 @@ struct RunOptions : SourceOptions {
     std::string templ;     // --template
     std::optional<int> table;
     bool titles = false, per_record = false, preview = false, pdf = false;
-    bool merge_fields = false, quiet = false;
+    bool merge_fields = false, quiet = false, gui = false;
     std::string out = "out";
     std::string printer;
     std::vector<std::pair<std::string, std::string>> fields;  // --field NAME=VALUE

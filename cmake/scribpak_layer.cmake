@@ -29,10 +29,11 @@ function(scribpak_install_layer target)
   set_property(GLOBAL APPEND PROPERTY SCRIBPAK_INSTALLED_LAYERS ${target})
 endfunction()
 
-# scribpak_test(NAME name SOURCES ... DEPS ...)
-# A GoogleTest executable test_<name>, its cases registered with CTest.
+# scribpak_test(NAME name SOURCES ... DEPS ... [LSAN_SUPPRESSIONS file])
+# A GoogleTest executable test_<name>, its cases registered with CTest; LeakSanitizer reads the
+# suppressions file when one is given.
 function(scribpak_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LSAN_SUPPRESSIONS" "SOURCES;DEPS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(test_${T_NAME} ${T_SOURCES})
   target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
@@ -41,6 +42,10 @@ function(scribpak_test)
     SCRIBPAK_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/word-made")
   scribpak_build_flags(test_${T_NAME})
   include(GoogleTest)
+  set(lsan "")
+  if(T_LSAN_SUPPRESSIONS)
+    set(lsan ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${T_LSAN_SUPPRESSIONS}")
+  endif()
   gtest_discover_tests(test_${T_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SCRIBPAK_TEST=1")
+    PROPERTIES ENVIRONMENT "SCRIBPAK_TEST=1" ${lsan})
 endfunction()

@@ -1,0 +1,72 @@
+// The panel: its colour, its two bevels and its centred caption.
+#include <QPainter>
+
+#include "platform/vcl/extctrls.h"
+#include "platform/widgetset/qt/qt_controls.h"
+#include "platform/widgetset/qt/qt_style.h"
+
+namespace scribpak::qt {
+
+namespace {
+
+// One bevel ring of a rectangle: the top and left sides in top, the bottom and right ones in
+// bottom (which also takes the top-right and bottom-left corners), as the framework draws it.
+void Frame3D(QPainter& p, QRect& r, const QColor& top, const QColor& bottom) {
+    const int l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
+    p.fillRect(QRect(l, t, rt - l, 1), top);
+    p.fillRect(QRect(l, t, 1, b - t), top);
+    p.fillRect(QRect(rt, t, 1, b - t + 1), bottom);
+    p.fillRect(QRect(l, b, rt - l + 1, 1), bottom);
+    r.adjust(1, 1, -1, -1);
+}
+
+void DrawBevel(QPainter& p, QRect& r, TPanelBevel bevel) {
+    const QColor shadow = ToQColor(clBtnShadow), highlight = ToQColor(clBtnHighlight);
+    if (bevel == bvLowered) Frame3D(p, r, shadow, highlight);
+    else if (bevel == bvRaised) Frame3D(p, r, highlight, shadow);
+    else if (bevel == bvSpace) r.adjust(1, 1, -1, -1);
+}
+
+class PanelView : public QWidget, public ControlView {
+public:
+    explicit PanelView(QWidget* parent) : QWidget(parent), ControlView(static_cast<QWidget&>(*this)) {}
+
+    void Sync(TControl& control) override {
+        auto& panel = static_cast<TPanel&>(control);
+        color_ = ToQColor(panel.Color());
+        inner_ = panel.BevelInner();
+        outer_ = panel.BevelOuter();
+        caption_ = QString::fromStdString(panel.Caption().ToUtf8());
+        setFont(ToQFont(*panel.Font()));
+        textColor_ = ToQColor(panel.Font()->Color());
+        ControlView::Sync(control);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QRect r = rect();
+        p.fillRect(r, color_);
+        DrawBevel(p, r, outer_);
+        DrawBevel(p, r, inner_);
+        if (caption_.isEmpty()) return;
+        p.setFont(font());
+        p.setPen(textColor_);
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    }
+
+private:
+    QColor color_;
+    TPanelBevel inner_ = bvNone;
+    TPanelBevel outer_ = bvRaised;
+    QString caption_;
+    QColor textColor_;
+};
+
+}  // namespace
+
+void RegisterExtCtrlsViews() {
+    RegisterControlView(TPanel::ClassInfo(), [](QWidget* parent) -> ControlView* { return new PanelView(parent); });
+}
+
+}  // namespace scribpak::qt

@@ -1,0 +1,48 @@
+// The window of a form while it is shown: its frame from BorderStyle and BorderIcons, its
+// client size, place and colour, and a view for each of its controls.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/forms.h"
+#include "platform/widgetset/qt/qt_controls.h"
+
+namespace scribpak::qt {
+
+class FormWindow : public QWidget {
+public:
+    // The window lives while the form is shown: the back end deletes it when the form is
+    // hidden or destroyed, so the form outlives it.
+    explicit FormWindow(TForm& form);
+
+    TForm& Form() const { return form_; }
+    // Copies what the form and its controls show; the views are made again when the form's
+    // controls have changed.
+    void Sync();
+    // The views, in the order of the form's controls (depth first); for tests and screenshots.
+    const std::vector<std::pair<const TControl*, ControlView*>>& Views() const { return views_; }
+
+protected:
+    // The frame's close box closes the form through the message queue; a form without a close
+    // box ignores it.
+    void closeEvent(QCloseEvent* event) override;
+    // Enter presses the focused button, else the default one; Escape the cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ApplyFrame();
+    void Rebuild(const std::vector<const TControl*>& shape);
+    void AddViews(const TWinControl& parent, QWidget* widget);
+
+    TForm& form_;
+    std::vector<const TControl*> shape_;
+    std::vector<std::pair<const TControl*, ControlView*>> views_;
+};
+
+// Every control of the form, depth first, in each parent's order.
+std::vector<const TControl*> ControlsOf(const TWinControl& parent);
+
+}  // namespace scribpak::qt

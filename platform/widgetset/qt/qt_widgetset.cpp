@@ -1,0 +1,151 @@
+#include "platform/widgetset/qt/qt_widgetset.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "platform/rtl/sysutils.h"
+#include "platform/widgetset/qt/qt_controls.h"
+#include "platform/widgetset/qt/qt_dialogs.h"
+#include "platform/widgetset/qt/qt_display.h"
+#include "platform/widgetset/qt/qt_forms.h"
+
+namespace scribpak {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// QApplication keeps argc and argv for its lifetime.
+int qtArgc = 1;
+std::string qtProgram;
+char* qtArgv[] = {nullptr, nullptr};
+
+// Qt is started once per process and stays up for the widgetsets chosen after this one: Qt
+// cannot start again after its application object is gone.
+void StartQt() {
+    if (QApplication::instance()) return;
+    const std::string path = ParamStr(0).ToUtf8();
+    qtProgram = path.empty() ? std::string("scribpak") : path.substr(path.find_last_of('/') + 1);
+    qtArgv[0] = qtProgram.data();
+    static QApplication* const app = new QApplication(qtArgc, qtArgv);
+    (void)app;
+}
+
+void RegisterViews() {
+    static const bool registered = (qt::RegisterStdCtrlsViews(), qt::RegisterExtCtrlsViews(),
+                                    qt::RegisterGaugesViews(), qt::RegisterButtonsViews(), true);
+    (void)registered;
+}
+
+}  // namespace
+
+struct QtWidgetset::Shown {
+    std::unique_ptr<qt::FormWindow> Window;
+    Clock::time_point Painted{};
+    bool Stale = false;  // a repaint was put off
+};
+
+std::string QtDisplayProblem() { return qt::DisplayProblem(); }
+
+QtWidgetset::QtWidgetset() {
+    if (const std::string problem = qt::DisplayProblem(); !problem.empty())
+        throw EInvalidOperation::Utf8("Cannot show windows: " + problem);
+    StartQt();
+    RegisterViews();
+    repaintTimer_ = std::make_unique<QTimer>();
+    repaintTimer_->setSingleShot(true);
+    QObject::connect(repaintTimer_.get(), &QTimer::timeout, [this] { RepaintStale(); });
+}
+
+QtWidgetset::~QtWidgetset() {
+    shown_.clear();
+    repaintTimer_.reset();
+}
+
+QtWidgetset::Shown* QtWidgetset::Find(const TForm& form) const {
+    for (const auto& s : shown_)
+        if (&s->Window->Form() == &form) return s.get();
+    return nullptr;
+}
+
+qt::FormWindow* QtWidgetset::Window(const TForm& form) const {
+    Shown* s = Find(form);
+    return s ? s->Window.get() : nullptr;
+}
+
+TScreenSize QtWidgetset::ScreenSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {1024, 768};
+    return {screen->size().width(), screen->size().height()};
+}
+
+void QtWidgetset::ShowForm(TForm& form) {
+    if (Find(form)) return;
+    auto shown = std::make_unique<Shown>();
+    shown->Window = std::make_unique<qt::FormWindow>(form);
+    shown->Window->Sync();
+    shown->Window->show();
+    shown_.push_back(std::move(shown));
+}
+
+void QtWidgetset::HideForm(TForm& form) {
+    std::erase_if(shown_, [&](const std::unique_ptr<Shown>& s) { return &s->Window->Form() == &form; });
+}
+
+void QtWidgetset::PaintForm(TForm& form) {
+    Shown* s = Find(form);
+    if (!s) return;
+    const Clock::time_point now = Clock::now();
+    if (now - s->Painted < kRepaintInterval) {
+        s->Stale = true;
+        if (!repaintTimer_->isActive()) repaintTimer_->start(kRepaintInterval);
+        return;
+    }
+    s->Painted = now;
+    s->Stale = false;
+    s->Window->Sync();
+    s->Window->repaint();
+}
+
+void QtWidgetset::RepaintStale() {
+    for (const auto& s : shown_)
+        if (s->Stale) {
+            s->Stale = false;
+            s->Painted = Clock::now();
+            s->Window->Sync();
+        }
+}
+
+// The application's messages and Qt's events are handled in turn until the form has a result;
+// between them Qt runs until the user does something that posts a message.
+void QtWidgetset::RunModal(TForm& form) {
+    while (form.ModalResult() == mrNone) {
+        Application->ProcessMessages();
+        if (form.ModalResult() != mrNone) break;
+        if (!Find(form)) {  // hidden by the program: the run ends as if cancelled
+            form.setModalResult(mrCancel);
+            break;
+        }
+        if (Application->MessageCount() == 0) qt::WaitForInput();
+    }
+}
+
+void QtWidgetset::MessageBox(const AnsiString& text) { qt::RunMessageBox(text); }
+
+std::optional<AnsiString> QtWidgetset::AskFileName(const TOpenDialog& dialog) { return qt::RunFileDialog(dialog); }
+
+void QtWidgetset::NameRefused(const TOpenDialog& dialog, const AnsiString& reason) { qt::ShowRefusal(dialog, reason); }
+
+void QtWidgetset::PumpInput() { QCoreApplication::processEvents(); }
+
+QtWidgetset& UseQtWidgetset() {
+    auto widgetset = std::make_unique<QtWidgetset>();
+    QtWidgetset& result = *widgetset;
+    SetWidgetset(std::move(widgetset));
+    return result;
+}
+
+}  // namespace scribpak

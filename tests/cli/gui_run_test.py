@@ -1,0 +1,73 @@
+"""`scribix run --gui` under Xvfb on the bundled example: the progress window appears centred,
+and a picture taken part way through the fill shows the record gauge filled with its colour up
+to its share and its background past it; the run then ends normally. Without a display, `run
+--gui` and `design --gui` say so and exit 2.
+
+    gui_run_test.py SCRIBIX SOURCE_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(sys.argv[2], "scripts", "lib"))
+from xvfb import Xvfb  # noqa: E402
+
+FUCHSIA, INFO_BK = (255, 0, 255), (255, 255, 225)
+# Where the record gauge's inside is in the window: the panel at (5, 3), the gauge at (12, 79)
+# in it, inside its 1-pixel frame; a row above its percentage text.
+GAUGE_X, GAUGE_Y, GAUGE_WIDTH = 5 + 12 + 1, 3 + 79 + 2, 331
+
+
+def filled_share(picture, x, y):
+    """How many pixels of the gauge row are filled; None when the row is not a gauge part way."""
+    row = [picture.pixel(x + i, y) for i in range(GAUGE_WIDTH)]
+    filled = 0
+    while filled < GAUGE_WIDTH and row[filled] == FUCHSIA:
+        filled += 1
+    if not 0 < filled < GAUGE_WIDTH or any(p != INFO_BK for p in row[filled:]):
+        return None
+    return filled
+
+
+def expect_no_display(scribix, example):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    for args in (["run", "--gui", os.path.join(example, "sales.dfm")],
+                 ["design", "--gui", os.path.join(example, "sales.dfm")]):
+        done = subprocess.run([scribix, *args], env=env, capture_output=True, text=True, timeout=60)
+        assert done.returncode == 2, (args, done.returncode, done.stderr)
+        assert "--gui: cannot show windows: no display" in done.stderr, done.stderr
+
+
+def main():
+    scribix, source = sys.argv[1], sys.argv[2]
+    example = os.path.join(source, "examples", "sales")
+    expect_no_display(scribix, example)
+    with tempfile.TemporaryDirectory() as out, Xvfb() as x:
+        # The example's sales, written over and over, so that the window stays up a while.
+        run = subprocess.Popen(
+            [scribix, "run", "--gui", "--template", os.path.join(example, "sales.docx"),
+             "--db", os.path.join(example, "sales.db"), "--sql", "select a.* from sales a, sales b limit 40000",
+             "--titles", "--out", out],
+            env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            left, top = x.find_window((359, 133))
+            width, height = x.size
+            assert (left, top) == ((width - 365) // 2, (height - 158) // 2), (left, top)
+            share = None
+            deadline = time.monotonic() + 20
+            while share is None and time.monotonic() < deadline:
+                share = filled_share(x.grab(), left + GAUGE_X, top + GAUGE_Y)
+            assert share is not None, "no picture showed the record gauge part way"
+            stdout, stderr = run.communicate(timeout=120)
+        finally:
+            if run.poll() is None:
+                run.kill()
+        assert run.returncode == 0, stderr
+        assert stdout.strip().endswith("0001-Document1.docx"), stdout
+    print("record gauge filled over %d of %d pixels when grabbed" % (share, GAUGE_WIDTH))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,212 @@
+// The designed forms as Qt windows: each window against its design (frame, size, place,
+// captions, fonts, colours, bevels, the gauge and the glyph), and the ways the about box closes.
+#include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
+
+#include <memory>
+
+#include "forms/uAbout.h"
+#include "forms/uWait.h"
+#include "platform/widgetset/qt/qt_style.h"
+#include "tests/widgetset/qt/qt_fixture.h"
+
+namespace scribpak::testing {
+namespace {
+
+const QColor kBtnFace = Rgb(0xF0F0F0), kShadow = Rgb(0xA0A0A0), kHighlight = Rgb(0xFFFFFF);
+const QColor kInfoBk = Rgb(0xFFFFE1), kFuchsia = Rgb(0xFF00FF);
+
+// Whether every character of text is drawn from a font that has it (no empty boxes).
+bool AllGlyphsFound(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int found = 0;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (quint32 glyph : run.glyphIndexes()) found += glyph != 0 ? 1 : 0;
+    return found == text.size();
+}
+
+// Where the 16 by 16 image starts in picture, its transparent pixels ignored; (-1, -1) if nowhere.
+QPoint FindImage(const QImage& picture, const QImage& image) {
+    for (int y = 0; y + image.height() <= picture.height(); ++y)
+        for (int x = 0; x + image.width() <= picture.width(); ++x) {
+            bool same = true;
+            for (int j = 0; j < image.height() && same; ++j)
+                for (int i = 0; i < image.width() && same; ++i) {
+                    const QColor want = image.pixelColor(i, j);
+                    same = want.alpha() == 0 || picture.pixelColor(x + i, y + j) == want;
+                }
+            if (same) return {x, y};
+        }
+    return {-1, -1};
+}
+
+// Both bevel rings of a panel at r: the outer one lowered, the inner one raised.
+void ExpectLoweredOuterRaisedInner(const QImage& p, const QRect& r) {
+    EXPECT_EQ(p.pixelColor(r.left(), r.top()), kShadow);
+    EXPECT_EQ(p.pixelColor(r.left() + 20, r.top()), kShadow);
+    EXPECT_EQ(p.pixelColor(r.left(), r.top() + 20), kShadow);
+    EXPECT_EQ(p.pixelColor(r.right(), r.top() + 20), kHighlight);
+    EXPECT_EQ(p.pixelColor(r.left() + 20, r.bottom()), kHighlight);
+    EXPECT_EQ(p.pixelColor(r.left() + 1, r.top() + 1), kHighlight);
+    EXPECT_EQ(p.pixelColor(r.left() + 20, r.top() + 1), kHighlight);
+    EXPECT_EQ(p.pixelColor(r.right() - 1, r.top() + 20), kShadow);
+    EXPECT_EQ(p.pixelColor(r.left() + 20, r.bottom() - 1), kShadow);
+    EXPECT_EQ(p.pixelColor(r.left() + 2, r.top() + 2), kBtnFace);
+}
+
+class QtWaitTest : public QtTest {
+protected:
+    QtWaitTest() : wait(new TfWait(nullptr)) {
+        wait->Show();
+        wait->Update();
+    }
+    std::unique_ptr<TfWait> wait;
+};
+
+TEST_F(QtWaitTest, WindowIsTheDesignedDialogCentredOnTheScreen) {
+    qt::FormWindow& w = Window(*wait);
+    EXPECT_EQ(w.windowTitle(), QString(u8"正在进行打印"));
+    EXPECT_EQ(w.size(), QSize(359, 133));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());  // a dialog frame: not resizable
+    const Qt::WindowFlags flags = w.windowFlags();
+    EXPECT_TRUE(flags & Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);  // biHelp only: no buttons on the title bar
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(w.isModal());
+    const TScreenSize s = screen.ScreenSize();
+    EXPECT_EQ(w.pos(), QPoint((s.Width - 365) / 2, (s.Height - 158) / 2));  // frame: 3 + 19 caption
+}
+
+TEST_F(QtWaitTest, PanelLabelAndGaugesAreDrawnAsDesigned) {
+    QImage p = Picture(*wait);
+    EXPECT_EQ(p.pixelColor(2, 1), kBtnFace);
+    ExpectLoweredOuterRaisedInner(p, QRect(5, 3, 350, 123));
+
+    // The label: 13-pixel bold characters, the Chinese ones from a font that has them.
+    EXPECT_EQ(View(*wait, *wait->Label1).geometry(), QRect(50, 24, 85, 16));
+
+    // The gauges: jd (12, 79) in the panel, jd2 above it, drawn over its first row.
+    EXPECT_EQ(p.pixelColor(5 + 12, 3 + 79 + 10), Qt::black);  // jd's frame
+    EXPECT_EQ(p.pixelColor(5 + 12 + 5, 3 + 79 + 5), kInfoBk);
+    EXPECT_EQ(p.pixelColor(5 + 12 + 5, 3 + 79), Qt::black);  // jd2's last row, jd's first
+    EXPECT_EQ(p.pixelColor(5 + 12 + 5, 3 + 68 + 5), kInfoBk);
+
+    wait->jd->setMaxValue(10);
+    wait->jd->setProgress(3);  // 30 %: the inner 331 pixels filled up to 99
+    wait->jd2->setMaxValue(4);
+    wait->jd2->setProgress(4);  // full
+    p = Picture(*wait);
+    const int inner = 5 + 12 + 1, y = 3 + 79 + 6;
+    EXPECT_EQ(p.pixelColor(inner, y), kFuchsia);
+    EXPECT_EQ(p.pixelColor(inner + 98, y), kFuchsia);
+    EXPECT_EQ(p.pixelColor(inner + 99, y), kInfoBk);
+    EXPECT_EQ(p.pixelColor(inner + 330, y), kInfoBk);
+    EXPECT_EQ(p.pixelColor(inner + 330, 3 + 68 + 3), kFuchsia);
+    int dark = 0;  // "30%" in black, centred over the empty part
+    for (int x = inner + 140; x < inner + 190; ++x)
+        for (int row = 3 + 80; row < 3 + 107; ++row) dark += p.pixelColor(x, row).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 20);
+
+    wait->jd->setMaxValue(-1);  // a dataset that cannot count: an empty bar
+    wait->jd->setProgress(5);
+    p = Picture(*wait);
+    EXPECT_EQ(p.pixelColor(inner, y), kInfoBk);
+}
+
+TEST_F(QtWaitTest, LabelFontFallsBackToAFontWithTheChineseCharacters) {
+    const QFont label = View(*wait, *wait->Label1).font();
+    EXPECT_EQ(label.family(), QString("MS Sans Serif"));
+    EXPECT_EQ(label.pixelSize(), 13);
+    EXPECT_TRUE(label.bold());
+    EXPECT_TRUE(AllGlyphsFound(QString(u8"正在进行打印"), label));
+    const QFont button = View(*wait, *wait->BitBtn1).font();
+    EXPECT_EQ(button.pixelSize(), 12);
+    EXPECT_TRUE(AllGlyphsFound(QString(u8"取消"), button));
+    TFont song;
+    song.setName(AnsiString(u8"宋体"));
+    song.setHeight(-12);
+    EXPECT_TRUE(AllGlyphsFound(QString(u8"正在进行打印"), qt::ToQFont(song)));
+}
+
+TEST_F(QtWaitTest, CancelButtonShowsItsGlyphNormalAndDisabled) {
+    const TBitmap& glyph = *wait->BitBtn1->Glyph();
+    const QImage images = qt::ToTransparentImage(glyph);
+    EXPECT_EQ(images.pixelColor(0, 15).alpha(), 0);  // the bottom-left pixel's olive
+    const QImage normal = images.copy(0, 0, 16, 16), disabled = images.copy(16, 0, 16, 16);
+
+    QWidget& button = View(*wait, *wait->BitBtn1);
+    EXPECT_EQ(button.geometry(), QRect(216, 8, 102, 49));
+    QImage p = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = FindImage(p, normal);
+    ASSERT_NE(at, QPoint(-1, -1));
+    EXPECT_LT(at.x(), 102 / 2 - 8);  // left of the caption
+    EXPECT_EQ(at.y(), (49 - 16) / 2);
+    const QColor olive = Rgb(0x808000);
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) EXPECT_NE(p.pixelColor(at.x() + i, at.y() + j), olive);
+
+    wait->BitBtn1->setEnabled(false);
+    Picture(*wait);
+    p = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(FindImage(p, disabled), at);
+    EXPECT_EQ(FindImage(p, normal), QPoint(-1, -1));
+}
+
+class QtAboutTest : public QtTest {
+protected:
+    QtAboutTest() : box(new TAboutBox(Application)) {}
+    // Shows the box modally, with action run once it is up.
+    TModalResult ShowWith(std::function<void(TAboutBox&)> action) {
+        Later([this, action] { action(*box); });
+        return box->ShowModal();
+    }
+    std::unique_ptr<TAboutBox> box;
+};
+
+TEST_F(QtAboutTest, WindowIsTheDesignedBox) {
+    QImage picture;
+    QString caption;
+    QFont panelFont;
+    Qt::WindowFlags flags;
+    ShowWith([&](TAboutBox& b) {
+        qt::FormWindow& w = Window(b);
+        EXPECT_TRUE(w.isModal());
+        EXPECT_EQ(w.size(), QSize(298, 129));
+        flags = w.windowFlags();
+        caption = w.windowTitle();
+        panelFont = View(b, *b.Panel1).font();
+        QTest::qWait(100);
+        picture = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        auto& ok = static_cast<QPushButton&>(View(b, *b.OKButton));
+        EXPECT_EQ(ok.text(), QString(u8"确定"));
+        EXPECT_EQ(ok.geometry(), QRect(119, 92, 75, 25));
+        QTest::mouseClick(&ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(caption, QString("Scribix "));
+    EXPECT_EQ(panelFont.pixelSize(), 27);
+    EXPECT_TRUE(panelFont.bold());
+    EXPECT_TRUE(flags & Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    ExpectLoweredOuterRaisedInner(picture, QRect(8, 8, 281, 65));
+    int dark = 0;  // "Scribix" in 27-pixel bold, centred in the panel
+    for (int y = 8 + 10; y < 8 + 55; ++y)
+        for (int x = 8 + 90; x < 8 + 190; ++x) dark += picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 200);
+}
+
+TEST_F(QtAboutTest, ClosesByItsButtonByEnterAndByItsCloseBox) {
+    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::mouseClick(&View(b, *b.OKButton), Qt::LeftButton); }), mrOk);
+    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Return); }), mrOk);
+    EXPECT_EQ(ShowWith([&](TAboutBox& b) { Window(b).close(); }), mrCancel);
+    EXPECT_EQ(screen.Window(*box), nullptr);  // hidden after each
+    EXPECT_EQ(AboutBox, nullptr);
+}
+
+}  // namespace
+}  // namespace scribpak::testing
