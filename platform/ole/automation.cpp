@@ -54,19 +54,33 @@ void ThrowUnknownMember(std::string_view className, std::string_view member) {
                         AnsiString("Unknown name: " + Str(className) + " has no member '" + Str(member) + "'"));
 }
 
-void ExpectArgs(std::span<OleVariant> args, std::size_t count, std::string_view className,
-                std::string_view member) {
-    ExpectArgs(args, count, count, className, member);
+namespace {
+
+[[noreturn]] void ThrowBadParamCount(std::string_view className, std::string_view member,
+                                     std::size_t min, std::size_t max, std::size_t given) {
+    std::string expected = min == max ? Arguments(min)
+                           : max == kAnyArgumentCount
+                               ? "at least " + Arguments(min)
+                               : std::to_string(min) + " to " + std::to_string(max) + " arguments";
+    throw EOleException(OleErrorCode::BadParamCount,
+                        AnsiString(Str(className) + "." + Str(member) + ": expects " + expected +
+                                   ", got " + std::to_string(given)));
 }
 
-void ExpectArgs(std::span<OleVariant> args, std::size_t min, std::size_t max, std::string_view className,
-                std::string_view member) {
-    if (args.size() >= min && args.size() <= max) return;
-    std::string expected =
-        min == max ? Arguments(min) : std::to_string(min) + " to " + std::to_string(max) + " arguments";
-    throw EOleException(OleErrorCode::BadParamCount,
-                        AnsiString(Str(className) + "." + Str(member) + ": expects " + expected + ", got " +
-                                   std::to_string(args.size())));
+}  // namespace
+
+void CheckMemberCall(std::string_view className, std::string_view member, MemberAccess access,
+                     std::size_t min, std::size_t max, InvokeKind kind, std::size_t arguments) {
+    if (kind == InvokeKind::PropertyPut && access == MemberAccess::Get)
+        throw EOleException(OleErrorCode::UnknownName,
+                            AnsiString(Str(className) + "." + Str(member) + " is read-only"));
+    // A written value is one more argument than a read takes.
+    if (kind == InvokeKind::PropertyPut && access == MemberAccess::GetPut) {
+        ++min;
+        if (max != kAnyArgumentCount) ++max;
+    }
+    if (arguments >= min && arguments <= max) return;
+    ThrowBadParamCount(className, member, min, max, arguments);
 }
 
 std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index) {

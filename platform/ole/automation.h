@@ -95,51 +95,77 @@ struct MemberNameEqual {
 };
 
 // A per-class member table: names are case-folded once and found by hash at each call.
+// How a member is reached: a method, a read-only property (writing it is refused), or a property
+// that may also be written (the value then comes as one more argument).
+enum class MemberAccess { Method, Get, GetPut };
+
+// More arguments than any call passes: the upper bound of a member that takes any number.
+inline constexpr std::size_t kAnyArgumentCount = static_cast<std::size_t>(-1);
+
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
-// built from {name, handler} pairs, where a handler is
+// built from entries {name, handler, access, arguments} or {name, handler, access, min, max},
+// where a handler is
 //     OleVariant (T::*)(InvokeKind, std::span<OleVariant>)
-// Names that differ only in case ("Rows", "rows") are one member; list it once.
+// Names that differ only in case ("Rows", "rows") are one member; list it once. Invoke checks a
+// call against its entry before the handler runs, so a handler only reads its arguments.
 template <class T>
-class DispatchTable {
-public:
+struct DispatchMember {
     using Handler = OleVariant (T::*)(InvokeKind, std::span<OleVariant>);
-    DispatchTable(std::initializer_list<std::pair<std::string_view, Handler>> members);
-    Handler Find(std::string_view name) const;  // nullptr when absent
+    DispatchMember(std::string_view name, Handler handler, MemberAccess access,
+                   std::size_t arguments)
+        : DispatchMember(name, handler, access, arguments, arguments) {}
+    DispatchMember(std::string_view name, Handler handler, MemberAccess access, std::size_t min,
+                   std::size_t max)
+        : Name(name), Run(handler), Access(access), MinArguments(min), MaxArguments(max) {}
 
-private:
-    std::unordered_map<std::string, Handler, MemberNameHash, MemberNameEqual> map_;
+    std::string_view Name;  // as messages spell it
+    Handler Run;
+    MemberAccess Access;
+    std::size_t MinArguments, MaxArguments;  // of a call or a read; a write takes one more
 };
 
 template <class T>
-DispatchTable<T>::DispatchTable(std::initializer_list<std::pair<std::string_view, Handler>> members) {
-    for (const auto& [name, handler] : members) map_.emplace(FoldMemberName(name), handler);
+class DispatchTable {
+public:
+    DispatchTable(std::initializer_list<DispatchMember<T>> members);
+    const DispatchMember<T>* Find(std::string_view name) const;  // nullptr when absent
+
+private:
+    std::unordered_map<std::string, DispatchMember<T>, MemberNameHash, MemberNameEqual> map_;
+};
+
+template <class T>
+DispatchTable<T>::DispatchTable(std::initializer_list<DispatchMember<T>> members) {
+    for (const DispatchMember<T>& member : members)
+        map_.emplace(FoldMemberName(member.Name), member);
 }
 
 template <class T>
-typename DispatchTable<T>::Handler DispatchTable<T>::Find(std::string_view name) const {
+const DispatchMember<T>* DispatchTable<T>::Find(std::string_view name) const {
     auto it = map_.find(name);
-    return it == map_.end() ? nullptr : it->second;
+    return it == map_.end() ? nullptr : &it->second;
 }
 
 [[noreturn]] void ThrowUnknownMember(std::string_view className, std::string_view member);
+// Raises EOleException when the call does not fit the member: UnknownName for a write to a
+// read-only property, BadParamCount for a number of arguments outside its range.
+void CheckMemberCall(std::string_view className, std::string_view member, MemberAccess access,
+                     std::size_t min, std::size_t max, InvokeKind kind, std::size_t arguments);
 
 template <class T>
 class Dispatchable : public AutomationObject {
 public:
     OleVariant Invoke(std::string_view member, InvokeKind kind, std::span<OleVariant> args) override {
-        auto handler = T::Members().Find(member);
-        if (!handler) ThrowUnknownMember(ClassName(), member);
-        return (static_cast<T*>(this)->*handler)(kind, args);
+        const DispatchMember<T>* m = T::Members().Find(member);
+        if (!m) ThrowUnknownMember(ClassName(), member);
+        CheckMemberCall(ClassName(), m->Name, m->Access, m->MinArguments, m->MaxArguments, kind,
+                        args.size());
+        return (static_cast<T*>(this)->*m->Run)(kind, args);
     }
 };
 
-// Argument checks for servers' handlers. Positions in messages count from 1, as callers do.
-// ExpectArgs raises EOleException(BadParamCount) naming the class and member.
-void ExpectArgs(std::span<OleVariant> args, std::size_t count, std::string_view className,
-                std::string_view member);
-void ExpectArgs(std::span<OleVariant> args, std::size_t min, std::size_t max,
-                std::string_view className, std::string_view member);
+// Argument helpers for servers' handlers. Positions in messages count from 1, as callers do.
 
 // Raised by the Arg* helpers; the call that reached the server adds the class and member to the
 // message and passes it on as a plain EOleException with the same code.
