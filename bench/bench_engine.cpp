@@ -4,22 +4,23 @@
 //
 // FillTable runs each iteration in a child process, so its peak memory (peak_MB, the child's
 // ru_maxrss) belongs to that record count alone. us_per_record should stay flat across sizes.
-// Documents are saved under TMPDIR, and every save is synced to disk; TMPDIR=/dev/shm shows the
-// cost without the disk.
+// FillPlainTable does the same on the peers' template (plain cells, see compare_peers.py).
+// Documents are saved in a folder under TMPDIR, and every save is synced to disk;
+// TMPDIR=/dev/shm shows the cost without the disk. The folder goes when the bench ends.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "bench/child_run.h"
+#include "bench/saved_rows.h"
+#include "bench/temp_folder.h"
 #include "platform/ole/automation.h"
 #include "platform/word/word_server.h"
 
@@ -36,18 +37,7 @@ double micros_per_iteration(const benchmark::State& state, Clock::time_point sta
            static_cast<double>(state.iterations());
 }
 
-// A folder for the saved documents, removed at exit.
-const std::string& output_dir() {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scribpak-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the bench");
-        return pattern;
-    }();
-    static const struct Remover {
-        ~Remover() { std::filesystem::remove_all(dir); }
-    } remover;
-    return dir;
-}
+const std::string& output_dir() { return bench::temp_folder(); }
 
 // A server that never prints: the benches save with SaveAs.
 OleVariant start_word() {
@@ -100,28 +90,48 @@ void write_record(const OleVariant& doc, const Values& v, int record, int row) {
 }
 
 // Starts Word, fills one record per row of the 2-row template (each record written into the
-// last row, then a row appended), saves, quits; returns the seconds it took.
-double fill_table(int records) {
+// last row, then a row appended), saves to out, quits; returns the seconds it took.
+double fill_table(const std::string& template_name, int records, const std::string& out_path) {
     auto start = Clock::now();
     OleVariant app = start_word();
-    OleVariant doc = add_document(app, "table-2x6.docx");
+    OleVariant doc = add_document(app, template_name);
     Values values;
     for (int record = 0; record < records; ++record) {
         write_record(doc, values, record, record + 2);
         add_row(doc);
     }
-    OleVariant out(AnsiString::FromUtf8(output_dir() + "/table-" + std::to_string(records) + ".docx"));
+    OleVariant out(AnsiString::FromUtf8(out_path));
     doc.OleProcedure("SaveAs", OleVariant::ByRef(out));
     app.OleProcedure("Quit", false);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void FillTable(benchmark::State& state) {
-    int records = static_cast<int>(state.range(0));
+// A saved fill has the template's 2 rows and one per record, the last record in the row before
+// the last.
+void check_fill(const std::string& path, int records) {
+    const bench::SavedRows rows = bench::saved_rows(path);
+    const std::size_t n = rows.starts.size();
+    const std::string last = "<w:t>" + std::to_string(records - 1) + "</w:t>";
+    if (n != static_cast<std::size_t>(records) + 2 || rows.xml.find(last, rows.starts[n - 2]) > rows.starts[n - 1])
+        throw std::runtime_error(path + " does not hold the " + std::to_string(records) + " records written");
+}
+
+void measure_fill(benchmark::State& state, const std::string& template_name) {
+    const int records = static_cast<int>(state.range(0));
+    const std::string out = output_dir() + "/table-" + std::to_string(records) + ".docx";
     double total = 0, peak = 0;
     for (auto _ : state) {
-        bench::ChildRun run = bench::run_in_child("FillTable/" + std::to_string(records),
-                                                   [records] { return fill_table(records); });
+        bench::ChildRun run;
+        try {
+            run = bench::run_in_child("fill of " + std::to_string(records) + " records",
+                                      [&] { return fill_table(template_name, records, out); });
+            // In a child as well, so that reading the document leaves the next child's peak alone.
+            bench::run_in_child("check of " + out, [&] { return check_fill(out, records), 0.0; });
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        std::filesystem::remove(out);
         state.SetIterationTime(run.seconds);
         total += run.seconds;
         peak = std::max(peak, run.peak_mb);
@@ -129,7 +139,14 @@ void FillTable(benchmark::State& state) {
     state.counters["us_per_record"] = total * 1e6 / records / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = peak;
 }
+
+void FillTable(benchmark::State& state) { measure_fill(state, "table-2x6.docx"); }
 BENCHMARK(FillTable)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void FillPlainTable(benchmark::State& state) { measure_fill(state, "table-plain-2x6.docx"); }
+BENCHMARK(FillPlainTable)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 

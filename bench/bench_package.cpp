@@ -1,10 +1,13 @@
 // Zip package costs: making many documents from one template (parts copied without inflating,
 // or inflated and deflated again), streaming a large part, and opening a real document.
+//
+// StreamLargePart writes a main part of table rows like a filled report's, deflated on every core
+// the process may use (taskset -c 0,1 shows two); it is saved under TMPDIR and synced, so
+// TMPDIR=/dev/shm shows the deflate without the disk.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <string>
 
+#include "bench/temp_folder.h"
 #include "platform/word/package.h"
 
 namespace {
@@ -14,7 +17,7 @@ using scribpak::word::PackageWriter;
 
 const std::string kTemplate = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
 
-std::string out_path() { return "/tmp/bench_package_" + std::to_string(::getpid()) + ".docx"; }
+std::string out_path() { return scribpak::bench::temp_folder() + "/package.docx"; }
 
 void CopyUnchangedParts(benchmark::State& state) {
     auto source = Package::open_file(kTemplate);
@@ -23,7 +26,6 @@ void CopyUnchangedParts(benchmark::State& state) {
         for (const auto& name : source->part_names()) writer.copy_part(*source, name);
         writer.commit();
     }
-    ::unlink(out_path().c_str());
 }
 BENCHMARK(CopyUnchangedParts)->Unit(benchmark::kMillisecond);
 
@@ -34,15 +36,22 @@ void InflateAndDeflateParts(benchmark::State& state) {
         for (const auto& name : source->part_names()) writer.add_part(name, source->read(name));
         writer.commit();
     }
-    ::unlink(out_path().c_str());
 }
 BENCHMARK(InflateAndDeflateParts)->Unit(benchmark::kMillisecond);
 
 void StreamLargePart(benchmark::State& state) {
+    // A megabyte of rows whose cells vary as a dataset's do; the window of deflate is 32 KiB, so
+    // repeating the megabyte compresses no better than new rows would.
+    const char* names[] = {"张三 Zhang San", "李四", "王小明 Wang Xiaoming", "Chen Jing 陈静", "OK"};
     std::string rows;
-    for (int i = 0; rows.size() < (1 << 20); ++i)
-        rows += "<w:tr><w:tc><w:p><w:r><w:t>Row " + std::to_string(i) +
-                "</w:t></w:r></w:p></w:tc></w:tr>";
+    for (int i = 0; rows.size() < (1 << 20); ++i) {
+        rows += "<w:tr>";
+        for (const std::string& cell : {std::to_string(i), std::string(names[i % 5]), std::to_string(i * 7919 % 100000) +
+                                        "." + std::to_string(i % 100), "2026-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + i % 28)})
+            rows += "<w:tc><w:tcPr><w:tcW w:w=\"1596\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>" + cell +
+                    "</w:t></w:r></w:p></w:tc>";
+        rows += "</w:tr>";
+    }
     const int megabytes = static_cast<int>(state.range(0));
     for (auto _ : state) {
         PackageWriter writer(out_path());
@@ -52,9 +61,8 @@ void StreamLargePart(benchmark::State& state) {
         writer.commit();
     }
     state.SetBytesProcessed(state.iterations() * megabytes * static_cast<std::int64_t>(rows.size()));
-    ::unlink(out_path().c_str());
 }
-BENCHMARK(StreamLargePart)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamLargePart)->Arg(4)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void OpenAndReadAll(benchmark::State& state) {
     for (auto _ : state) {

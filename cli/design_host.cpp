@@ -8,13 +8,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/conninfo_property.h"
 #include "cli/json.h"
 #include "cli/options.h"
 #include "platform/designintf/designhost.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/widgetset/qt/design_window.h"
@@ -28,7 +29,12 @@ namespace {
 // The package named by SCRIBPAK_PACKAGE, else the one installed with this program, else the one
 // of the build tree.
 std::string default_package() {
-    if (const char* env = std::getenv("SCRIBPAK_PACKAGE")) return env;
+    const std::string configured = EnvironmentSetting("SCRIBPAK_PACKAGE");
+    if (!configured.empty()) {
+        if (!FileExists(AnsiString::FromUtf8(configured)))
+            BadEnvironmentSetting("SCRIBPAK_PACKAGE", configured, "the file of a package (scribpak.so)");
+        return configured;
+    }
     const std::string dir = ExtractFilePath(ParamStr(0)).ToUtf8();
     const std::string installed = dir + SCRIBPAK_INSTALLED_PACKAGE;
     if (FileExists(AnsiString::FromUtf8(installed))) return installed;
@@ -146,17 +152,18 @@ int main(int argc, char** argv) {
         return "";
     };
     if (std::optional<int> done = cli::parse_arguments(app, argc, argv, version, check)) return *done;
-    const std::string package = o.package.empty() ? default_package() : o.package;
-    if (!o.gui) {
-        UseTerminalWidgetset();
-    } else if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
-        return 2;
-    } else {
-        UseQtWidgetset();
-    }
     try {
+        if (!o.gui) {
+            UseTerminalWidgetset();
+        } else if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
+            return 2;
+        } else {
+            UseQtWidgetset();
+        }
+        const std::string package = o.package.empty() ? default_package() : o.package;
         TDesignHost host;
+        RegisterConnInfoProperty(host.Registry());
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);
@@ -169,6 +176,9 @@ int main(int argc, char** argv) {
             print_json(host, root);
         else
             print_text(host, root);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix design: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix design: %s\n", e.what());
         return 1;

@@ -9,6 +9,7 @@
 #include "cli/json.h"
 #include "platform/ole/automation.h"
 #include "platform/rtl/ansistring.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/word/word_server.h"
 
@@ -53,7 +54,7 @@ void refuse_other_than_files(const std::string& path) {
 
 Inspection inspect(const std::string& template_path) {
     refuse_other_than_files(template_path);
-    OleVariant word = CreateOleObject("word.application");
+    OleVariant word = CreateOleObject(word::kProgId);
     OleVariant path(AnsiString::FromUtf8(template_path));
     word.OleFunction("Documents").OleProcedure("Add", OleVariant::ByRef(path));
     OleVariant doc = word.OleFunction("ActiveDocument");
@@ -105,10 +106,13 @@ void print_text(const Inspection& in) {
 int inspect_main(const InspectOptions& o) {
     // UTF-8 as the ANSI code page, so file and field names pass through unchanged.
     SetACP(65001);
-    word::register_word_server();
+    word::register_word_server(word::PrintSettings{});  // nothing is printed: no settings to read
     Inspection result;
     try {
         result = inspect(o.templ);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix inspect: %s\n", e.what());
+        return kBadUsage;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scribix inspect: %s\n", e.what());
         return 1;

@@ -1,10 +1,12 @@
 // The scribix command: its arguments parsed, then the command given run.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 
 using namespace scribpak::cli;
@@ -37,9 +39,16 @@ int main(int argc, char** argv) {
             parse_arguments(app, argc, argv, o.version, [&o](const CLI::App& c) { return check(c, o); }))
         return *done;
     const std::string command = app.get_subcommands().front()->get_name();
-    if (command == "run") return run_main(o.run);
-    if (command == "inspect") return inspect_main(o.inspect);
-    if (command == "template") return template_new_main(o.templ);
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    return design_main(args);
+    // Each command catches the failures it expects; anything else still ends in a message and
+    // exit 1, never in an uncaught exception.
+    try {
+        if (command == "run") return run_main(o.run);
+        if (command == "inspect") return inspect_main(o.inspect);
+        if (command == "template") return template_new_main(o.templ);
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        return design_main(args);
+    } catch (...) {
+        std::fprintf(stderr, "scribix %s: %s\n", command.c_str(), scribpak::CurrentExceptionText().c_str());
+        return 1;
+    }
 }

@@ -14,6 +14,7 @@
 #include "cli/run_warnings.h"
 #include "platform/db/drivers.h"
 #include "platform/db/memdataset.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/formfile.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/rtl/sysutils.h"
@@ -140,8 +141,9 @@ std::string flush_pdfs(const Servers& servers) {
     return failure;
 }
 
-// Registers the engine; the servers it starts are kept in the result, so the run can tell
-// what they wrote and make their PDFs before Word quits.
+// Registers the engine with the environment's print settings as the flags change them; the
+// servers it starts are kept in the result, so the run can tell what they wrote and make their
+// PDFs before Word quits.
 Servers register_word(const RunOptions& o) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.print_dir = o.out;
@@ -153,10 +155,14 @@ Servers register_word(const RunOptions& o) {
     } else if (settings.mode != word::PrintMode::Printer) {
         settings.mode = word::PrintMode::Folder;
     }
+    // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
+    const bool soffice = (settings.pdf || settings.mode == word::PrintMode::Printer) &&
+                         !word::libreoffice::find_soffice().empty();
+    if (o.pdf && !soffice)
+        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
     auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
-    RegisterOleClass("word.application", [settings, servers] {
-        servers->push_back(std::make_shared<word::Server>(settings));
-        return word::word_application(servers->back());
+    word::register_word_server(settings, [servers](const std::shared_ptr<word::Server>& server) {
+        servers->push_back(server);
     });
     return servers;
 }
@@ -169,46 +175,49 @@ int fail(const std::string& what) {
 }  // namespace
 
 int run_main(const RunOptions& o) {
-    HandleStopSignals();
-    SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-    if (o.gui) {
-        if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
-            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+    Report report;
+    Servers servers;
+    // Everything before the run, in one try: a bad setting is bad usage, any other failure a
+    // failed report.
+    try {
+        HandleStopSignals();
+        SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
+        if (o.gui) {
+            if (const std::string problem = QtDisplayProblem(); !problem.empty()) {
+                std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+                return kBadUsage;
+            }
+            UseQtWidgetset();
+        } else {
+            TerminalOptions terminal;
+            terminal.Quiet = o.quiet;
+            UseTerminalWidgetset(terminal);
+        }
+        register_report_classes();
+        servers = register_word(o);
+        report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
+        TScribix& s = *report.scribix;
+        apply_flags(s, o);
+        if (o.merge_fields && !s.pageperrecord()) {
+            std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
             return kBadUsage;
         }
-        UseQtWidgetset();
-    } else {
-        TerminalOptions terminal;
-        terminal.Quiet = o.quiet;
-        UseTerminalWidgetset(terminal);
-    }
-    register_report_classes();
-    if (o.pdf && !word::libreoffice::available())
-        return fail("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
-
-    Report report;
-    try {
-        report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
-    TScribix& s = *report.scribix;
-    apply_flags(s, o);
-    if (o.merge_fields && !s.pageperrecord()) {
-        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-        return kBadUsage;
-    }
-    if (!FileExists(s.FILEName())) return fail("template not found: " + s.FILEName().ToUtf8());
-    try {
+        if (!FileExists(s.FILEName())) {
+            s.Execute();  // the component's own message first, then the reason
+            return fail(s.LastFailure());
+        }
         std::error_code ec;
         fs::create_directories(o.out, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
+        watch_documents(s, o);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix run: %s\n", e.what());
+        return kBadUsage;
     } catch (const std::exception& e) {
         return fail(report.input ? report.input->said(e.what()) : e.what());
     }
-    watch_documents(s, o);
-    const Servers servers = register_word(o);
+    TScribix& s = *report.scribix;
 
     s.Execute();
     std::string failure = s.LastFailure();

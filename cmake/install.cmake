@@ -96,3 +96,9 @@ file(RELATIVE_PATH SCRIBPAK_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /r
 string(REGEX REPLACE "/$" "" SCRIBPAK_PC_PREFIX "${SCRIBPAK_PC_PREFIX}")
 configure_file(cmake/scribpak.pc.in ${CMAKE_CURRENT_BINARY_DIR}/scribpak.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scribpak.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# `installed` builds everything `cmake --install` copies: the layers and the programs and
+# package the CMakeLists files add to SCRIBPAK_INSTALLED_TARGETS when they install them.
+get_property(installed_targets GLOBAL PROPERTY SCRIBPAK_INSTALLED_TARGETS)
+add_custom_target(installed)
+add_dependencies(installed ${layers} ${installed_targets})

@@ -46,6 +46,9 @@ function(scribpak_test)
   if(T_LSAN_SUPPRESSIONS)
     set(lsan ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${T_LSAN_SUPPRESSIONS}")
   endif()
+  # The ANSI code page follows the locale: the tests run in a UTF-8 one, whatever the machine's,
+  # and those that need another code page set it. (One value per property: the discovered
+  # tests' properties do not take lists.)
   gtest_discover_tests(test_${T_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SCRIBPAK_TEST=1" ${lsan})
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" ${lsan})
 endfunction()

@@ -41,11 +41,13 @@ TScribix::~TScribix() {
 // ---- The run ---------------------------------------------------------------------------
 
 void TScribix::Execute() {
+    FLastFailure.clear();
     if (!FileExists(FFILEName)) {
+        FLastFailure = FFILEName.IsEmpty() ? "no template file is named (FILEName is empty)"
+                                           : "template not found: " + FFILEName.ToUtf8();
         ShowMessage(TemplateMissing());
         return;
     }
-    FLastFailure.clear();
     try {
         runprint();
     } catch (...) {

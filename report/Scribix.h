@@ -91,8 +91,9 @@ public:
     const OleVariant& WordDoc() const { return FWordDoc; }
     const OleVariant& WordFields() const { return FWordFields; }
     bool DocOpen() const { return FDocOpen; }
-    // The reason behind Execute's fixed message for the last failed run (UTF-8), whatever the run
-    // threw (see CurrentExceptionText); empty when the last run did not fail.
+    // The reason behind Execute's fixed message for the last failed run (UTF-8), a missing
+    // template included, whatever the run threw (see CurrentExceptionText); empty when the last
+    // run did not fail.
     const std::string& LastFailure() const { return FLastFailure; }
 
     static const TClassInfo& ClassInfo();

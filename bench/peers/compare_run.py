@@ -32,13 +32,13 @@ REMARKS = ['第一季度报表，已审核。', 'pending review / 待复核', '�
            'OK', None]
 
 
-def make_database(path):
-    """A table t of ROWS rows: id, name, qty (some zeros), amount (some NULL), day, remark."""
+def make_database(path, count=ROWS):
+    """A table t of count rows: id, name, qty (some zeros), amount (some NULL), day, remark."""
     first_day = datetime.date(2026, 1, 1)
     rows = ((i + 1, NAMES[i % len(NAMES)], 0 if i % 5 == 0 else i % 97,
              None if i % 13 == 0 else round(1234.5 + i * 0.37, 2),
              (first_day + datetime.timedelta(days=i % 365)).isoformat(), REMARKS[i % len(REMARKS)])
-            for i in range(ROWS))
+            for i in range(count))
     with sqlite3.connect(path) as db:
         db.execute('CREATE TABLE t (id INTEGER, name TEXT, qty INTEGER, amount REAL, day DATE,'
                    ' remark TEXT)')
@@ -46,12 +46,19 @@ def make_database(path):
     db.close()
 
 
+def text(value):
+    """A field's text as the report writes it: NULL empty, a real in 15 significant digits."""
+    if value is None:
+        return ''
+    return '%.15g' % value if isinstance(value, float) else str(value)
+
+
 def records(db_path, limit):
-    """(field names, rows as texts) of the first limit rows; NULL reads as an empty text."""
+    """(field names, rows as texts) of the first limit rows."""
     db = sqlite3.connect(db_path)
     cursor = db.execute('SELECT * FROM t LIMIT ?', (limit,))
     names = [column[0] for column in cursor.description]
-    return names, ([('' if v is None else str(v)) for v in row] for row in cursor)
+    return names, ([text(v) for v in row] for row in cursor)
 
 
 def write_titles(table, names):
@@ -62,13 +69,13 @@ def write_titles(table, names):
         _Cell(tc, table).text = name
 
 
-def peer_table(db_path, limit, out_path):
+def peer_table(db_path, limit, out_path, template=TEMPLATE):
     """The table job: titles, then one row per record; a text "0" leaves its cell alone, as the
     report's table mode does."""
     import docx
 
     names, rows = records(db_path, limit)
-    document = docx.Document(TEMPLATE)
+    document = docx.Document(template)
     table = document.tables[0]
     write_titles(table, names)
     write_rows(table, ([None if v == '0' else v for v in row] for row in rows))
@@ -126,6 +133,15 @@ def verdict(seconds, peak_mb, limit_mb):
     return 'met' if met else 'MISSED'
 
 
+def scribix_program(build_dir):
+    """The scribix of a build folder; None, saying so, when it has none."""
+    scribix = os.path.join(build_dir, 'cli', 'scribix')
+    if os.access(scribix, os.X_OK):
+        return scribix
+    print(f'no scribix program at {scribix}', file=sys.stderr)
+    return None
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] in ('--table', '--per-record'):
         job = peer_table if argv[1] == '--table' else peer_per_record
@@ -134,9 +150,8 @@ def main(argv):
     if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != '--peer-rows'):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    scribix = os.path.join(argv[1], 'cli', 'scribix')
-    if not os.access(scribix, os.X_OK):
-        print(f'no scribix program at {scribix}', file=sys.stderr)
+    scribix = scribix_program(argv[1])
+    if not scribix:
         return 2
     peer_rows = min(int(argv[3]), ROWS) if len(argv) == 4 else 10_000
 

@@ -61,7 +61,8 @@ void TSQLiteQuery::DoOpen() {
     try {
         std::string path = databaseName_.ToUtf8();
         if (path.starts_with("file:")) path = "./" + path;  // a plain name, not a URI
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        // The connection stays with this query on one thread: no lock around every column read.
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             Fail("Cannot open");
         // A writer's commit holds the file for a moment; wait for it rather than fail.
         sqlite3_busy_timeout(db_, 5000);

@@ -1,6 +1,9 @@
 #include "platform/ole/automation.h"
 
+#include <array>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace scribpak {
@@ -40,7 +43,73 @@ std::unordered_map<std::string, OleFactory>& Registry() {
     return registry;
 }
 
+// Freed object blocks of one thread, a list per size class of 16 bytes. Each list is bounded, so
+// a burst of live objects returns its memory to the heap once they are gone. Under
+// AddressSanitizer nothing is kept, so that a use after free is still caught.
+class BlockPool {
+public:
+    static constexpr std::size_t kGrain = 16;
+    static constexpr std::size_t kLargest = 256;
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int kKept = 0;
+#else
+    static constexpr int kKept = 64;
+#endif
+
+    // An object released later in the thread's exit (one a static variant holds) goes straight
+    // back to the heap: the lists are left empty and full.
+    ~BlockPool() {
+        for (Free& list : lists_) {
+            while (Block* b = list.head) {
+                list.head = b->next;
+                ::operator delete(b);
+            }
+            list.count = kKept;
+        }
+    }
+    static BlockPool& ThisThread() {
+        thread_local BlockPool pool;
+        return pool;
+    }
+    void* Take(std::size_t size) {
+        Free& list = lists_[Class(size)];
+        if (Block* b = list.head) {
+            list.head = b->next;
+            --list.count;
+            return b;
+        }
+        return ::operator new(Class(size) * kGrain + kGrain);
+    }
+    void Give(void* block, std::size_t size) noexcept {
+        Free& list = lists_[Class(size)];
+        if (list.count == kKept) return ::operator delete(block);
+        list.head = new (block) Block{list.head};
+        ++list.count;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    struct Free {
+        Block* head = nullptr;
+        int count = 0;
+    };
+    static std::size_t Class(std::size_t size) { return (size - 1) / kGrain; }
+    std::array<Free, kLargest / kGrain> lists_{};
+};
+
 }  // namespace
+
+void* AutomationObject::operator new(std::size_t size) {
+    if (size > BlockPool::kLargest) return ::operator new(size);
+    return BlockPool::ThisThread().Take(size);
+}
+
+void AutomationObject::operator delete(void* block, std::size_t size) noexcept {
+    if (size > BlockPool::kLargest) return ::operator delete(block);
+    BlockPool::ThisThread().Give(block, size);
+}
 
 std::string FoldMemberName(std::string_view name) {
     std::string folded(name);
@@ -54,10 +123,13 @@ void ThrowUnknownMember(std::string_view className, std::string_view member) {
                         AnsiString("Unknown name: " + Str(className) + " has no member '" + Str(member) + "'"));
 }
 
-namespace {
+void ThrowReadOnly(std::string_view className, std::string_view member) {
+    throw EOleException(OleErrorCode::UnknownName,
+                        AnsiString(Str(className) + "." + Str(member) + " is read-only"));
+}
 
-[[noreturn]] void ThrowBadParamCount(std::string_view className, std::string_view member,
-                                     std::size_t min, std::size_t max, std::size_t given) {
+void ThrowArgCount(std::size_t given, std::size_t min, std::size_t max, std::string_view className,
+                   std::string_view member) {
     std::string expected = min == max ? Arguments(min)
                            : max == kAnyArgumentCount
                                ? "at least " + Arguments(min)
@@ -65,22 +137,6 @@ namespace {
     throw EOleException(OleErrorCode::BadParamCount,
                         AnsiString(Str(className) + "." + Str(member) + ": expects " + expected +
                                    ", got " + std::to_string(given)));
-}
-
-}  // namespace
-
-void CheckMemberCall(std::string_view className, std::string_view member, MemberAccess access,
-                     std::size_t min, std::size_t max, InvokeKind kind, std::size_t arguments) {
-    if (kind == InvokeKind::PropertyPut && access == MemberAccess::Get)
-        throw EOleException(OleErrorCode::UnknownName,
-                            AnsiString(Str(className) + "." + Str(member) + " is read-only"));
-    // A written value is one more argument than a read takes.
-    if (kind == InvokeKind::PropertyPut && access == MemberAccess::GetPut) {
-        ++min;
-        if (max != kAnyArgumentCount) ++max;
-    }
-    if (arguments >= min && arguments <= max) return;
-    ThrowBadParamCount(className, member, min, max, arguments);
 }
 
 std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index) {
@@ -93,6 +149,12 @@ AnsiString ArgString(std::span<OleVariant> args, std::size_t index) {
 
 WideString ArgWideString(std::span<OleVariant> args, std::size_t index) {
     return ConvertArg(args, index, [](const OleVariant& v) { return v.AsWideString(); });
+}
+
+std::u16string_view ArgWideText(std::span<OleVariant> args, std::size_t index, WideString& storage) {
+    if (index < args.size() && args[index].Deref().Type() == VarType::String) return args[index].StringView();
+    storage = ArgWideString(args, index);
+    return storage;
 }
 
 bool ArgBool(std::span<OleVariant> args, std::size_t index) {

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/ole/olevariant.h"
 
@@ -43,12 +43,18 @@ private:
 
 // Base class of every object a server hands out. Reference counted; the last Release deletes
 // it. Releasing never asks a server to quit.
+// Threads: an object, its count and the variants that hold it stay on one thread.
 class AutomationObject {
 public:
     virtual ~AutomationObject() = default;
     AutomationObject() = default;
     AutomationObject(const AutomationObject&) = delete;
     AutomationObject& operator=(const AutomationObject&) = delete;
+
+    // A call chain makes and drops one small object per step, so freed objects' memory is kept
+    // per thread and size for the next one instead of going back to the heap each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     void AddRef() noexcept { ++refs_; }
     void Release() noexcept { if (--refs_ == 0) delete this; }
@@ -94,7 +100,6 @@ struct MemberNameEqual {
     }
 };
 
-// A per-class member table: names are case-folded once and found by hash at each call.
 // How a member is reached: a method, a read-only property (writing it is refused), or a property
 // that may also be written (the value then comes as one more argument).
 enum class MemberAccess { Method, Get, GetPut };
@@ -102,6 +107,8 @@ enum class MemberAccess { Method, Get, GetPut };
 // More arguments than any call passes: the upper bound of a member that takes any number.
 inline constexpr std::size_t kAnyArgumentCount = static_cast<std::size_t>(-1);
 
+// A per-class member table: names are case-folded once and found by hash at each call, in a
+// flat open-addressed table (no allocation, no division, one probe for a table this small).
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
 // built from entries {name, handler, access, arguments} or {name, handler, access, min, max},
@@ -112,17 +119,17 @@ inline constexpr std::size_t kAnyArgumentCount = static_cast<std::size_t>(-1);
 template <class T>
 struct DispatchMember {
     using Handler = OleVariant (T::*)(InvokeKind, std::span<OleVariant>);
-    DispatchMember(std::string_view name, Handler handler, MemberAccess access,
-                   std::size_t arguments)
+    DispatchMember() = default;
+    DispatchMember(std::string_view name, Handler handler, MemberAccess access, std::size_t arguments)
         : DispatchMember(name, handler, access, arguments, arguments) {}
     DispatchMember(std::string_view name, Handler handler, MemberAccess access, std::size_t min,
                    std::size_t max)
         : Name(name), Run(handler), Access(access), MinArguments(min), MaxArguments(max) {}
 
     std::string_view Name;  // as messages spell it
-    Handler Run;
-    MemberAccess Access;
-    std::size_t MinArguments, MaxArguments;  // of a call or a read; a write takes one more
+    Handler Run = nullptr;
+    MemberAccess Access = MemberAccess::Method;
+    std::size_t MinArguments = 0, MaxArguments = 0;  // of a call or a read; a write takes one more
 };
 
 template <class T>
@@ -132,26 +139,51 @@ public:
     const DispatchMember<T>* Find(std::string_view name) const;  // nullptr when absent
 
 private:
-    std::unordered_map<std::string, DispatchMember<T>, MemberNameHash, MemberNameEqual> map_;
+    struct Slot {
+        std::string name;  // case-folded
+        DispatchMember<T> member;
+    };
+    std::vector<Slot> slots_;  // a power of two, at least twice the members: never full
 };
 
 template <class T>
 DispatchTable<T>::DispatchTable(std::initializer_list<DispatchMember<T>> members) {
-    for (const DispatchMember<T>& member : members)
-        map_.emplace(FoldMemberName(member.Name), member);
+    std::size_t size = 4;
+    while (size < 2 * members.size()) size *= 2;
+    slots_.resize(size);
+    for (const DispatchMember<T>& member : members) {
+        std::size_t i = MemberNameHash{}(member.Name) & (size - 1);
+        while (slots_[i].member.Run && !MemberNameEqual{}(slots_[i].name, member.Name))
+            i = (i + 1) & (size - 1);
+        slots_[i] = {FoldMemberName(member.Name), member};
+    }
 }
 
 template <class T>
 const DispatchMember<T>* DispatchTable<T>::Find(std::string_view name) const {
-    auto it = map_.find(name);
-    return it == map_.end() ? nullptr : &it->second;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = MemberNameHash{}(name) & mask; slots_[i].member.Run; i = (i + 1) & mask)
+        if (MemberNameEqual{}(slots_[i].name, name)) return &slots_[i].member;
+    return nullptr;
 }
 
 [[noreturn]] void ThrowUnknownMember(std::string_view className, std::string_view member);
-// Raises EOleException when the call does not fit the member: UnknownName for a write to a
+[[noreturn]] void ThrowReadOnly(std::string_view className, std::string_view member);
+[[noreturn]] void ThrowArgCount(std::size_t given, std::size_t min, std::size_t max,
+                                std::string_view className, std::string_view member);
+
+// Raises EOleException when a call does not fit its member: UnknownName for a write to a
 // read-only property, BadParamCount for a number of arguments outside its range.
-void CheckMemberCall(std::string_view className, std::string_view member, MemberAccess access,
-                     std::size_t min, std::size_t max, InvokeKind kind, std::size_t arguments);
+inline void CheckMemberCall(std::string_view className, std::string_view member,
+                            MemberAccess access, std::size_t min, std::size_t max, InvokeKind kind,
+                            std::size_t arguments) {
+    if (kind == InvokeKind::PropertyPut && access != MemberAccess::Method) {
+        if (access == MemberAccess::Get) ThrowReadOnly(className, member);
+        ++min;  // the written value
+        if (max != kAnyArgumentCount) ++max;
+    }
+    if (arguments < min || arguments > max) ThrowArgCount(arguments, min, max, className, member);
+}
 
 template <class T>
 class Dispatchable : public AutomationObject {
@@ -180,6 +212,9 @@ std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index);
 AnsiString ArgString(std::span<OleVariant> args, std::size_t index);
 WideString ArgWideString(std::span<OleVariant> args, std::size_t index);
 bool ArgBool(std::span<OleVariant> args, std::size_t index);
+// As ArgWideString, without copying an argument that is a string already; the text of any other
+// is kept in storage.
+std::u16string_view ArgWideText(std::span<OleVariant> args, std::size_t index, WideString& storage);
 
 // The class registry behind program ids (case-insensitive).
 using OleFactory = std::function<OleVariant()>;

@@ -105,15 +105,11 @@ private:
 
 }  // namespace
 
-OleVariant::OleVariant(bool value) : type_(VarType::Boolean) { u_.b = value; }
-OleVariant::OleVariant(int value) : type_(VarType::Integer) { u_.i = value; }
-OleVariant::OleVariant(std::int64_t value) : type_(VarType::Integer) { u_.i = value; }
-OleVariant::OleVariant(double value) : type_(VarType::Double) { u_.d = value; }
 OleVariant::OleVariant(const AnsiString& value) : type_(VarType::String), str_(value.ToUtf16()) {}
 OleVariant::OleVariant(const char* bytes) : OleVariant(AnsiString(bytes)) {}
 OleVariant::OleVariant(WideString value) : type_(VarType::String), str_(std::move(value)) {}
 
-OleVariant::OleVariant(const char8_t* utf8) : type_(VarType::String) {
+OleVariant::OleVariant(const char8_t* utf8) : type_(VarType::String), str_() {
     if (!utf8) return;
     const char* text = reinterpret_cast<const char*>(utf8);
     int32_t length = 0;
@@ -134,13 +130,13 @@ OleVariant::OleVariant(AutomationObject* object) {
     object->AddRef();
 }
 
-OleVariant::OleVariant(const OleVariant& other) : type_(other.type_), u_(other.u_), str_(other.str_) {
+OleVariant::OleVariant(const OleVariant& other) : type_(other.type_) {
+    if (type_ == VarType::String) {
+        new (&str_) WideString(other.str_);
+        return;
+    }
+    u_ = other.u_;
     if (type_ == VarType::Dispatch) u_.obj->AddRef();
-}
-
-OleVariant::OleVariant(OleVariant&& other) noexcept
-    : type_(other.type_), u_(other.u_), str_(std::move(other.str_)) {
-    other.type_ = VarType::Empty;
 }
 
 OleVariant& OleVariant::operator=(const OleVariant& other) {
@@ -151,21 +147,13 @@ OleVariant& OleVariant::operator=(const OleVariant& other) {
 OleVariant& OleVariant::operator=(OleVariant&& other) noexcept {
     if (this == &other) return *this;
     // Take the new value before releasing the old one: the old object may own `other`.
-    AutomationObject* old = type_ == VarType::Dispatch ? u_.obj : nullptr;
-    type_ = other.type_;
-    u_ = other.u_;
-    str_ = std::move(other.str_);
-    other.type_ = VarType::Empty;
-    if (old) old->Release();
+    OleVariant value(std::move(other));
+    release();
+    take(value);
     return *this;
 }
 
-OleVariant::~OleVariant() { release(); }
-
-void OleVariant::release() noexcept {
-    if (type_ == VarType::Dispatch) u_.obj->Release();
-    type_ = VarType::Empty;
-}
+void OleVariant::ReleaseObject(AutomationObject* object) noexcept { object->Release(); }
 
 OleVariant OleVariant::Null() {
     OleVariant v;
@@ -180,8 +168,6 @@ OleVariant OleVariant::ByRef(OleVariant& target) {
     return v;
 }
 
-const OleVariant& OleVariant::Deref() const { return type_ == VarType::ByRef ? *u_.ref : *this; }
-OleVariant& OleVariant::DerefMut() { return type_ == VarType::ByRef ? *u_.ref : *this; }
 
 AnsiString OleVariant::AsAnsiString() const {
     const OleVariant& v = Deref();

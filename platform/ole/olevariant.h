@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <new>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -23,21 +24,21 @@ enum class InvokeKind { Method, PropertyGet, PropertyPut };
 
 class OleVariant {
 public:
-    OleVariant() = default;  // empty
-    OleVariant(bool value);
-    OleVariant(int value);
-    OleVariant(std::int64_t value);
-    OleVariant(double value);
+    OleVariant() noexcept {}  // empty
+    OleVariant(bool value) : type_(VarType::Boolean) { u_.b = value; }
+    OleVariant(int value) : type_(VarType::Integer) { u_.i = value; }
+    OleVariant(std::int64_t value) : type_(VarType::Integer) { u_.i = value; }
+    OleVariant(double value) : type_(VarType::Double) { u_.d = value; }
     OleVariant(const AnsiString& value);        // converted to a wide string
     OleVariant(const char* bytes);              // ANSI text, as AnsiString (never a Boolean)
     OleVariant(const char8_t* utf8);
     OleVariant(WideString value);
     OleVariant(AutomationObject* object);       // takes a new reference (nullptr gives empty)
     OleVariant(const OleVariant& other);
-    OleVariant(OleVariant&& other) noexcept;
+    OleVariant(OleVariant&& other) noexcept { take(other); }
     OleVariant& operator=(const OleVariant& other);
     OleVariant& operator=(OleVariant&& other) noexcept;
-    ~OleVariant();                              // releases a held object reference
+    ~OleVariant() { release(); }                // releases a held object reference
 
     static OleVariant Null();
     // A by-reference argument: the server reads and may write the caller's variant, which must
@@ -49,14 +50,19 @@ public:
     bool IsNull() const { return type_ == VarType::Null; }
     bool IsObject() const { return type_ == VarType::Dispatch; }
     // The variant a by-reference argument points to; the variant itself otherwise.
-    const OleVariant& Deref() const;
-    OleVariant& DerefMut();
+    const OleVariant& Deref() const { return type_ == VarType::ByRef ? *u_.ref : *this; }
+    OleVariant& DerefMut() { return type_ == VarType::ByRef ? *u_.ref : *this; }
 
     // Conversions, as automation converts: the usual variant-to-string conversion gives "" for
     // empty, decimal text for integers, 15 significant digits for doubles, "True"/"False";
     // Null and object references raise EVariantError.
     AnsiString AsAnsiString() const;
     WideString AsWideString() const;
+    // The text of a string variant (by-reference followed) without a copy; empty for others.
+    std::u16string_view StringView() const {
+        const OleVariant& v = Deref();
+        return v.type_ == VarType::String ? std::u16string_view(v.str_) : std::u16string_view();
+    }
     // Integers, doubles (rounded half to even), booleans (True is -1, as automation has it),
     // numeric strings; empty gives 0.
     std::int64_t AsInteger() const;
@@ -97,17 +103,43 @@ private:
     static std::array<OleVariant, sizeof...(Args)> pack(Args&&... args) {
         return {OleVariant(std::forward<Args>(args))...};
     }
-    void release() noexcept;
+    // Moves other's value into this empty variant and leaves other empty.
+    void take(OleVariant& other) noexcept {
+        type_ = other.type_;
+        if (type_ == VarType::String) {
+            new (&str_) WideString(std::move(other.str_));
+            other.str_.~WideString();
+            other.u_ = {};
+        } else {
+            u_ = other.u_;
+        }
+        other.type_ = VarType::Empty;
+    }
+    void release() noexcept {
+        if (type_ == VarType::Dispatch) {
+            ReleaseObject(u_.obj);
+        } else if (type_ == VarType::String) {
+            str_.~WideString();
+            u_ = {};
+        }
+        type_ = VarType::Empty;
+    }
+    static void ReleaseObject(AutomationObject* object) noexcept;
 
-    VarType type_ = VarType::Empty;
-    union {
+    union Scalar {
         bool b;
         std::int64_t i;
         double d;
         AutomationObject* obj;
         OleVariant* ref;
-    } u_{};
-    WideString str_;
+    };
+    VarType type_ = VarType::Empty;
+    // The text lives in place of the scalar, so a variant that holds no text neither builds nor
+    // frees a string.
+    union {
+        Scalar u_{};
+        WideString str_;  // alive while type_ is String
+    };
 };
 
 }  // namespace scribpak

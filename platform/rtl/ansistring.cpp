@@ -14,7 +14,7 @@
 namespace scribpak {
 namespace {
 
-std::atomic<int> g_acp{936};
+std::atomic<int> g_acp{0};  // 0 until chosen: then the locale's, on first use
 
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
@@ -194,7 +194,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 
 }  // namespace
 
-int GetACP() { return g_acp.load(std::memory_order_relaxed); }
+int GetACP() {
+    int codePage = g_acp.load(std::memory_order_relaxed);
+    if (codePage != 0) return codePage;
+    int unset = 0;
+    codePage = LocaleCodePage();
+    return g_acp.compare_exchange_strong(unset, codePage, std::memory_order_relaxed) ? codePage : unset;
+}
 
 void SetACP(int codePage) {
     Converter check(codePage);  // throws for an unsupported code page

@@ -1,5 +1,5 @@
-// AnsiString: a byte string in the process's ANSI code page (936 unless the application sets
-// another), and the conversions to and from UTF-16 and UTF-8.
+// AnsiString: a byte string in the process's ANSI code page (the locale's unless the application
+// sets another), and the conversions to and from UTF-16 and UTF-8.
 #pragma once
 
 #include <compare>
@@ -11,10 +11,15 @@ namespace scribpak {
 
 using WideString = std::u16string;
 
-// The process's ANSI code page. 936 (GBK) by default; 65001 (UTF-8) and 54936 (GB18030) are the
-// others that lose nothing. Setting an unknown code page throws EConvertError.
+// The process's ANSI code page: the one SetACP chose, else LocaleCodePage() (taken once, at
+// first use). 65001 (UTF-8) and 54936 (GB18030) lose nothing; 936 (GBK) is the component's own.
+// Setting an unknown code page throws EConvertError.
 int GetACP();
 void SetACP(int codePage);
+// The code page of the process's locale (LC_ALL, else LC_CTYPE, else LANG): 65001 for UTF-8,
+// 936 for GBK and GB2312, 54936 for GB18030, 1252 for ISO-8859-1 and CP1252; 65001 for any
+// other (the C locale included). A locale this machine lacks is read from its name.
+int LocaleCodePage();
 
 class AnsiString {
 public:

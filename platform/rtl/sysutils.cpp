@@ -7,8 +7,8 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -93,9 +93,9 @@ AnsiString FloatToStr(double value) {
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (value == 0) return "0";
     // d.dddddddddddddde±x: the 15 significant digits and the exponent after rounding.
+    // to_chars formats as printf's %.14e does, several times faster.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const std::string s(buf);
+    const std::string s(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr);
     const bool negative = s[0] == '-';
     const std::size_t mantissa = negative ? 1 : 0;
     const std::size_t e = s.find('e');

@@ -172,10 +172,13 @@ void TWinControl::GetChildren(std::vector<TComponent*>& children, const TCompone
         if (c->Owner() == root) children.push_back(c);
 }
 
+// Asked by every Invalidate (a gauge moving, say), so the root is recognised by its class
+// information, which is a few pointer steps, rather than by dynamic_cast.
 TForm* GetParentForm(const TControl* control) {
     const TControl* c = control;
     while (c && c->Parent()) c = c->Parent();
-    return const_cast<TForm*>(dynamic_cast<const TForm*>(c));
+    if (!c || !c->InheritsFrom(TForm::ClassInfo())) return nullptr;
+    return const_cast<TForm*>(static_cast<const TForm*>(c));
 }
 
 }  // namespace scribpak

@@ -185,10 +185,12 @@ bool TApplication::HandleMessage() {
     return true;
 }
 
+// Weak, so that this layer links without a widgetset library: the default is then null.
+extern "C" [[gnu::weak]] scribpak::TWidgetset* scribpak_default_widgetset();
+
 namespace {
 
 TApplication theApplication(nullptr);
-std::unique_ptr<TWidgetset> (*defaultFactory)() = nullptr;
 
 }  // namespace
 
@@ -196,16 +198,14 @@ TApplication* const Application = &theApplication;
 
 TWidgetset& Widgetset() {
     if (!theApplication.widgetset_) {
-        if (!defaultFactory)
+        if (!scribpak_default_widgetset)
             throw EInvalidOperation::Utf8(
                 "No widgetset is in use: link a widgetset library or choose one at start-up");
-        theApplication.widgetset_ = defaultFactory();
+        theApplication.widgetset_.reset(scribpak_default_widgetset());
     }
     return *theApplication.widgetset_;
 }
 
 void SetWidgetset(std::unique_ptr<TWidgetset> widgetset) { theApplication.widgetset_ = std::move(widgetset); }
-
-void SetDefaultWidgetsetFactory(std::unique_ptr<TWidgetset> (*factory)()) { defaultFactory = factory; }
 
 }  // namespace scribpak

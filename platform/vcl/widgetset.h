@@ -1,7 +1,7 @@
 // The widgetset: what the controls need of a back end to be seen and answered. One widgetset
 // serves the whole process; it is chosen by one call at start-up (SetWidgetset, or the back
-// end's own Use...Widgetset()), or is the default that a back-end library installs when it
-// is linked in.
+// end's own Use...Widgetset()), or is the default of a program that links the widgetset
+// library: the terminal back end.
 //
 // Names: the classes the controls see carry the framework's T prefix (TWidgetset, TScreenSize);
 // a back end's own classes are infrastructure and do not (HeadlessWidgetset, TerminalWidgetset,
@@ -48,12 +48,16 @@ public:
     virtual void PumpInput() = 0;
 };
 
-// The widgetset in use. Raises EInvalidOperation when none is chosen and no default is linked.
+// The widgetset in use: the one chosen, else the default, made on first use. Raises
+// EInvalidOperation when none is chosen and the program links no widgetset library.
 TWidgetset& Widgetset();
-// Chooses the widgetset; the previous one is released.
+// Chooses the widgetset; the previous one is released (with nullptr, the next use makes the
+// default).
 void SetWidgetset(std::unique_ptr<TWidgetset> widgetset);
-// A back-end library installs its factory from a static initialiser; Widgetset() uses it when
-// no widgetset has been chosen.
-void SetDefaultWidgetsetFactory(std::unique_ptr<TWidgetset> (*factory)());
 
 }  // namespace scribpak
+
+// A new default widgetset. The widgetset library defines it, as the terminal back end, and its
+// link option keeps that definition in every program that links the library; no other back end
+// defines it, so the default never depends on what else is linked or initialised first.
+extern "C" scribpak::TWidgetset* scribpak_default_widgetset();

@@ -155,11 +155,3 @@ HeadlessWidgetset& UseHeadlessWidgetset(TScreenSize screen) {
 }
 
 }  // namespace scribpak
-
-// Linking this library makes the headless widgetset the default (the link options force this
-// object in, so that its initialiser runs).
-extern "C" const int scribpak_headless_default =
-    (scribpak::SetDefaultWidgetsetFactory([]() -> std::unique_ptr<scribpak::TWidgetset> {
-         return std::make_unique<scribpak::HeadlessWidgetset>();
-     }),
-     1);

@@ -37,6 +37,24 @@ std::vector<TButton*> Buttons(const TForm& form) {
     return buttons;
 }
 
+// Every button of the form, shown or not, in the order Buttons lists them.
+void CollectAllButtons(const TWinControl& parent, std::vector<Tracked<TButton>>& buttons) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* c = parent.Controls(i);
+        if (auto button = dynamic_cast<TButton*>(c)) buttons.emplace_back(button);
+        else if (auto container = dynamic_cast<const TWinControl*>(c)) CollectAllButtons(*container, buttons);
+    }
+}
+
+// Whether Buttons would list the button now: it is alive, and it and its containers below the
+// form are visible and enabled.
+bool Listed(const Tracked<TButton>& button, const TForm& form) {
+    if (!button.IsAlive()) return false;
+    for (const TControl* c = button.Get(); c && c != &form; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
 // The button that Enter presses: the default one, else the only one.
 TButton* EnterButton(const TForm& form) {
     std::vector<TButton*> buttons = Buttons(form);
@@ -105,7 +123,9 @@ void TerminalWidgetset::ShowForm(TForm& form) {
     if (form.Modal()) return;  // RunModal prints it
     auto it = std::find_if(shown_.begin(), shown_.end(), [&](const ShownForm& s) { return s.Form == &form; });
     if (it != shown_.end()) return;
-    shown_.push_back({&form, 0, {}, Clock::now(), 0});
+    ShownForm shown{&form, 0, {}, Clock::now(), 0, {}};
+    CollectAllButtons(form, shown.Buttons);
+    shown_.push_back(std::move(shown));
     keyboard_.Enter();
     UpdateInterruptTarget();
     if (!quiet_ && !live_) Print(form.Caption().ToUtf8() + "\n");
@@ -322,12 +342,19 @@ void TerminalWidgetset::PumpInput() {
     UpdateInterruptTarget();
 }
 
+// Asked at every paint and every pump of the input, so it reads the buttons found when the form
+// was shown instead of walking the form's controls again.
 TButton* TerminalWidgetset::CancelButton() const {
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-        std::vector<TButton*> buttons = Buttons(*it->Form);
-        for (TButton* b : buttons)
-            if (b->Cancel()) return b;
-        if (buttons.size() == 1) return buttons[0];
+        TButton* only = nullptr;
+        int listed = 0;
+        for (const Tracked<TButton>& b : it->Buttons) {
+            if (!Listed(b, *it->Form)) continue;
+            if (b->Cancel()) return b.Get();
+            only = b.Get();
+            ++listed;
+        }
+        if (listed == 1) return only;
     }
     return nullptr;
 }

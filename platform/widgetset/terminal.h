@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/tracked.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/widgetset/screen.h"
 #include "platform/widgetset/terminal_input.h"
 #include "platform/widgetset/terminal_size.h"
 
 namespace scribpak {
-
-class TButton;
 
 struct TerminalOptions {
     // Nothing of the modeless forms is printed (their cancel button still takes Ctrl-C and Esc).
@@ -63,6 +63,7 @@ private:
         // Where the rate of the first gauge is measured from: when, and its progress then.
         std::chrono::steady_clock::time_point RateStart;
         int RateFrom;
+        std::vector<Tracked<TButton>> Buttons;  // every button of the form, found when it is shown
     };
 
     // The live bars of the modeless forms shown, and drawing them over the ones on the screen.

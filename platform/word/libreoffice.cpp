@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/process.h"
@@ -191,8 +192,13 @@ std::string fnv1a_hex(const std::string& text) {
 }  // namespace
 
 std::string find_soffice() {
-    const char* configured = std::getenv("SCRIBPAK_SOFFICE");
-    return find_program(configured && *configured ? configured : "soffice");
+    const std::string configured = EnvironmentSetting("SCRIBPAK_SOFFICE");
+    if (configured.empty()) return find_program("soffice");
+    std::string found = find_program(configured);
+    if (found.empty())
+        BadEnvironmentSetting("SCRIBPAK_SOFFICE", configured,
+                              "the LibreOffice program: a path, or a name found in PATH");
+    return found;
 }
 
 bool available() { return !find_soffice().empty(); }

@@ -7,7 +7,8 @@
 
 namespace scribpak::word::libreoffice {
 
-// The soffice program: $SCRIBPAK_SOFFICE when set, else soffice found in PATH; "" when absent.
+// The soffice program: $SCRIBPAK_SOFFICE when set (ESettingError when it names no program),
+// else soffice found in PATH; "" when absent.
 std::string find_soffice();
 bool available();
 

@@ -6,6 +6,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/atomic_file.h"
 #include "platform/word/package.h"
+#include "platform/word/parallel_deflate.h"
 #include "platform/word/part_name.h"
 #include "platform/word/zip_format.h"
 
@@ -21,6 +22,10 @@ constexpr std::size_t kMaxEntries = 0xffff;
 constexpr std::uint16_t kVersionNeeded = 20;
 constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, as office programs write
 constexpr std::size_t kChunk = 1 << 16;
+// A streamed part this large is deflated on several cores, when the process has them; a smaller
+// one is one stream on the caller's thread, as starting the workers would cost more than it saves.
+constexpr std::size_t kParallelFrom = 2 * ParallelDeflate::kChunk;
+constexpr unsigned kMostWorkers = 8;
 
 struct Record {
     std::string name;
@@ -93,6 +98,8 @@ struct PackageWriter::Impl {
 
     z_stream z{};
     bool deflating = false;
+    std::unique_ptr<ParallelDeflate> parallel;
+    std::string head;  // the start of the open stream, until it is known to be large or small
     std::uint64_t stream_header_at = 0;
 
     [[noreturn]] void fail(const std::string& what) const {
@@ -161,12 +168,65 @@ struct PackageWriter::Impl {
         }
     }
 
+    // Deflates on the caller's thread, keeping the part's CRC and sizes.
+    void deflate_serial(std::string_view data) {
+        Record& r = records.back();
+        r.crc32 = static_cast<std::uint32_t>(
+            crc32_z(r.crc32, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+        r.size += data.size();
+        r.compressed_size += deflate_to_file(data, Z_NO_FLUSH);
+    }
+
+    // Runs a step of the parallel deflate, naming the file in its failure.
+    template <class Step>
+    void in_parallel(Step step) {
+        try {
+            step(*parallel);
+        } catch (const DeflateFailure& e) {
+            fail(e.what());
+        }
+    }
+
+    // Chooses how the open stream is deflated, and deflates what was held back.
+    void start_stream_deflate() {
+        const unsigned workers = std::min(ParallelDeflate::usable_cores(), kMostWorkers);
+        if (head.size() >= kParallelFrom && workers > 1) {
+            parallel = std::make_unique<ParallelDeflate>(kDeflateLevel, workers,
+                                                         [this](std::string_view out) { file.write(out); });
+            in_parallel([&](ParallelDeflate& p) { p.write(head); });
+        } else {
+            start_deflate();
+            deflate_serial(head);
+        }
+        head = std::string();
+    }
+
+    void stream_write(std::string_view data) {
+        if (!parallel && !deflating) {
+            const std::size_t take = std::min(data.size(), kParallelFrom - head.size());
+            head.append(data.substr(0, take));
+            data.remove_prefix(take);
+            if (head.size() < kParallelFrom) return;
+            start_stream_deflate();
+        }
+        if (parallel) in_parallel([&](ParallelDeflate& p) { p.write(data); });
+        else deflate_serial(data);
+    }
+
     void finish_stream() {
         stream_open = false;
         Record& r = records.back();
-        std::uint64_t tail = deflate_to_file({}, Z_FINISH);
-        r.compressed_size += tail;
-        end_deflate();
+        if (!parallel && !deflating) start_stream_deflate();
+        if (parallel) {
+            in_parallel([](ParallelDeflate& p) { p.finish(); });
+            r.crc32 = parallel->crc32();
+            r.size = parallel->size();
+            r.compressed_size = parallel->compressed_size();
+            parallel.reset();
+        } else {
+            r.compressed_size += deflate_to_file({}, Z_FINISH);
+            end_deflate();
+        }
         if (r.size > kMaxClassic || r.compressed_size > kMaxClassic)
             fail("part \"" + r.name + "\" is larger than 4 GiB");
         file.write_at(stream_header_at, local_header(r));
@@ -238,7 +298,6 @@ PackageWriter::Stream PackageWriter::begin_part(std::string_view name) {
     w.guarded([&] {
         w.file.write(local_header(r));  // sizes and CRC are patched when the part is closed
         w.records.push_back(std::move(r));
-        w.start_deflate();
         w.stream_open = true;
     });
     return Stream(this);
@@ -259,13 +318,7 @@ PackageWriter::Stream::~Stream() {
 void PackageWriter::Stream::write(std::string_view data) {
     if (!writer_) throw EInvalidOperation::Utf8("write to a package part that is already closed");
     Impl& w = *writer_->impl_;
-    w.guarded([&] {
-        Record& r = w.records.back();
-        r.crc32 = static_cast<std::uint32_t>(
-            crc32_z(r.crc32, reinterpret_cast<const Bytef*>(data.data()), data.size()));
-        r.size += data.size();
-        r.compressed_size += w.deflate_to_file(data, Z_NO_FLUSH);
-    });
+    w.guarded([&] { w.stream_write(data); });
 }
 
 void PackageWriter::Stream::close() {

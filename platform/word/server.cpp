@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
@@ -21,9 +22,23 @@ namespace scribpak::word {
 namespace fs = std::filesystem;
 namespace {
 
-std::string env_or(const char* name, std::string fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : fallback;
+// A folder setting: any path but that of something other than a folder (a missing folder is
+// made when it is first written).
+std::string folder_setting(const char* name, std::string fallback) {
+    std::string value = EnvironmentSetting(name);
+    if (value.empty()) return fallback;
+    std::error_code ec;
+    if (fs::exists(value, ec) && !fs::is_directory(value, ec))
+        BadEnvironmentSetting(name, value, "a folder (made when it is missing), not a file");
+    return value;
+}
+
+// CUPS printer names: printable characters but space, tab, '/', '\\', '?', quotes and '#'.
+bool is_printer_name(const std::string& name) {
+    return name.size() <= 127 && std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && c != 0x7f &&
+               std::string_view("/\\?'\"#").find(c) == std::string_view::npos;
+    });
 }
 
 // The highest print number of the files in folder, or 0.
@@ -79,18 +94,18 @@ void start_detached(const std::string& program, const std::vector<std::string>& 
 
 PrintSettings PrintSettings::from_environment() {
     PrintSettings s;
-    std::string mode = env_or("SCRIBPAK_PRINT", "folder");
-    if (mode == "folder") s.mode = PrintMode::Folder;
-    else if (mode == "printer") s.mode = PrintMode::Printer;
-    else if (mode == "memory") s.mode = PrintMode::Memory;
-    else
-        throw EInvalidOperation::Utf8("SCRIBPAK_PRINT is \"" + mode +
-                                      "\"; it must be folder, printer or memory");
-    s.print_dir = env_or("SCRIBPAK_PRINT_DIR", s.print_dir);
-    s.pdf = env_or("SCRIBPAK_PRINT_PDF", "0") == "1";
-    s.printer = env_or("SCRIBPAK_PRINTER", "");
-    s.preview_dir = env_or("SCRIBPAK_PREVIEW_DIR", s.preview_dir);
-    s.viewer = env_or("SCRIBPAK_VIEWER", "");
+    const std::string mode = EnvironmentChoice("SCRIBPAK_PRINT", {"folder", "printer", "memory"}, "folder");
+    s.mode = mode == "printer" ? PrintMode::Printer : mode == "memory" ? PrintMode::Memory : PrintMode::Folder;
+    s.print_dir = folder_setting("SCRIBPAK_PRINT_DIR", s.print_dir);
+    s.pdf = EnvironmentFlag("SCRIBPAK_PRINT_PDF");
+    s.printer = EnvironmentSetting("SCRIBPAK_PRINTER");
+    if (!is_printer_name(s.printer))
+        BadEnvironmentSetting("SCRIBPAK_PRINTER", s.printer,
+                              "a CUPS printer name (no spaces, '/', '\\', '?', quotes or '#')");
+    s.preview_dir = folder_setting("SCRIBPAK_PREVIEW_DIR", s.preview_dir);
+    s.viewer = EnvironmentSetting("SCRIBPAK_VIEWER");
+    if (!s.viewer.empty() && find_program(s.viewer).empty())
+        BadEnvironmentSetting("SCRIBPAK_VIEWER", s.viewer, "a program: a path, or a name found in PATH");
     return s;
 }
 

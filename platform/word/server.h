@@ -39,7 +39,7 @@ struct PrintSettings {
     std::string preview_dir = "preview";
     std::string viewer;
 
-    // Unknown SCRIBPAK_PRINT values raise EInvalidOperation naming the value.
+    // A value a variable does not take raises ESettingError naming the variable.
     static PrintSettings from_environment();
 };
 

@@ -23,40 +23,75 @@ void check_item(std::string_view collection, std::string_view what, int number, 
 
 OleVariant text_variant(const std::string& utf8) { return OleVariant(utf16_from_utf8(utf8)); }
 
-// What every object of the server holds: the server, and for objects inside a document, that
-// document (weakly, so closing it cuts them off).
+// What the objects of one document share: the server, and that document (weakly, so closing it
+// cuts them off). Counted with a plain integer: a server's objects stay on one thread, and a
+// step of a call chain then costs no atomic count of the server or the document.
+class Scope {
+public:
+    Scope(std::shared_ptr<Server> server, std::weak_ptr<Document> document)
+        : server_(std::move(server)), document_(std::move(document)), open_(document_.lock().get()) {}
+
+    Server& server() const { return *server_; }
+    const std::shared_ptr<Server>& shared_server() const { return server_; }
+    // The document while it is open, nullptr once it is closed (or for no document).
+    Document* document() const { return document_.expired() ? nullptr : open_; }
+    std::shared_ptr<Document> shared_document() const { return document_.lock(); }
+
+    class Ref {
+    public:
+        explicit Ref(Scope* scope) : scope_(scope) { ++scope_->refs_; }
+        Ref(const Ref& other) : Ref(other.scope_) {}
+        Ref& operator=(const Ref&) = delete;
+        ~Ref() {
+            if (--scope_->refs_ == 0) delete scope_;
+        }
+        Scope* operator->() const { return scope_; }
+
+    private:
+        Scope* scope_;
+    };
+
+private:
+    std::shared_ptr<Server> server_;
+    std::weak_ptr<Document> document_;
+    Document* open_;
+    int refs_ = 0;
+};
+
+Scope::Ref make_scope(std::shared_ptr<Server> server, std::weak_ptr<Document> document = {}) {
+    return Scope::Ref(new Scope(std::move(server), std::move(document)));
+}
+
+// What every object of the server holds: its scope.
 template <class T>
 class WordObject : public Dispatchable<T> {
 public:
-    explicit WordObject(std::shared_ptr<Server> server, std::weak_ptr<Document> document = {})
-        : server_(std::move(server)), document_(std::move(document)) {}
+    explicit WordObject(Scope::Ref scope) : scope_(std::move(scope)) {}
 
     Server& server() {
-        if (server_->has_quit()) disconnected(this->ClassName(), "the Word server has quit");
-        return *server_;
+        if (scope_->server().has_quit()) disconnected(this->ClassName(), "the Word server has quit");
+        return scope_->server();
     }
-    std::shared_ptr<Document> document() {
+    Document& document() {
         server();
-        auto d = document_.lock();
+        Document* d = scope_->document();
         if (!d) disconnected(this->ClassName(), "its document has been closed");
-        return d;
+        return *d;
     }
 
 protected:
     template <class U, class... Rest>
     OleVariant make(Rest&&... rest) {
-        return OleVariant(static_cast<AutomationObject*>(new U(server_, document_, std::forward<Rest>(rest)...)));
+        return OleVariant(static_cast<AutomationObject*>(new U(scope_, std::forward<Rest>(rest)...)));
     }
 
-    std::shared_ptr<Server> server_;
-    std::weak_ptr<Document> document_;
+    Scope::Ref scope_;
 };
 
 class RangeObject : public WordObject<RangeObject> {
 public:
-    RangeObject(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table, int row,
-                int column)
-        : WordObject(std::move(s), std::move(d)), table_(table), row_(row), column_(column) {}
+    RangeObject(Scope::Ref scope, int table, int row, int column)
+        : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
     std::string_view ClassName() const override { return "Range"; }
     static const DispatchTable<RangeObject>& Members() {
         static const DispatchTable<RangeObject> table{{"Text", &RangeObject::Text, GetPut, 0}};
@@ -65,21 +100,22 @@ public:
 
 private:
     OleVariant Text(InvokeKind kind, Args args) {
-        auto doc = document();
+        Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
-            doc->set_cell_text(table_, row_, column_, ArgWideString(args, 0));
+            WideString storage;
+            doc.set_cell_text(table_, row_, column_, ArgWideText(args, 0, storage));
             return {};
         }
         // A cell's range ends with the end-of-cell mark, as Word reports it.
-        return text_variant(doc->cell_text(table_, row_, column_) + "\r\a");
+        return text_variant(doc.cell_text(table_, row_, column_) + "\r\a");
     }
     int table_, row_, column_;
 };
 
 class CellObject : public WordObject<CellObject> {
 public:
-    CellObject(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table, int row, int column)
-        : WordObject(std::move(s), std::move(d)), table_(table), row_(row), column_(column) {}
+    CellObject(Scope::Ref scope, int table, int row, int column)
+        : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
     std::string_view ClassName() const override { return "Cell"; }
     static const DispatchTable<CellObject>& Members() {
         static const DispatchTable<CellObject> table{{"Range", &CellObject::Range, Get, 0}};
@@ -100,25 +136,24 @@ class LinesObject : public WordObject<LinesObject<kRows>> {
     using Base = WordObject<LinesObject<kRows>>;
 
 public:
-    LinesObject(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table)
-        : Base(std::move(s), std::move(d)), table_(table) {}
+    LinesObject(Scope::Ref scope, int table) : Base(std::move(scope)), table_(table) {}
     std::string_view ClassName() const override { return kRows ? "Rows" : "Columns"; }
     static const DispatchTable<LinesObject>& Members() {
         static const DispatchTable<LinesObject> table{{"Count", &LinesObject::Count, Get, 0},
-                                                      {"Add", &LinesObject::Add, Method, 0}};
+                                                {"Add", &LinesObject::Add, Method, 0}};
         return table;
     }
 
 private:
     OleVariant Count(InvokeKind, Args) {
-        auto doc = this->document();
-        return kRows ? doc->row_count(table_) : doc->column_count(table_);
+        Document& doc = this->document();
+        return kRows ? doc.row_count(table_) : doc.column_count(table_);
     }
     // Word's optional BeforeRow / BeforeColumn is not supported: lines are appended at the end.
     OleVariant Add(InvokeKind, Args) {
-        auto doc = this->document();
-        if (kRows) doc->add_row(table_);
-        else doc->add_column(table_);
+        Document& doc = this->document();
+        if (kRows) doc.add_row(table_);
+        else doc.add_column(table_);
         return {};
     }
     int table_;
@@ -126,13 +161,13 @@ private:
 
 class TableObject : public WordObject<TableObject> {
 public:
-    TableObject(std::shared_ptr<Server> s, std::weak_ptr<Document> d, int table)
-        : WordObject(std::move(s), std::move(d)), table_(table) {}
+    TableObject(Scope::Ref scope, int table) : WordObject(std::move(scope)), table_(table) {}
     std::string_view ClassName() const override { return "Table"; }
     static const DispatchTable<TableObject>& Members() {
-        static const DispatchTable<TableObject> table{{"Rows", &TableObject::Rows, Get, 0},
-                                                      {"Columns", &TableObject::Columns, Get, 0},
-                                                      {"Cell", &TableObject::Cell, Get, 2}};
+        static const DispatchTable<TableObject> table{
+            {"Rows", &TableObject::Rows, Get, 0},
+            {"Columns", &TableObject::Columns, Get, 0},
+            {"Cell", &TableObject::Cell, Get, 2}};
         return table;
     }
 
@@ -148,7 +183,7 @@ private:
     OleVariant Cell(InvokeKind, Args args) {
         int row = static_cast<int>(ArgInt(args, 0));
         int column = static_cast<int>(ArgInt(args, 1));
-        document()->check_cell(table_, row, column);
+        document().check_cell(table_, row, column);
         return make<CellObject>(table_, row, column);
     }
     int table_;
@@ -160,26 +195,27 @@ public:
     std::string_view ClassName() const override { return "Tables"; }
     static const DispatchTable<TablesObject>& Members() {
         static const DispatchTable<TablesObject> table{{"Item", &TablesObject::Item, Get, 1},
-                                                       {"Count", &TablesObject::Count, Get, 0}};
+                                                 {"Count", &TablesObject::Count, Get, 0}};
         return table;
     }
 
 private:
     OleVariant Item(InvokeKind, Args args) {
         int number = static_cast<int>(ArgInt(args, 0));
-        auto doc = document();
-        check_item(ClassName(), "table", number, doc->table_count());
+        Document& doc = document();
+        check_item(ClassName(), "table", number, doc.table_count());
         return make<TableObject>(number);
     }
-    OleVariant Count(InvokeKind, Args) { return document()->table_count(); }
+    OleVariant Count(InvokeKind, Args) {
+        return document().table_count();
+    }
 };
 
 // A form field, held by its identity: it stays the same field while fields before it go, and
 // using it once it has gone itself raises the error saying where it went.
 class FormFieldObject : public WordObject<FormFieldObject> {
 public:
-    FormFieldObject(std::shared_ptr<Server> s, std::weak_ptr<Document> d, Document::FieldId field)
-        : WordObject(std::move(s), std::move(d)), field_(field) {}
+    FormFieldObject(Scope::Ref scope, Document::FieldId field) : WordObject(std::move(scope)), field_(field) {}
     std::string_view ClassName() const override { return "FormField"; }
     static const DispatchTable<FormFieldObject>& Members() {
         static const DispatchTable<FormFieldObject> table{
@@ -191,20 +227,21 @@ public:
 
 private:
     OleVariant Name(InvokeKind, Args) {
-        auto doc = document();
-        return text_variant(doc->field_name(doc->field_number(field_)));
+        Document& doc = document();
+        return text_variant(doc.field_name(doc.field_number(field_)));
     }
     OleVariant Result(InvokeKind kind, Args args) {
-        auto doc = document();
+        Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
-            doc->set_field_result(doc->field_number(field_), ArgWideString(args, 0));
+            WideString storage;
+            doc.set_field_result(doc.field_number(field_), ArgWideText(args, 0, storage));
             return {};
         }
-        return text_variant(doc->field_result(doc->field_number(field_)));
+        return text_variant(doc.field_result(doc.field_number(field_)));
     }
     OleVariant Type(InvokeKind, Args) {
-        auto doc = document();
-        switch (doc->field_kind(doc->field_number(field_))) {
+        Document& doc = document();
+        switch (doc.field_kind(doc.field_number(field_))) {
             case FieldKind::CheckBox: return kFieldFormCheckBox;
             case FieldKind::DropDown: return kFieldFormDropDown;
             case FieldKind::Text: break;
@@ -219,33 +256,35 @@ public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "FormFields"; }
     static const DispatchTable<FormFieldsObject>& Members() {
-        static const DispatchTable<FormFieldsObject> table{
-            {"Item", &FormFieldsObject::Item, Get, 1}, {"Count", &FormFieldsObject::Count, Get, 0}};
+        static const DispatchTable<FormFieldsObject> table{{"Item", &FormFieldsObject::Item, Get, 1},
+                                                     {"Count", &FormFieldsObject::Count, Get, 0}};
         return table;
     }
 
 private:
     // A number selects by position, a string by name (case ignored by Unicode rules).
     OleVariant Item(InvokeKind, Args args) {
-        auto doc = document();
+        Document& doc = document();
         if (args[0].Deref().Type() == VarType::String) {
             std::string name = utf8_of(args);
-            int number = doc->find_field(name);
+            int number = doc.find_field(name);
             if (number == 0)
                 throw EOleException::Utf8(OleErrorCode::ServerException,
                                           "FormFields.Item: the document has no form field named \"" + name + "\"");
-            return make<FormFieldObject>(doc->field_id(number));
+            return make<FormFieldObject>(doc.field_id(number));
         }
         int number = static_cast<int>(ArgInt(args, 0));
-        check_item(ClassName(), "form field", number, doc->field_count());
-        return make<FormFieldObject>(doc->field_id(number));
+        check_item(ClassName(), "form field", number, doc.field_count());
+        return make<FormFieldObject>(doc.field_id(number));
     }
     static std::string utf8_of(Args args) {
         std::string out;
         clean_text(ArgWideString(args, 0), out);
         return out;
     }
-    OleVariant Count(InvokeKind, Args) { return document()->field_count(); }
+    OleVariant Count(InvokeKind, Args) {
+        return document().field_count();
+    }
 };
 
 class DocumentObject : public WordObject<DocumentObject> {
@@ -265,12 +304,12 @@ public:
 
 private:
     OleVariant Close(InvokeKind, Args args) {
-        auto doc = document();
+        Document& doc = document();
         if (!args.empty() && ArgBool(args, 0))
             throw EOleException::Utf8(OleErrorCode::ServerException,
-                                      "Document.Close: " + doc->name() +
+                                      "Document.Close: " + doc.name() +
                                           " has no file to save to; call SaveAs, then Close(False)");
-        server().close(*doc);
+        server().close(doc);
         return {};
     }
     OleVariant FormFields(InvokeKind, Args) {
@@ -281,13 +320,16 @@ private:
         document();
         return make<TablesObject>();
     }
-    OleVariant Name(InvokeKind, Args) { return text_variant(document()->name()); }
+    OleVariant Name(InvokeKind, Args) {
+        return text_variant(document().name());
+    }
     OleVariant Activate(InvokeKind, Args) {
-        server().activate(document());
+        document();
+        server().activate(scope_->shared_document());
         return {};
     }
     OleVariant SaveAs(InvokeKind, Args args) {
-        document()->save(ArgString(args, 0).ToUtf8());
+        document().save(ArgString(args, 0).ToUtf8());
         return {};
     }
 };
@@ -307,13 +349,15 @@ public:
 private:
     // Word's further arguments (NewTemplate, DocumentType, Visible) are accepted and ignored.
     OleVariant Add(InvokeKind, Args args) {
-        auto doc = server().add_document(ArgString(args, 0).ToUtf8());
-        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(server_, doc)));
+        std::shared_ptr<Document> doc = server().add_document(ArgString(args, 0).ToUtf8());
+        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
-    OleVariant Count(InvokeKind, Args) { return server().document_count(); }
+    OleVariant Count(InvokeKind, Args) {
+        return server().document_count();
+    }
     OleVariant Item(InvokeKind, Args args) {
-        auto doc = server().document(static_cast<int>(ArgInt(args, 0)));
-        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(server_, doc)));
+        std::shared_ptr<Document> doc = server().document(static_cast<int>(ArgInt(args, 0)));
+        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
 };
 
@@ -345,14 +389,14 @@ private:
     }
     OleVariant Documents(InvokeKind, Args) {
         server();
-        return OleVariant(static_cast<AutomationObject*>(new DocumentsObject(server_)));
+        return OleVariant(static_cast<AutomationObject*>(new DocumentsObject(scope_)));
     }
     OleVariant ActiveDocument(InvokeKind, Args) {
-        auto doc = server().active_document();
+        std::shared_ptr<Document> doc = server().active_document();
         if (!doc)
             throw EOleException::Utf8(OleErrorCode::ServerException,
                                       "Application.ActiveDocument: no document is open");
-        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(server_, doc)));
+        return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
     OleVariant Visible(InvokeKind kind, Args args) {
         Server& s = server();
@@ -381,11 +425,19 @@ private:
 }  // namespace
 
 OleVariant word_application(std::shared_ptr<Server> server) {
-    return OleVariant(static_cast<AutomationObject*>(new ApplicationObject(std::move(server))));
+    return OleVariant(static_cast<AutomationObject*>(new ApplicationObject(make_scope(std::move(server)))));
 }
 
 void register_word_server() {
-    RegisterOleClass("word.application", [] { return word_application(std::make_shared<Server>()); });
+    RegisterOleClass(kProgId, [] { return word_application(std::make_shared<Server>()); });
+}
+
+void register_word_server(PrintSettings settings, ServerStarted on_start) {
+    RegisterOleClass(kProgId, [settings = std::move(settings), on_start = std::move(on_start)] {
+        auto server = std::make_shared<Server>(settings);
+        if (on_start) on_start(server);
+        return word_application(server);
+    });
 }
 
 }  // namespace scribpak::word

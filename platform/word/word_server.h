@@ -5,6 +5,7 @@
 // Threads: as for every automation object (platform/ole/automation.h), one thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/ole/automation.h"
@@ -12,9 +13,17 @@
 
 namespace scribpak::word {
 
-// Registers the factory under "word.application": each CreateOleObject starts a new server
-// with the settings of the environment (PrintSettings::from_environment).
+// The program id the engine answers to.
+inline constexpr const char* kProgId = "word.application";
+
+// Called with each server the registered factory starts, before its Application is returned.
+using ServerStarted = std::function<void(const std::shared_ptr<Server>&)>;
+
+// Registers the factory under kProgId: each CreateOleObject starts a new server with the
+// settings of the environment, read at each start (PrintSettings::from_environment).
 void register_word_server();
+// The same with settings chosen by the program; on_start, when given, sees each server started.
+void register_word_server(PrintSettings settings, ServerStarted on_start = {});
 
 // The Application object of a server made by the caller (tests pick its print settings).
 OleVariant word_application(std::shared_ptr<Server> server);

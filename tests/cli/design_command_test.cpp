@@ -56,6 +56,28 @@ TEST(DesignCommand, ListsThePaletteAndThePropertiesWithTheirEditors) {
               std::string::npos);
 }
 
+TEST(DesignCommand, ListingsMaskConnectionPasswords) {
+    TempDir dir;
+    std::ofstream(dir.file("form.dfm")) << "object Reports: TDataModule\n"
+                                           "  object Pairs: TPgQuery\n"
+                                           "    ConnInfo = 'host=db user=me password=''s3cret one'''\n"
+                                           "  end\n"
+                                           "  object Uri: TPgQuery\n"
+                                           "    ConnInfo = 'postgresql://me:s3cret@db/sales?sslpassword=k3y&port=5433'\n"
+                                           "  end\n"
+                                           "end\n";
+    for (std::vector<std::string> args : {std::vector<std::string>{"design", dir.file("form.dfm")},
+                                          std::vector<std::string>{"design", dir.file("form.dfm"), "--json"}}) {
+        ProcessResult r = run_process(SCRIBIX_PATH, args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("k3y"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("host=db user=me password=********"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("postgresql://me:********@db/sales?sslpassword=********&port=5433"), std::string::npos)
+            << r.out;
+    }
+}
+
 TEST(DesignCommand, LoadsAFormAndAFormOfItsOwnClass) {
     TempDir dir;
     for (const std::string className : {"TForm", "TForm1"}) {
@@ -105,8 +127,12 @@ TEST(DesignCommand, FailuresSayWhat) {
              {{"design", dir.file("bad.dfm")}, 1, "TNoSuchClass"},
              {{"design", dir.file("form.dfm"), "--edit", "Nobody.FILEName"}, 1, "Nobody"},
              {{"design", dir.file("form.dfm"), "--package", dir.file("none.so")}, 1, "none.so"},
+             {{"SCRIBPAK_PACKAGE=" + dir.file("none.so"), "design", dir.file("form.dfm")}, 2,
+              "SCRIBPAK_PACKAGE is"},
          }) {
-        ProcessResult r = run_process(SCRIBIX_PATH, c.args);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + (args[0].starts_with("SCRIBPAK_") ? 1 : 0), SCRIBIX_PATH);
+        ProcessResult r = run_process("env", args);
         EXPECT_EQ(r.exit_code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/word/process.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +46,7 @@ TEST(InspectCommand, JsonOfTablesAndTextFields) {
 }
 
 TEST(InspectCommand, JsonOfCheckBoxAndDropDown) {
+    SKIP_WITHOUT_CORPUS();
     ProcessResult r = scribix({"inspect", "--json", kLegacyForms});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,

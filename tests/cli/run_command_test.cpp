@@ -147,6 +147,41 @@ TEST(RunCommand, ExitCodesAndReasons) {
     }
 }
 
+TEST(RunCommand, MissingTemplateShowsTheComponentsMessageThenTheReason) {
+    TempDir dir;
+    ProcessResult r = scribix({"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py",
+                               "--out", dir.file("out")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"请输入正确的模板文件！",
+                                                      "scribix run: template not found: " + dir.file("none.docx")}));
+}
+
+// A SCRIBPAK_* value the variable does not take is bad usage, told with the variable's values.
+TEST(RunCommand, BadSettingsAreBadUsage) {
+    TempDir dir;
+    WriteFile(dir.file("a-file"), "x");
+    const struct {
+        std::vector<std::string> env;
+        std::string said;
+    } cases[] = {
+        {{"SCRIBPAK_PRINT=bogus"}, "SCRIBPAK_PRINT is \"bogus\"; it takes folder, printer or memory"},
+        {{"SCRIBPAK_PRINT_PDF=yes"}, "SCRIBPAK_PRINT_PDF is \"yes\"; it takes 0 or 1"},
+        {{"SCRIBPAK_PRINT_DIR=" + dir.file("a-file")}, "SCRIBPAK_PRINT_DIR is"},
+        {{"SCRIBPAK_PREVIEW_DIR=" + dir.file("a-file")}, "SCRIBPAK_PREVIEW_DIR is"},
+        {{"SCRIBPAK_PRINTER=front desk"}, "SCRIBPAK_PRINTER is \"front desk\"; it takes a CUPS printer name"},
+        {{"SCRIBPAK_VIEWER=/no/such/viewer"}, "SCRIBPAK_VIEWER is \"/no/such/viewer\"; it takes a program"},
+        {{"SCRIBPAK_PRINT_PDF=1", "SCRIBPAK_SOFFICE=/no/such/soffice"}, "SCRIBPAK_SOFFICE is \"/no/such/soffice\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.env;
+        args.insert(args.end(), {SCRIBIX_PATH, "run", "--template", kReport, "--db", kExample + "sales.db", "--sql",
+                                 "select 1", "--out", dir.file("out")});
+        ProcessResult r = run_process("env", args);
+        EXPECT_EQ(r.exit_code, 2) << c.env[0] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
+    }
+}
+
 // A CSV on standard input, with a record shorter than the header: read with empty values and
 // counted in one warning, with the warnings about options that write nothing.
 TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix, then builds the consumer project against it, once
-# through find_package(scribpak) and once through pkg-config, and runs what it built; then
-# builds and runs the two outside programs of the README, taken from the README itself.
-# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README
+# through find_package(scribpak) and once through pkg-config, and runs what it built. Then it
+# builds the README's library example and its design host as the README writes them, and runs
+# them; each program stays under 30 lines.
+# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE
 set -euo pipefail
-build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6
+build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7
 consumer=$(cd "$(dirname "$0")" && pwd)/consumer
 prefix=$work/prefix
 
@@ -55,32 +56,60 @@ read -ra extra <<<"$flags"
     "${pc_flags[@]}"
 run_consumer "$work/pkg-config-consumer"
 
-# The README's outside programs: each file is the code block after the paragraph that names it.
-outside=$work/outside
-python3 "$(dirname "$0")/readme_files.py" "$readme" "Two outside programs" "$outside"
-for program in report.cpp host.cpp; do
-    lines=$(wc -l <"$outside/$program")
+under_30_lines() {
+    local lines
+    lines=$(wc -l <"$1")
     if [ "$lines" -ge 30 ]; then
-        echo "the README's $program has $lines lines; it should stay under 30" >&2
+        echo "the README's $(basename "$1") has $lines lines; it should stay under 30" >&2
         exit 1
     fi
-done
-cmake -S "$outside" -B "$outside/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+}
+
+# The README's example: its cmake lines and its program, unchanged.
+example=$work/readme
+mkdir -p "$example/run"
+{
+    echo 'cmake_minimum_required(VERSION 3.25)'
+    echo 'project(readme_example LANGUAGES CXX)'
+    echo 'add_executable(app main.cpp)'
+    awk '/^```cmake$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$readme"
+} >"$example/CMakeLists.txt"
+awk '/^```cpp$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$readme" >"$example/main.cpp"
+under_30_lines "$example/main.cpp"
+cmake -S "$example" -B "$example/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
     ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
-cmake --build "$outside/build" >/dev/null
-
-(cd "$outside" && SCRIBPAK_PRINT=folder SCRIBPAK_PRINT_DIR=printed build/report "$template")
+cmake --build "$example/build" >/dev/null
+cp "$template" "$example/run/sales.docx"
+cp "$database" "$example/run/sales.db"
+(cd "$example/run" && "$example/build/app")
+printed=("$example"/run/printed/*.docx)
 python3 -c 'import sys, zipfile
 text = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode()
-sys.exit(None if "华东" in text and "华北" in text else sys.argv[1] + " lacks the records")' \
-    "$outside/printed/0001-Document1.docx"
+sys.exit(None if "合计" in text and "2026-12-22" in text else sys.argv[1] + " lacks the values written")' "${printed[0]}"
 
-hosted=$("$outside/build/host" "$(dirname "$template")/sales.dfm")
+# Without its template, the example is told so on standard error (no widgetset chosen: the
+# terminal one) and fails.
+rm "$example/run/sales.docx"
+if (cd "$example/run" && "$example/build/app" 2>"$example/err"); then
+    echo "the README example succeeded without its template" >&2
+    exit 1
+fi
+grep -q "请输入正确的模板文件！" "$example/err" || { echo "no message on standard error:" >&2; cat "$example/err" >&2; exit 1; }
+
+# The README's design host: each file is the code block after the paragraph that names it.
+host=$work/host
+python3 "$(dirname "$0")/readme_files.py" "$readme" "A program that hosts the package" "$host"
+under_30_lines "$host/host.cpp"
+cmake -S "$host" -B "$host/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
+cmake --build "$host/build" >/dev/null
+hosted=$("$host/build/host" "$(dirname "$template")/sales.dfm")
 for expected in "TScribix" "FILEName = sales.docx"; do
     if [[ "$hosted" != *"$expected"* ]]; then
         echo "the README's host printed no \"$expected\":" "$hosted" >&2
         exit 1
     fi
 done
-echo "installed package used through CMake and pkg-config, and by the README's programs"
+echo "installed package used through CMake and pkg-config; the README's example and host build and run"

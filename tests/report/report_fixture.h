@@ -33,27 +33,25 @@ inline std::unique_ptr<word::Document> Reopen(const std::string& docx) {
     return std::make_unique<word::Document>(word::Template::open_package(package, "printed"));
 }
 
-// Registers the engine under "word.application" for the life of the object.
+// The engine registered under its program id for the life of the object, with the settings
+// given (printing to memory unless a test changes them and registers again); every server it
+// starts is kept.
 class WordServers {
 public:
-    WordServers() { Register(); }
-    ~WordServers() { UnregisterOleClass("word.application"); }
+    WordServers() {
+        settings.mode = word::PrintMode::Memory;
+        Register();
+    }
+    ~WordServers() { Unregister(); }
 
     void Register() {
-        RegisterOleClass("word.application", [this] {
-            word::PrintSettings settings;
-            settings.mode = print_mode;
-            settings.print_dir = print_dir;
-            made.push_back(std::make_shared<word::Server>(settings));
-            return word::word_application(made.back());
-        });
+        word::register_word_server(settings, [this](const std::shared_ptr<word::Server>& s) { made.push_back(s); });
     }
-    void Unregister() { UnregisterOleClass("word.application"); }
+    void Unregister() { UnregisterOleClass(word::kProgId); }
 
     word::Server& last() { return *made.back(); }
 
-    word::PrintMode print_mode = word::PrintMode::Memory;
-    std::string print_dir;
+    word::PrintSettings settings;
     std::vector<std::shared_ptr<word::Server>> made;
 };
 

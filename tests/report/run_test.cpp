@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "report_fixture.h"
+#include "tests/rtl/acp_guard.h"
 
 namespace scribpak::testing {
 namespace {
@@ -39,13 +40,46 @@ TEST_F(RunTest, PublishedPropertiesInDeclaredOrder) {
 }
 
 TEST_F(RunTest, MissingTemplateIsToldFirstEvenWithoutDataset) {
-    for (const char* name : {"", "/no/such/template.docx"}) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"", "no template file is named"}, {"/no/such/template.docx", "/no/such/template.docx"}};
+    for (const auto& c : cases) {
         screen.ClearEvents();
-        scribix->setFILEName(name);
+        scribix->setFILEName(c.name);
         scribix->Execute();
-        EXPECT_EQ(Messages(), std::vector<AnsiString>{TemplateMissing()}) << name;
+        EXPECT_EQ(Messages(), std::vector<AnsiString>{TemplateMissing()}) << c.name;
+        EXPECT_NE(scribix->LastFailure().find(c.reason), std::string::npos) << scribix->LastFailure();
     }
     EXPECT_TRUE(word.made.empty());
+}
+
+TEST_F(RunTest, MissingTemplateAfterAGoodRunIsAFailure) {
+    Ready();
+    scribix->Execute();
+    EXPECT_TRUE(scribix->LastFailure().empty()) << scribix->LastFailure();
+    scribix->setFILEName("/no/such/template.docx");
+    scribix->Execute();
+    EXPECT_FALSE(scribix->LastFailure().empty());
+}
+
+// The component's texts are made from their characters, not stored as bytes of one code page:
+// they stay exact in every code page that holds them.
+TEST_F(RunTest, FixedTextsAreExactInEveryCodePageThatHoldsThem) {
+    for (int codePage : {936, 54936, 65001}) {
+        AcpGuard cp(codePage);
+        screen.ClearEvents();
+        scribix->setFILEName("/no/such/template.docx");
+        scribix->Execute();
+        scribix->openword();
+        EXPECT_EQ(word.last().caption(), "统计报表") << codePage;
+        word.Unregister();
+        scribix->openword();
+        word.Register();
+        std::vector<std::string> shown;
+        for (const AnsiString& m : Messages()) shown.push_back(m.ToUtf8());
+        EXPECT_EQ(shown, (std::vector<std::string>{"请输入正确的模板文件！", "您没有安装Microsoft word！"})) << codePage;
+    }
 }
 
 TEST_F(RunTest, WithoutDatasetNothingHappens) {
@@ -125,7 +159,7 @@ TEST_F(RunTest, DetailPrintIsNeverCalledWithAutoprint) {
 TEST_F(RunTest, HandlerThatReplacesWordChangesTheComponentsWord) {
     Ready();
     scribix->setvarPrint([&](TScribix*, OleVariant& w) {
-        w = CreateOleObject("word.application");  // a second server, with no document
+        w = CreateOleObject(word::kProgId);  // a second server, with no document
         w.OleFunction("Documents").OleFunction("Add", OleVariant(Fixture("plain.docx")));
     });
     scribix->Execute();
@@ -181,8 +215,9 @@ TEST_F(RunTest, EveryFailureInTheRunShowsOneFixedMessageAndKeepsItsReason) {
 }
 
 TEST_F(RunTest, PrintingToAFolderThatCannotBeWrittenFails) {
-    word.print_mode = word::PrintMode::Folder;
-    word.print_dir = "/proc/no-such-folder";
+    word.settings.mode = word::PrintMode::Folder;
+    word.settings.print_dir = "/proc/no-such-folder";
+    word.Register();
     Ready();
     scribix->Execute();
     EXPECT_EQ(Messages(), std::vector<AnsiString>{WordMissing()});

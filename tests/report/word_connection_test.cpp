@@ -1,9 +1,13 @@
 // TScribix's Word connection and documents: openword, setcaption, adddoc, deletedoc, showword,
 // print, closeword, showopen.
+#include "report/WordSurface.h"
 #include "report_fixture.h"
 
 namespace scribpak::testing {
 namespace {
+
+// The component asks for the program id the engine registers.
+static_assert(std::string_view(word::kProgId) == wordsurface::ProgId);
 
 using WordConnectionTest = ReportTest;
 

@@ -1,15 +1,52 @@
 #include "platform/rtl/ansistring.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/rtl/exceptions.h"
 #include "tests/rtl/acp_guard.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/scoped_env.h"
 
 namespace scribpak {
 namespace {
 
-TEST(AnsiString, DefaultCodePageIs936) { EXPECT_EQ(GetACP(), 936); }
+// newlocale (glibc 2.36) does not free its copy of LOCPATH: not this code's leak.
+struct GlibcLocaleMemoryKept {
+#ifdef __SANITIZE_ADDRESS__
+    GlibcLocaleMemoryKept() { __lsan_disable(); }
+    ~GlibcLocaleMemoryKept() { __lsan_enable(); }
+#endif
+};
+
+// C.UTF-8 is built in; "zh_CN" is made here, in GBK, so only the locale itself can say so; the
+// others are not on this machine and are read from their names.
+TEST(LocaleCodePage, FollowsTheLocale) {
+    [[maybe_unused]] GlibcLocaleMemoryKept kept;
+    char folder[] = "/tmp/scribpak-locale-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string made = std::string(folder) + "/zh_CN";
+    ASSERT_EQ(std::system(("localedef -i zh_CN -f GBK " + made + " >/dev/null 2>&1").c_str()), 0)
+        << "localedef (Debian's locales package) could not make " << made;
+    testing::ScopedEnv path("LOCPATH", folder);
+    const struct {
+        const char* locale;
+        int codePage;
+    } cases[] = {{"C.UTF-8", 65001},      {"zh_CN", 936},   {"zh_CN.GB18030", 54936}, {"zh_TW.gbk", 936},
+                 {"zh_SG.GB2312", 936},   {"fr_FR.ISO-8859-1", 1252}, {"C", 65001},    {"xx_YY", 65001}};
+    for (const auto& c : cases) {
+        testing::ScopedEnv locale("LC_ALL", c.locale);
+        EXPECT_EQ(LocaleCodePage(), c.codePage) << c.locale;
+    }
+    std::filesystem::remove_all(folder);
+}
 
 TEST(AnsiString, Utf8LiteralHoldsCp936Bytes) {
     AcpGuard cp(936);
@@ -98,10 +135,11 @@ TEST(AnsiString, Cp936PairsDecodeAsInAnyText) {
 }
 
 TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
+    const int before = GetACP();
     for (int codePage : {12345, 37, 0, -1}) {
         EXPECT_ERROR(SetACP(codePage), EConvertError,
                      "Code page " + std::to_string(codePage) + " is not supported");
-        EXPECT_EQ(GetACP(), 936);
+        EXPECT_EQ(GetACP(), before);
     }
 }
 

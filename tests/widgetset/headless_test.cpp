@@ -11,14 +11,6 @@
 namespace scribpak {
 namespace {
 
-// Runs first in this program: linking the library made the headless widgetset the default.
-TEST(HeadlessDefaultTest, IsInUseWithoutBeingChosen) {
-    auto* headless = dynamic_cast<HeadlessWidgetset*>(&Widgetset());
-    ASSERT_NE(headless, nullptr);
-    ShowMessage("hello");
-    EXPECT_EQ(headless->Messages(), std::vector<AnsiString>{"hello"});
-}
-
 // A small progress window: a panel holding a gauge and a cancel button.
 struct ProgressWindow {
     ProgressWindow() : form(std::make_unique<TForm>(nullptr)) {

@@ -1,6 +1,7 @@
 #include "platform/widgetset/terminal.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -9,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -18,6 +21,7 @@
 #include "platform/vcl/gauges.h"
 #include "platform/widgetset/headless.h"
 #include "platform/widgetset/terminal_text.h"
+#include "tests/rtl/acp_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace scribpak {
@@ -356,6 +360,7 @@ TEST_F(TerminalFileDialogTest, EndOfInputOrAnEmptyLineCancels) {
 }
 
 TEST_F(TerminalFileDialogTest, NameThatTheCodePageCannotHoldIsRefused) {
+    AcpGuard cp(936);
     in.str("r\xc3\xa9sum\xc3\xa9\xf0\x9f\x98\x80.doc\n\n");  // an emoji: not in code page 936
     EXPECT_FALSE(dialog.Execute());
     EXPECT_NE(out.str().find("cannot hold"), std::string::npos);
@@ -439,6 +444,61 @@ TEST_F(TerminalKeyboardTest, EscPressesCancelWhileTheFormIsShownKeyByKey) {
     EXPECT_EQ(w.presses, 1);
     w.form->Hide();
     EXPECT_TRUE(Canonical());
+}
+
+}  // namespace
+}  // namespace scribpak
+
+namespace scribpak {
+namespace {
+
+// Standard error sent to a file for the object's life.
+class CapturedStandardError {
+public:
+    CapturedStandardError() : path_((fs::temp_directory_path() / ("scribpak-stderr-" + std::to_string(getpid()))).string()) {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStandardError() {
+        Restore();
+        fs::remove(path_);
+    }
+    // What was written; standard error is given back.
+    std::string Text() {
+        Restore();
+        std::ifstream in(path_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::cerr.flush();
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+// A program that chooses no widgetset gets the terminal one. With standard error not a
+// terminal its progress bars print nothing; its messages go to standard error.
+TEST(DefaultWidgetset, IsTheTerminalOneQuietOffATerminal) {
+    CapturedStandardError err;
+    SetWidgetset(nullptr);
+    EXPECT_NE(dynamic_cast<TerminalWidgetset*>(&Widgetset()), nullptr);
+    {
+        ProgressWindow window;
+        window.Show();
+        for (int i = 1; i <= 10; ++i) window.Record(10, i);
+    }
+    ShowMessage("hello");
+    SetWidgetset(nullptr);
+    EXPECT_EQ(err.Text(), "hello\n");
 }
 
 }  // namespace

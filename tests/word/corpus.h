@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/word/package.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace scribpak::word::testing {

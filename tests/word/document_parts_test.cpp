@@ -56,6 +56,7 @@ TEST(CoreProperties, MadeWhenTheTemplateHasNone) {
 // Saved documents carry the time of their save; one made from a template without the part
 // gets it, related from the package and typed.
 TEST(CoreProperties, SavedDocuments) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     for (const char* name : {"doc-coreprops.docx", "doc-no-coreprops.docx"}) {
         SCOPED_TRACE(name);

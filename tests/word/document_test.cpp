@@ -42,6 +42,7 @@ pugi::xml_node first_cell_node(const std::shared_ptr<const Template>& tpl) {
 // Every corpus document as a template: counts survive a save, a written cell and an appended
 // row read back, and nothing but the written table differs from the template.
 TEST(Document, CorpusRoundTrip) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     for (const auto& path : testing::corpus_files()) {
         SCOPED_TRACE(path);
@@ -108,6 +109,7 @@ TEST(Document, CorpusRoundTrip) {
 }
 
 TEST(Document, UnchangedDocumentCopiesEveryPartButItsProperties) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     auto tpl = Template::open_file(corpus_file("tbl-2x2-table.docx"));
     Document(tpl).save(dir.file("same.docx"));
@@ -119,6 +121,7 @@ TEST(Document, UnchangedDocumentCopiesEveryPartButItsProperties) {
 }
 
 TEST(Document, DocumentsShareTheirTemplate) {
+    SKIP_WITHOUT_CORPUS();
     auto tpl = Template::open_file(corpus_file("tbl-2x2-table.docx"));
     Document a(tpl), b(tpl);
     a.set_cell_text(1, 1, 1, std::string_view("only in a"));
@@ -128,6 +131,7 @@ TEST(Document, DocumentsShareTheirTemplate) {
 }
 
 TEST(Document, CellTextLayout) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(corpus_file("tbl-2x2-table.docx")));
     // Characters XML forbids are dropped and counted; the others lay out as Word would.
@@ -145,6 +149,7 @@ TEST(Document, CellTextLayout) {
 }
 
 TEST(Document, RowsAndColumnsCopyTheLastOnes) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(corpus_file("tbl-2x2-table.docx")));
     const int rows = doc.row_count(1), columns = doc.column_count(1);
@@ -168,6 +173,7 @@ TEST(Document, RowsAndColumnsCopyTheLastOnes) {
 // A last row without cells is copied as it is: no cells, neither its own nor for the columns
 // added before it.
 TEST(Document, RowAppendedAfterARowWithoutCells) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(
         testing::edited_copy(dir, "tbl-2x2-table.docx", "word/document.xml", "</w:tbl>", "<w:tr/></w:tbl>")));
@@ -183,6 +189,7 @@ TEST(Document, RowAppendedAfterARowWithoutCells) {
 }
 
 TEST(Document, CellErrorsNameTableRowAndColumn) {
+    SKIP_WITHOUT_CORPUS();
     Document doc(Template::open_file(corpus_file("tbl-2x2-table.docx")));
     struct Case {
         int table, row, column;
@@ -202,6 +209,7 @@ TEST(Document, CellErrorsNameTableRowAndColumn) {
 // A cell that continues a vertical merge cannot be addressed; writing the cell that starts the
 // merge keeps the merge.
 TEST(Document, VerticalMerges) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     auto tpl = Template::open_file(corpus_file("tbl-cell-access.docx"));
     auto merge_of = [](pugi::xml_node tc) {
@@ -230,6 +238,7 @@ TEST(Document, VerticalMerges) {
 }
 
 TEST(Document, NestedTablesBelongToTheirCell) {
+    SKIP_WITHOUT_CORPUS();
     auto tpl = Template::open_file(corpus_file("tbl-having-tables.docx"));
     const std::string xml = tpl->package().read(tpl->main_part());
     std::size_t all = 0;

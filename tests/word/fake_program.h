@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <optional>
 #include <string>
+
+#include "tests/support/scoped_env.h"
 
 namespace scribpak::word::testing {
 
@@ -16,22 +17,12 @@ inline void write_script(const std::string& path, const std::string& body) {
     ::chmod(path.c_str(), 0755);
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = ::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+using scribpak::testing::ScopedEnv;
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
+// LibreOffice missing, for the scope's life: SCRIBPAK_SOFFICE unset and no soffice in PATH.
+struct WithoutLibreOffice {
+    ScopedEnv soffice{"SCRIBPAK_SOFFICE", ""};
+    ScopedEnv path{"PATH", "/nonexistent"};
 };
 
 }  // namespace scribpak::word::testing

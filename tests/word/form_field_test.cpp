@@ -26,6 +26,7 @@ Document saved_and_reopened(const Document& doc, const TempDir& dir) {
 }
 
 TEST(FormFields, LegacyFormsNamesKindsAndResults) {
+    SKIP_WITHOUT_CORPUS();
     Document doc(Template::open_file(corpus_file("dx-LegacyForms.docx")));
     ASSERT_EQ(doc.field_count(), 3);
     EXPECT_EQ(doc.field_name(1), "Text1");
@@ -42,6 +43,7 @@ TEST(FormFields, LegacyFormsNamesKindsAndResults) {
 }
 
 TEST(FormFields, WritingEachKindSurvivesSaving) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     auto path = edited_copy(dir, "dx-LegacyForms.docx", "word/document.xml", "<w:ddList/>",
                             "<w:ddList><w:listEntry w:val=\"Red\"/><w:listEntry w:val=\"\xe7\xbb\xbf\"/></w:ddList>");
@@ -65,6 +67,7 @@ TEST(FormFields, WritingEachKindSurvivesSaving) {
 }
 
 TEST(FormFields, WrongValuesNameTheField) {
+    SKIP_WITHOUT_CORPUS();
     Document doc(Template::open_file(corpus_file("dx-LegacyForms.docx")));
     struct Case {
         int field;
@@ -81,6 +84,7 @@ TEST(FormFields, WrongValuesNameTheField) {
 }
 
 TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string result_runs =
         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
@@ -99,6 +103,7 @@ TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
 // A field inside the result of a text field goes with it when that result is written: it leaves
 // the collection and the fields after it are numbered on.
 TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string separator = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
     const std::string inner =
@@ -131,6 +136,7 @@ TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
 // were written before. The fields after them are numbered on; fields elsewhere keep working, and
 // the saved file has the same fields in the same order.
 TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string path = dir.file("fields.docx");
     scribpak::testing::write_docx_with_body(
@@ -193,6 +199,7 @@ TEST(FormFields, NamesInAnyCase) {
 }
 
 TEST(FormFields, CheckBoxWithoutSeparatorFromCorpus) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(corpus_file("dx-fields_separator_missing.docx")));
     ASSERT_EQ(doc.field_count(), 1);

@@ -6,6 +6,8 @@
 
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/package.h"
+#include "platform/word/parallel_deflate.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
 #include "tests/support/temp_dir.h"
@@ -17,25 +19,41 @@ namespace {
 
 using scribpak::testing::TempDir;
 
+// The corpus document with the largest table rows gets enough of them for its main part to be
+// deflated in chunks.
+constexpr const char* kLargeRows = "dx-fields_separator_missing.docx";
+constexpr int kRowsForChunks = 1000;
+
 // Every corpus document with a table gets a marker in a cell and in an appended row; the whole
 // batch goes through one LibreOffice run.
 TEST(LibreOfficeRender, SavedCorpusConvertsAndShowsWrittenText) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     std::vector<std::string> saved;
     std::vector<std::string> markers;
+    std::string large_file;
     for (const auto& path : testing::corpus_files()) {
         Document doc(Template::open_file(path));
         if (doc.table_count() == 0) continue;
         const std::string n = std::to_string(saved.size());
+        const bool large = path == testing::corpus_file(kLargeRows);
+        if (large)
+            for (int i = 0; i < kRowsForChunks; ++i) doc.add_row(1);
         int rows = doc.row_count(1);
         doc.add_row(1);
         doc.set_cell_text(1, rows + 1, 1, std::string_view("appended" + n + " \xe4\xb8\xad\xe6\x96\x87"));
         saved.push_back(dir.file("doc" + n + ".docx"));
+        if (large) large_file = saved.back();
         markers.push_back("appended" + n + "\xe4\xb8\xad\xe6\x96\x87");
         doc.save(saved.back());
     }
     ASSERT_FALSE(saved.empty());
+    ASSERT_FALSE(large_file.empty()) << kLargeRows << " is not in the corpus";
+    auto large_package = Package::open_file(large_file);
+    const PackageEntry* main = large_package->entry("word/document.xml");
+    ASSERT_NE(main, nullptr);
+    EXPECT_GT(main->size, 2 * ParallelDeflate::kChunk) << "too small to be deflated in chunks";
     auto pdfs = libreoffice::convert(saved, "pdf", dir.file("pdf"));
     ASSERT_EQ(pdfs.size(), saved.size());
     for (std::size_t i = 0; i < pdfs.size(); ++i) {
@@ -48,6 +66,7 @@ TEST(LibreOfficeRender, SavedCorpusConvertsAndShowsWrittenText) {
 }
 
 TEST(LibreOfficeRender, Word97TemplateIsConverted) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     testing::ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
@@ -69,6 +88,7 @@ namespace scribpak::word {
 namespace {
 
 TEST(LibreOfficeRender, PrintedPdfsWaitingAtQuitAreMadeThen) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     PrintSettings settings;

@@ -9,6 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
@@ -22,6 +23,7 @@ using scribpak::testing::file_contents;
 using scribpak::testing::TempDir;
 using scribpak::testing::write_file;
 using testing::ScopedEnv;
+using testing::WithoutLibreOffice;
 using testing::write_script;
 
 std::string pdf_text(const std::string& pdf) {
@@ -32,6 +34,7 @@ std::string pdf_text(const std::string& pdf) {
 
 // The real LibreOffice, in as few runs as possible: each costs seconds.
 TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
@@ -58,7 +61,7 @@ TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
     EXPECT_NE(package->read("word/document.xml").find("Hello scribpak"), std::string::npos);
 
     // Cached: no soffice needed the second time.
-    ScopedEnv gone("SCRIBPAK_SOFFICE", "/nonexistent/soffice");
+    WithoutLibreOffice gone;
     EXPECT_EQ(libreoffice::docx_from_binary(docs.front()), docx);
 }
 
@@ -130,7 +133,7 @@ TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhy) {
 }
 
 TEST(LibreOfficeMissing, SaysWhatItIsNeededFor) {
-    ScopedEnv gone("SCRIBPAK_SOFFICE", "/nonexistent/soffice");
+    WithoutLibreOffice gone;
     EXPECT_FALSE(libreoffice::available());
     EXPECT_ERROR(libreoffice::convert({"/tmp/a.doc", "/tmp/b.doc"}, "docx", "/tmp"), EDocumentError,
                  "LibreOffice (soffice) is not installed; it is needed to convert "

@@ -70,6 +70,7 @@ TEST(ContentControls, TablesRowsAndCellsInsideThem) {
 }
 
 TEST(ContentControls, RepeatingSectionOfTheCorpus) {
+    SKIP_WITHOUT_CORPUS();
     Document doc(Template::open_file(testing::corpus_file("dx-databinding_invoice.docx")));
     ASSERT_EQ(doc.table_count(), 1);
     EXPECT_EQ(doc.row_count(1), 2);
@@ -116,6 +117,7 @@ TEST(WrittenCell, KeepsRangesReachingOutside) {
 }
 
 TEST(WrittenCell, GoBackBookmarkOfTheCorpus) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Document doc(Template::open_file(testing::corpus_file("tbl-props.docx")));
     for (int c = 1; c <= 3; ++c) doc.set_cell_text(7, 1, c, std::string_view("written"));

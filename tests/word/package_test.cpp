@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/parallel_deflate.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
@@ -60,6 +62,27 @@ TEST(PackageWriter, RoundTripKeepsPartsAndOrder) {
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"out.docx"});
 }
 
+// A streamed part is one stream below 512 KiB and deflated on several cores (when there are) from
+// there: either way it reads back whole, CRC and sizes checked, whether it comes in one piece or many.
+TEST(PackageWriter, StreamedPartsAroundTheParallelThresholdReadBack) {
+    TempDir dir;
+    constexpr std::size_t kFrom = 2 * ParallelDeflate::kChunk;
+    for (std::size_t size : {kFrom - 1, kFrom, kFrom + 1, 5 * kFrom + 3})
+        for (std::size_t piece : {size, std::size_t{65536}}) {
+            const std::string text = text_of_size(size);
+            const std::string path = dir.file(std::to_string(size) + "-" + std::to_string(piece) + ".docx");
+            PackageWriter writer(path);
+            auto stream = writer.begin_part("word/document.xml");
+            for (std::size_t at = 0; at < text.size(); at += piece) stream.write(std::string_view(text).substr(at, piece));
+            stream.close();
+            writer.add_part("word/after.xml", "<after/>");
+            writer.commit();
+            auto package = Package::open_file(path);
+            EXPECT_EQ(package->read("word/document.xml"), text) << path;
+            EXPECT_EQ(package->read("word/after.xml"), "<after/>") << path;
+        }
+}
+
 TEST(Package, NamesCompareIgnoringCaseAndLeadingSlash) {
     auto package = Package::open_bytes(build_zip({ZipEntry::deflated("Word/Document.xml", "x")}));
     EXPECT_TRUE(package->has("word/document.xml"));
@@ -78,6 +101,7 @@ TEST(Package, ReadsZip64Records) {
 }
 
 TEST(PackageWriter, CopyPartReusesStoredBytes) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     // A real document saved by a word processor: its parts must come out byte for byte.
     std::string corpus = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
@@ -100,6 +124,7 @@ TEST(PackageWriter, CopyPartReusesStoredBytes) {
 }
 
 TEST(Package, ReadsEveryCorpusDocument) {
+    SKIP_WITHOUT_CORPUS();
     int seen = 0;
     for (const auto& file : std::filesystem::directory_iterator(SCRIBPAK_CORPUS_DIR)) {
         if (file.path().extension() != ".docx") continue;

@@ -8,6 +8,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/document.h"
 #include "platform/word/package.h"
+#include "tests/support/corpus_dir.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
@@ -39,6 +40,7 @@ TEST(Template, NotAWordDocument) {
 
 // A template (.dotx, .dotm) becomes a document of the matching kind that links back to it.
 TEST(Template, TemplatesBecomeDocuments) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string docx =
         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
@@ -73,6 +75,7 @@ TEST(Template, TemplatesBecomeDocuments) {
 // A relationship of settings type may name a part that is no settings part, even the main
 // document: nothing but a settings part takes the link, and the document's edits are saved.
 TEST(Template, SettingsRelationshipToAnotherPart) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string template_type =
         "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
@@ -114,12 +117,13 @@ TEST(Template, WordBinaryNeedsLibreOffice) {
     TempDir dir;
     std::ofstream(dir.file("old.doc"), std::ios::binary)
         << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
-    testing::ScopedEnv no_soffice("SCRIBPAK_SOFFICE", dir.file("no-such-soffice"));
+    testing::WithoutLibreOffice no_soffice;
     EXPECT_ERROR(Template::open_file(dir.file("old.doc")), EDocumentError,
                  HasSubstr("LibreOffice is needed for .doc templates"));
 }
 
 TEST(Template, CacheFollowsTheFile) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string path = dir.file("t.docx");
     std::filesystem::copy_file(corpus_file("tbl-2x2-table.docx"), path);

@@ -55,6 +55,7 @@ std::pair<OleErrorCode, std::string> failure(F call) {
 // The calls the report component makes, as it makes them: late-bound, names in its cases,
 // by-reference arguments where it passes them.
 TEST(WordServer, CallsOfTheReportComponent) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Word word;
     word.server->settings().preview_dir = dir.file("preview");
@@ -115,6 +116,7 @@ TEST(WordServer, CallsOfTheReportComponent) {
 }
 
 TEST(WordServer, PrintedDocumentHoldsWhatWasWritten) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Word word;
     OleVariant doc = word.add("tbl-2x2-table.docx");
@@ -130,6 +132,7 @@ TEST(WordServer, PrintedDocumentHoldsWhatWasWritten) {
 }
 
 TEST(WordServer, Errors) {
+    SKIP_WITHOUT_CORPUS();
     Word word;
     EXPECT_EQ(failure([&] { word.app.OleFunction("ActiveDocument"); }),
               std::make_pair(OleErrorCode::ServerException, std::string("Application.ActiveDocument: no document is open")));
@@ -182,6 +185,7 @@ TEST(WordServer, FormFieldReferencesFollowTheirField) {
 }
 
 TEST(WordServer, QuitDisconnectsEveryReference) {
+    SKIP_WITHOUT_CORPUS();
     Word word;
     OleVariant documents = word.app.OleFunction("Documents");
     OleVariant doc = word.add("tbl-2x2-table.docx");
@@ -207,6 +211,7 @@ TEST(WordServer, QuitDisconnectsEveryReference) {
 }
 
 TEST(WordServer, CloseDisconnectsTheDocumentOnly) {
+    SKIP_WITHOUT_CORPUS();
     Word word;
     OleVariant first = word.add("tbl-2x2-table.docx");
     OleVariant second = word.add("tbl-2x2-table.docx");
@@ -220,6 +225,7 @@ TEST(WordServer, CloseDisconnectsTheDocumentOnly) {
 }
 
 TEST(WordServer, PrintsToAFolderInOrder) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     PrintSettings settings;
     settings.print_dir = dir.file("out");
@@ -257,6 +263,7 @@ TEST(PrintNames, SortInPrintOrderAndReadBack) {
 
 // A folder printed into before: numbering goes on after its highest number, whatever its width.
 TEST(WordServer, PrintNumbersGoOnAfterTheFolder) {
+    SKIP_WITHOUT_CORPUS();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"9999-x.docx", "a10000-Document1.docx"},
         {"10000-old.docx", "a10001-Document1.docx"},
@@ -279,6 +286,7 @@ TEST(WordServer, PrintNumbersGoOnAfterTheFolder) {
 
 // A number another run took after this one read the folder is skipped, its file kept.
 TEST(WordServer, PrintingNeverReplacesAFile) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     PrintSettings settings;
     settings.print_dir = dir.file("out");
@@ -296,6 +304,7 @@ TEST(WordServer, PrintingNeverReplacesAFile) {
 }
 
 TEST(WordServer, UnwritablePrintFolderIsAServerError) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     std::ofstream(dir.file("plain-file")) << "not a folder";
     PrintSettings settings;
@@ -308,10 +317,11 @@ TEST(WordServer, UnwritablePrintFolderIsAServerError) {
 }
 
 TEST(WordServer, EachCreateOleObjectIsANewServer) {
+    SKIP_WITHOUT_CORPUS();
     testing::ScopedEnv memory("SCRIBPAK_PRINT", "memory");
     register_word_server();
     OleVariant a = CreateOleObject("Word.Application");
-    OleVariant b = CreateOleObject("word.application");
+    OleVariant b = CreateOleObject(kProgId);
     OleVariant path = AnsiString::FromUtf8(corpus_file("tbl-2x2-table.docx"));
     a.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
     EXPECT_EQ(a.OleFunction("Documents").OleFunction("Count").AsInteger(), 1);
@@ -320,7 +330,25 @@ TEST(WordServer, EachCreateOleObjectIsANewServer) {
     EXPECT_EQ(b.OleFunction("Documents").OleFunction("Count").AsInteger(), 0);
 }
 
+TEST(WordServer, RegisteredWithSettingsShowsEachServerItStarts) {
+    std::vector<std::shared_ptr<Server>> started;
+    register_word_server(Word::memory(), [&](const std::shared_ptr<Server>& s) { started.push_back(s); });
+    OleVariant a = CreateOleObject(kProgId);
+    OleVariant b = CreateOleObject(kProgId);
+    UnregisterOleClass(kProgId);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NE(started[0], started[1]);
+    OleVariant path = AnsiString::FromUtf8(SCRIBPAK_SOURCE_DIR "/tests/fixtures/plain.docx");
+    b.OleFunction("Documents").OleFunction("Add", OleVariant::ByRef(path));
+    b.OleProcedure("PrintOut");
+    b.OleProcedure("Quit", false);
+    EXPECT_TRUE(started[0]->printed().empty());
+    ASSERT_EQ(started[1]->printed().size(), 1u);  // printed in memory, as the settings said
+    EXPECT_TRUE(started[1]->has_quit());
+}
+
 TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     testing::write_script(dir.file("viewer"), "echo \"$@\" > " + dir.file("args.tmp") + "\nmv " + dir.file("args.tmp") +
                                                   " " + dir.file("args") + "\n");
@@ -342,6 +370,7 @@ TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
 }
 
 TEST(WordServer, PrinterModeSendsAPdfToLp) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     testing::write_script(dir.file("lp"), "echo \"$@\" > " + dir.file("lp-args") + "\nfor f; do :; done\ncp \"$f\" " +
@@ -375,6 +404,7 @@ PrintSettings pdf_folder(const std::string& folder, std::size_t batch) {
 
 // The real LibreOffice: the printout that fills a batch makes its PDFs, quit makes the rest.
 TEST(WordServer, PdfsAreMadeInBatchesAsTheyPrint) {
+    SKIP_WITHOUT_CORPUS();
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     Word word(pdf_folder(dir.file("out"), 2));
@@ -394,6 +424,7 @@ TEST(WordServer, PdfsAreMadeInBatchesAsTheyPrint) {
 // A failing LibreOffice: the printout that makes the batch raises, naming its document; what is
 // still waiting at the end raises from Quit.
 TEST(WordServer, PdfFailuresRaiseFromPrintOutAndQuit) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     testing::ScopedEnv soffice("SCRIBPAK_SOFFICE", "/bin/false");
     {

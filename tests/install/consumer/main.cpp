@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         sales.Open();
 
         word::register_word_server();
-        OleVariant word = CreateOleObject("word.application");
+        OleVariant word = CreateOleObject(word::kProgId);
         OleVariant doc = word.OlePropertyGet("Documents").OleFunction("Add", argv[1]);
         doc.OlePropertyGet("FormFields").OlePropertyGet("Item", "rq").OlePropertySet("Result", "2026-12-22");
         OleVariant table = doc.OlePropertyGet("Tables").OlePropertyGet("Item", 1);
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         doc.OleProcedure("Close", false);
         word.OleProcedure("Quit", false);
 
-        // Linking the widgetset library makes the headless back end the default.
+        // Linking the widgetset library makes the terminal back end the default.
         std::printf("fields=%lld columns=%lld screen=%d\n", static_cast<long long>(fields),
                     static_cast<long long>(columns), Widgetset().ScreenSize().Width);
     } catch (const std::exception& e) {
