@@ -10,6 +10,7 @@
 #include "platform/db/customquery.h"
 #include "platform/db/drivers.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 
 namespace scribpak::cli {
 
@@ -26,26 +27,20 @@ AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 StdinCopy::StdinCopy() {
     const char* tmp = std::getenv("TMPDIR");
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/scribix-stdin-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) cannot_copy(name, errno);
+    FileDescriptor file(mkstemp(name.data()));
+    if (!file.Valid()) cannot_copy(name, errno);
     path_ = name;
+    ScopeGuard remove([this] { unlink(path_.c_str()); });
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || write(fd, buffer, static_cast<std::size_t>(n)) != n) {
-            const int error = n < 0 ? errno : (errno ? errno : EIO);
-            close(fd);
-            unlink(path_.c_str());
-            cannot_copy(path_, error);
-        }
+        if (n < 0 || write(file.Get(), buffer, static_cast<std::size_t>(n)) != n)
+            cannot_copy(path_, n < 0 ? errno : (errno ? errno : EIO));
     }
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(path_.c_str());
-        cannot_copy(path_, error);
-    }
+    if (!file.Close()) cannot_copy(path_, errno);
+    remove.Dismiss();  // the destructor removes it from now on
 }
 
 StdinCopy::~StdinCopy() { unlink(path_.c_str()); }

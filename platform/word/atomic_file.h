@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
 
 namespace scribpak::word {
@@ -45,7 +46,7 @@ private:
 
     std::string path_;
     std::string temp_path_;
-    int fd_ = -1;
+    FileDescriptor fd_;  // none once written out
     std::string buffer_;
     std::uint64_t size_ = 0;
     bool committed_ = false;

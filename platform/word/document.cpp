@@ -87,15 +87,18 @@ std::string Document::cell_text(int table, int row, int column) const {
 
 void Document::set_cell_text(int table, int row, int column, std::string_view utf8) {
     std::string cleaned;
-    std::size_t dropped = clean_text(utf8, cleaned);
-    edit(table).set_text(row, column, std::move(cleaned));
-    remove_cell_fields(table, row, column);
-    diagnostics_.dropped_characters += dropped;
+    const std::size_t dropped = clean_text(utf8, cleaned);
+    set_clean_cell_text(table, row, column, std::move(cleaned), dropped);
 }
 
 void Document::set_cell_text(int table, int row, int column, std::u16string_view text) {
     std::string cleaned;
-    std::size_t dropped = clean_text(text, cleaned);
+    const std::size_t dropped = clean_text(text, cleaned);
+    set_clean_cell_text(table, row, column, std::move(cleaned), dropped);
+}
+
+void Document::set_clean_cell_text(int table, int row, int column, std::string cleaned,
+                                   std::size_t dropped) {
     edit(table).set_text(row, column, std::move(cleaned));
     remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
