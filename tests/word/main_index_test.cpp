@@ -12,6 +12,7 @@
 #include "tests/word/corpus.h"
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak::word {
 namespace {
@@ -143,13 +144,7 @@ TEST(MainPart, ForbiddenCharactersAndInvalidUtf8) {
 
     const std::string bad = dir.file("bad.docx");
     scribpak::testing::write_docx_with_body(bad, "<w:p><w:r><w:t>ok \xe4\xb8</w:t></w:r></w:p>");
-    try {
-        Template::open_file(bad);
-        ADD_FAILURE() << "opened";
-    } catch (const EDocumentError& e) {
-        EXPECT_NE(std::string(e.what()).find("word/document.xml: the main document is not valid UTF-8 (byte "),
-                  std::string::npos) << e.what();
-    }
+    EXPECT_ERROR(Template::open_file(bad), EDocumentError, HasSubstr("word/document.xml: the main document is not valid UTF-8 (byte "));
 }
 
 }  // namespace
