@@ -16,7 +16,7 @@ namespace scribpak::cli {
 
 namespace {
 
-AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
+AnsiString ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 
 [[noreturn]] void cannot_copy(const std::string& path, int error) {
     throw EInOutError::Utf8("cannot copy standard input to " + path + ": " + std::strerror(error));
@@ -58,13 +58,13 @@ DataSource make_data_source(const SourceOptions& o, TComponent* owner) {
         source.input = std::make_unique<StdinCopy>();
         location = source.input->path();
     }
-    source.data = FindDatasetDriver(flag)->Make(owner, Ansi(location));
+    source.data = FindDatasetDriver(flag)->Make(owner, ansi(location));
     if (auto* query = dynamic_cast<TCustomQuery*>(source.data)) {
-        query->setSQL(Ansi(o.sql));
-        for (const auto& [name, value] : o.params) query->Params().Add(Ansi(name + "=" + value));
+        query->setSQL(ansi(o.sql));
+        for (const auto& [name, value] : o.params) query->Params().Add(ansi(name + "=" + value));
     }
     if (auto* csv = dynamic_cast<TCsvDataSet*>(source.data); csv && !o.encoding.empty())
-        csv->setEncoding(Ansi(o.encoding));
+        csv->setEncoding(ansi(o.encoding));
     return source;
 }
 

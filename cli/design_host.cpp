@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         }
         const std::string package = o.package.empty() ? default_package() : o.package;
         TDesignHost host;
-        RegisterConnInfoProperty(host.Registry());
+        register_conninfo_property(host.Registry());
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kFailed = 1;
 constexpr int kCancelled = 3;
 
-AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
+AnsiString ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 
 void register_report_classes() {
     for (const TClassInfo* cls :
@@ -57,7 +57,7 @@ Report report_from_flags(const RunOptions& o) {
     r.input = std::move(source.input);
     TDataSet* data = source.data;
     r.scribix = new TScribix(r.root.get());
-    r.scribix->setFILEName(Ansi(o.templ));
+    r.scribix->setFILEName(ansi(o.templ));
     r.scribix->setDataset(data);
     r.scribix->setautoprint(true);
     return r;
@@ -71,12 +71,12 @@ void resolve_relative_paths(TComponent& c, const fs::path& base) {
         if (!info || info->PropType().Kind() != tkString) continue;
         const std::string value = std::get<AnsiString>(info->GetValue(&c)).ToUtf8();
         if (!value.empty() && fs::path(value).is_relative())
-            info->SetValue(&c, Ansi((base / value).lexically_normal().string()));
+            info->SetValue(&c, ansi((base / value).lexically_normal().string()));
     }
 }
 
 Report report_from_form_file(const std::string& file) {
-    Report r{ReadFormText(ReadFormFileText(Ansi(file)), false)};
+    Report r{ReadFormText(ReadFormFileText(ansi(file)), false)};
     const fs::path base = fs::path(file).parent_path();
     std::vector<TComponent*> all{r.root.get()};
     for (int i = 0; i < r.root->ComponentCount(); ++i) all.push_back(r.root->Components(i));
@@ -108,7 +108,7 @@ void watch_documents(TScribix& s, const RunOptions& o) {
         if (!*last_document) warn_about_document(*sender, o);
         *last_document = doc;
         for (const auto& [name, value] : o.fields)
-            sender->setformfiledvalue(OleVariant(Ansi(name)), Ansi(value));
+            sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
         if (!o.merge_fields) return;
         TDataSet& data = *sender->Dataset();
         if (data.Eof()) return;
