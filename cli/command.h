@@ -13,5 +13,6 @@ int inspect_main(const InspectOptions& o);
 // args: the arguments after "design", which the design host parses again.
 int design_main(std::span<const std::string> args);
 int template_new_main(const TemplateOptions& o);
+int shards_check_main(const ShardsOptions& o);
 
 }  // namespace scribpak::cli

@@ -20,6 +20,8 @@ std::string check(const CLI::App& command, const Options& o) {
     if (name == "inspect" && o.inspect.templ.empty()) return "a template is needed";
     if (name == "design" && o.design.form_file.empty()) return "a form file is needed";
     if (name == "template") return "a command is needed: new";
+    if (name == "shards") return "a command is needed: check";
+    if (name == "check" && o.shards.out.empty()) return "the output folder is needed";
     if (name == "new") {
         if (o.templ.out.empty()) return "the file to write is needed";
         if (!o.templ.columns.empty() && o.templ.count() > 0) return "give either --columns or a source";
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
         if (command == "run") return run_main(o.run);
         if (command == "inspect") return inspect_main(o.inspect);
         if (command == "template") return template_new_main(o.templ);
+        if (command == "shards") return shards_check_main(o.shards);
         const std::vector<std::string> args(argv + 2, argv + argc);
         return design_main(args);
     } catch (...) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/shard.h"
+
 namespace scribpak::cli {
 namespace {
 
@@ -38,14 +40,20 @@ const CLI::Validator kNotEmpty(
     [](const std::string& value) { return value.empty() ? std::string("needs a value") : std::string(); }, "",
     "not empty");
 
-const CLI::Validator kTableNumber(
-    [](const std::string& value) {
-        int n = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (ec == std::errc() && end == value.data() + value.size() && n >= 1) return std::string();
-        return "takes a table number from 1: " + value;
-    },
-    "", "table number");
+// Whole numbers from 1; what names them in the error ("a table number").
+CLI::Validator number_from_one(const std::string& what, const std::string& name) {
+    return CLI::Validator(
+        [what](const std::string& value) {
+            int n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec == std::errc() && end == value.data() + value.size() && n >= 1) return std::string();
+            return "takes " + what + " from 1: " + value;
+        },
+        "", name);
+}
+
+const CLI::Validator kTableNumber = number_from_one("a table number", "table number");
+const CLI::Validator kCount = number_from_one("a number", "number");
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -105,6 +113,41 @@ void define_source(CLI::App& app, SourceOptions& o) {
         ->group(group);
 }
 
+const CLI::Validator kShard([](const std::string& value) { return value.empty() ? "" : parse_shard(value).error; },
+                            "", "K/N");
+
+void define_output(CLI::App& run, OutputOptions& o) {
+    const char* group = "Names and shards";
+    add_text(run, "--name", o.name,
+             "With --per-record: documents named from the record's fields, \"{id}-{customer}.docx\"",
+             "PATTERN")
+        ->group(group);
+    add_text(run, "-o,--output", o.file, "Table mode: the one document is written to FILE", "FILE")->group(group);
+    run.add_option_function<std::string>(
+           "--shard",
+           [&o](const std::string& k_n) {
+               o.sharded = true;
+               o.shard = k_n;
+           },
+           "With --per-record: only the records at positions p with p mod N = K (from a Slurm array "
+           "task when left out)")
+        ->expected(0, 1)
+        ->check(kShard)
+        ->type_name("[K/N]")
+        ->group(group);
+    run.add_option_function<std::string>(
+           "--shards",
+           [&o](const std::string& n) {
+               o.sharded = true;
+               o.shards = std::stoi(n);
+           },
+           "The number of shards, with K from a Kubernetes indexed job")
+        ->check(kCount)
+        ->type_name("N")
+        ->group(group);
+    run.add_flag("--force", o.force, "With --shard: make every document of the shard again")->group(group);
+}
+
 void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     CLI::App& run = *subcommand(parent, "run", "Fill a template from a data source and print the documents",
                                 kRunUsage, version);
@@ -129,11 +172,27 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
                  "With --per-record: form fields named as dataset fields get the record's values");
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
+    define_output(run, o.output);
     run.footer(
         "Ctrl-C or Esc cancels the fill at the next record; a second Ctrl-C stops at once.\n"
+        "A sharded run names each document by position (00000042.docx) or --name, keeps a manifest per\n"
+        "shard in OUT/manifests/, and run again makes only what is missing (scribix shards check OUT).\n"
+        "Slurm: SLURM_ARRAY_TASK_ID - SLURM_ARRAY_TASK_MIN of SLURM_ARRAY_TASK_COUNT; Kubernetes:\n"
+        "JOB_COMPLETION_INDEX of --shards N.\n"
         "Environment: SCRIBPAK_PRINT, SCRIBPAK_PRINT_DIR, SCRIBPAK_PDF, SCRIBPAK_VIEWER (see the README).\n"
         "Exit status: 0 done, 1 the report failed, 2 bad usage, 3 cancelled (the documents written so far\n"
         "are kept and listed)");
+}
+
+void define_shards(CLI::App& parent, ShardsOptions& o, bool& version) {
+    CLI::App& group = *subcommand(parent, "shards", "Check the documents of a sharded run",
+                                  "usage: scribix shards check OUT", version);
+    CLI::App& check = *subcommand(group, "check", "Say whether every record of a sharded run has its document",
+                                  "usage: scribix shards check OUT", version);
+    check.add_option("OUT", o.out, "The output folder of the run (its --out)")->check(kNotEmpty)->type_name("");
+    check.footer("Reads the manifests in OUT/manifests/ and the documents they list, and says complete, or\n"
+                 "which records are missing, failed or corrupt and which shards to run again.\n"
+                 "Exit status: 0 complete, 1 not complete (or no manifests), 2 bad usage");
 }
 
 void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
@@ -219,7 +278,8 @@ void define_scribix(CLI::App& app, Options& o) {
             "       scribix run REPORT.dfm | --template FILE SOURCE [OPTIONS]   (see scribix run --help)\n"
             "       scribix inspect TEMPLATE [--json]\n"
             "       scribix design FORMFILE [--json | --gui] [--edit COMPONENT.PROPERTY] [--package FILE]\n"
-            "       scribix template new OUT.docx [OPTIONS]",
+            "       scribix template new OUT.docx [OPTIONS]\n"
+            "       scribix shards check OUT",
             o.version);
     app.description("Word reports from a template and a dataset");
     define_run(app, o.run, o.version);
@@ -227,6 +287,7 @@ void define_scribix(CLI::App& app, Options& o) {
     define_design(*app.add_subcommand("design", "Show and edit a form file as the design host does"), o.design,
                   o.version);
     define_template(app, o.templ, o.version);
+    define_shards(app, o.shards, o.version);
     app.footer("Run 'scribix COMMAND --help' for the options of a command. " + std::string(kExitCodes));
 }
 

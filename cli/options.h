@@ -40,15 +40,21 @@ struct TemplateOptions : SourceOptions {
     std::vector<std::string> field_names, columns;
 };
 
+struct ShardsOptions {
+    std::string out;  // the output folder of a sharded run
+};
+
 struct Options {
     bool version = false;
     RunOptions run;
     InspectOptions inspect;
     DesignOptions design;
     TemplateOptions templ;
+    ShardsOptions shards;
 };
 
-// The scribix program: its commands run, inspect, design and template (with new).
+// The scribix program: its commands run, inspect, design, template (with new) and shards (with
+// check).
 void define_scribix(CLI::App& app, Options& o);
 // The options of `scribix design`, on its subcommand or on the design host program itself.
 void define_design(CLI::App& app, DesignOptions& o, bool& version);

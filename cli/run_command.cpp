@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/data_source.h"
+#include "cli/record_output.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
 #include "platform/db/drivers.h"
@@ -141,19 +142,75 @@ std::string flush_pdfs(const Servers& servers) {
     return failure;
 }
 
+int fail(const std::string& what) {
+    std::fprintf(stderr, "scribix run: %s\n", what.c_str());
+    return kFailed;
+}
+
+// The documents of a per-record run named from their records (--name, --shard): which records
+// are made, and how each is saved.
+struct NamedRecords {
+    std::unique_ptr<RecordOutput> output;
+    std::unique_ptr<TRecordSelection> selection;
+};
+
+// Sets the report to make only the records output takes; errors in the options say kBadUsage.
+int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
+    const OutputOptions& out = o.output;
+    std::optional<Shard> shard;
+    if (out.sharded) {
+        const ShardChoice choice = out.shard.empty() ? shard_from_environment(out.shards) : parse_shard(out.shard);
+        if (!choice.error.empty()) {
+            std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, choice.error.c_str());
+            return kBadUsage;
+        }
+        shard = choice.shard;
+    }
+    std::optional<NamePattern> pattern;
+    try {
+        if (!out.name.empty()) pattern.emplace(out.name);
+        if (pattern) pattern->check_fields(*s.Dataset());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\nscribix run: --name: %s\n", kRunUsage, e.what());
+        return kBadUsage;
+    }
+    try {
+        const bool pdf = o.pdf || word::PrintSettings::from_environment().pdf;
+        named.output = std::make_unique<RecordOutput>(o.out, shard, std::move(pattern), out.force, pdf);
+        named.output->begin(*s.Dataset());
+        named.selection = std::make_unique<TRecordSelection>(*s.Dataset(), *named.output);
+        named.selection->Open();
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    s.setDataset(named.selection.get());
+    return 0;
+}
+
+// -o FILE: the one document of table mode goes to FILE.
+std::function<std::string(const word::Document&)> save_to(const std::string& file) {
+    return [file, printed = std::make_shared<int>(0)](const word::Document& document) {
+        if ((*printed)++) throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
+        document.save(file);
+        return file;
+    };
+}
+
 // Registers the engine with the environment's print settings as the flags change them; the
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
-// PDFs before Word quits.
-Servers register_word(const RunOptions& o) {
+// PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
+// -o).
+Servers register_word(const RunOptions& o, std::function<std::string(const word::Document&)> save_printed) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
+    settings.save_printed = std::move(save_printed);
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
     settings.pdf = settings.pdf || o.pdf;
     if (!o.printer.empty()) {
         settings.mode = word::PrintMode::Printer;
         settings.printer = o.printer;
-    } else if (settings.mode != word::PrintMode::Printer) {
-        settings.mode = word::PrintMode::Folder;
+    } else if (settings.mode != word::PrintMode::Printer || settings.save_printed) {
+        settings.mode = word::PrintMode::Folder;  // documents named on the command line are saved
     }
     // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
     const bool soffice = (settings.pdf || settings.mode == word::PrintMode::Printer) &&
@@ -167,16 +224,13 @@ Servers register_word(const RunOptions& o) {
     return servers;
 }
 
-int fail(const std::string& what) {
-    std::fprintf(stderr, "scribix run: %s\n", what.c_str());
-    return kFailed;
-}
-
 }  // namespace
 
 int run_main(const RunOptions& o) {
     Report report;
     Servers servers;
+    NamedRecords named;
+    TDataSet* source = nullptr;  // a run of named records fills from a selection of it
     // Everything before the run, in one try: a bad setting is bad usage, any other failure a
     // failed report.
     try {
@@ -194,7 +248,9 @@ int run_main(const RunOptions& o) {
             UseTerminalWidgetset(terminal);
         }
         register_report_classes();
-        servers = register_word(o);
+        const bool by_record = o.output.sharded || !o.output.name.empty();
+        servers = register_word(o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
+                                  : !o.output.file.empty() ? save_to(o.output.file) : nullptr);
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
         apply_flags(s, o);
@@ -202,14 +258,23 @@ int run_main(const RunOptions& o) {
             std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
             return kBadUsage;
         }
+        const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
+        if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
+            std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
+            return kBadUsage;
+        }
         if (!FileExists(s.FILEName())) {
             s.Execute();  // the component's own message first, then the reason
             return fail(s.LastFailure());
         }
+        const std::string folder = o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
         std::error_code ec;
-        fs::create_directories(o.out, ec);
-        if (ec) throw EInOutError::Utf8("cannot make the folder " + o.out + ": " + ec.message());
+        if (!folder.empty()) fs::create_directories(folder, ec);
+        if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
+        source = s.Dataset();
+        if (by_record)
+            if (const int code = name_records(s, o, named)) return code;
         watch_documents(s, o);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
@@ -222,7 +287,7 @@ int run_main(const RunOptions& o) {
     s.Execute();
     std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
-    warn_about_short_records(*s.Dataset(), o);
+    warn_about_short_records(*source, o);
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;

@@ -19,7 +19,7 @@ std::string check_run_options(const RunOptions& o) {
     if (std::string why = check_source_options(o, true); !why.empty()) return why;
     if (o.merge_fields && !o.per_record && o.report.empty()) return "--merge-fields needs --per-record";
     if (o.pdf && !o.printer.empty()) return "--pdf and --printer do not go together";
-    return "";
+    return check_output_options(o.output, {o.per_record, !o.report.empty(), o.preview, !o.printer.empty()});
 }
 
 }  // namespace scribpak::cli

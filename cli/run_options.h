@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/output_options.h"
+
 namespace scribpak::cli {
 
 // A data source given as flags: a SQLite query, a CSV file ("-": standard input) or a
@@ -27,6 +29,7 @@ struct RunOptions : SourceOptions {
     std::string out = "out";
     std::string printer;
     std::vector<std::pair<std::string, std::string>> fields;  // --field NAME=VALUE
+    OutputOptions output;  // --name, -o, --shard
 };
 
 // Why the source flags do not combine, or "" when they do (with_source: one is needed).

@@ -148,12 +148,17 @@ std::string Server::next_print_path() {
 }
 
 void Server::print_to_folder(const Document& document) {
-    make_folder(settings_.print_dir, "print");
-    std::string first = next_print_path();
-    // A run printing into the same folder may take a number first: then the next one is tried.
-    std::string path = save_as(first, "print " + document.name(), [&] {
-        return document.save_new(first, [this] { return next_print_path(); });
-    });
+    std::string path;
+    if (settings_.save_printed) {
+        path = settings_.save_printed(document);
+    } else {
+        make_folder(settings_.print_dir, "print");
+        std::string first = next_print_path();
+        // A run printing into the same folder may take a number first: then the next one is tried.
+        path = save_as(first, "print " + document.name(), [&] {
+            return document.save_new(first, [this] { return next_print_path(); });
+        });
+    }
     written_.push_back(path);
     if (!settings_.pdf) return;
     pending_pdfs_.push_back(path);
@@ -194,7 +199,22 @@ void Server::flush() {
     std::map<std::string, std::vector<std::string>> by_folder;
     for (const auto& path : pending_pdfs_) by_folder[fs::path(path).parent_path().string()].push_back(path);
     pending_pdfs_.clear();
-    for (const auto& [folder, inputs] : by_folder) libreoffice::convert(inputs, "pdf", folder, &written_);
+    for (const auto& entry : by_folder) {
+        const std::string& folder = entry.first;
+        const std::vector<std::string>& inputs = entry.second;
+        // Listed as the documents are, under the folder as it was given, not as an absolute path.
+        std::vector<std::string> made;
+        auto record = [&] {
+            for (const auto& pdf : made) written_.push_back((fs::path(folder) / fs::path(pdf).filename()).string());
+        };
+        try {
+            libreoffice::convert(inputs, "pdf", folder, &made);
+        } catch (...) {
+            record();  // the PDFs made before the failure are on disk too
+            throw;
+        }
+        record();
+    }
 }
 
 void Server::set_visible(bool visible) {

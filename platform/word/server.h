@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ struct PrintSettings {
     std::string printer;
     std::string preview_dir = "preview";
     std::string viewer;
+    // Folder mode: when set, saves each printed document itself, wherever the program names it,
+    // and returns the path it wrote (the PDF, when asked for, is made from that file).
+    std::function<std::string(const Document&)> save_printed;
 
     // A value a variable does not take raises ESettingError naming the variable.
     static PrintSettings from_environment();

@@ -52,6 +52,9 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
         {{"run", "--template", kReport, "--csv", "a.csv", "--db", "b.db", "--sql", "x"}, 2, "", "one source"},
         {{"template", "new", "x.docx", "--columns", "a", "--csv", "a.csv"}, 2, "", "either --columns or a source"},
         {{"template"}, 2, "", "scribix template: a command is needed: new"},
+        {{"shards", "check", "-h"}, 0, "Say whether every record of a sharded run has its document", ""},
+        {{"shards"}, 2, "", "scribix shards: a command is needed: check"},
+        {{"shards", "check"}, 2, "", "scribix shards check: the output folder is needed"},
         {{"design", "f.dfm", "--edti", "x"}, 2, "", "scribix design: unknown option '--edti'"},
     };
     for (const Case& c : cases) {
@@ -96,6 +99,8 @@ TEST(Conventions, BashCompletion) {
              {"scribix ins", "inspect"},
              {"scribix template n", "new"},
              {"scribix run --per", "--per-record"},
+             {"scribix run --sha", "--shard\n--shards"},
+             {"scribix shards c", "check"},
              {"scribix template new x.docx --field-", "--field-names"},
              {"scribix run --out " SCRIBPAK_SOURCE_DIR "/tests/fixt", SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
              {"scribix inspect " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},

@@ -317,12 +317,12 @@ TEST(RunCommand, PdfsOfEveryDocumentAreListed) {
     if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     WriteRecords(dir.file("data.csv"), 2);
-    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--pdf",
-                               "--out", dir.file("out"), "--quiet"});
+    // A relative --out: documents and PDFs are listed alike, each PDF after its document.
+    ProcessResult r = run_process("env", {"--chdir=" + dir.path(), SCRIBIX_PATH, "run", "--template", kReport, "--csv",
+                                          "data.csv", "--per-record", "--pdf", "--out", "out", "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::string out = dir.file("out");
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out + "/0001-Document1.docx", out + "/0001-Document1.pdf",
-                                                      out + "/0002-Document2.docx", out + "/0002-Document2.pdf"}));
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"out/0001-Document1.docx", "out/0001-Document1.pdf",
+                                                      "out/0002-Document2.docx", "out/0002-Document2.pdf"}));
 }
 
 // Ctrl-C during a long fill cancels it at the next record: exit 3, the document kept and listed.

@@ -13,7 +13,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/scribix" --version >/dev/null
-for page in scribix scribix-run scribix-inspect scribix-design scribix-template scribix-template-new; do
+for page in scribix scribix-run scribix-inspect scribix-design scribix-template scribix-template-new \
+    scribix-shards scribix-shards-check; do
     grep -q '^\.TH ' "$prefix/share/man/man1/$page.1" || { echo "manual page $page.1 is not installed" >&2; exit 1; }
 done
 grep -q 'complete -o filenames -F _scribix scribix' "$prefix/share/bash-completion/completions/scribix" ||

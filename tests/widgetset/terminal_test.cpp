@@ -455,17 +455,14 @@ namespace {
 // Standard error sent to a file for the object's life.
 class CapturedStandardError {
 public:
-    CapturedStandardError() : path_((fs::temp_directory_path() / ("scribpak-stderr-" + std::to_string(getpid()))).string()) {
+    CapturedStandardError() : path_(dir_.file("stderr")) {
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, STDERR_FILENO);
         ::close(fd);
     }
-    ~CapturedStandardError() {
-        Restore();
-        fs::remove(path_);
-    }
+    ~CapturedStandardError() { Restore(); }
     // What was written; standard error is given back.
     std::string Text() {
         Restore();
@@ -481,6 +478,7 @@ private:
         ::close(saved_);
         saved_ = -1;
     }
+    testing::TempDir dir_;
     std::string path_;
     int saved_ = -1;
 };

@@ -1,0 +1,144 @@
+#include "cli/manifest.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/rtl/exceptions.h"
+
+namespace scribpak::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
+    throw EInOutError::Utf8("cannot " + what + " the manifest " + path + ": " + std::generic_category().message(err));
+}
+
+std::string text(const json& object, const char* key) {
+    auto at = object.find(key);
+    return at != object.end() && at->is_string() ? at->get<std::string>() : std::string();
+}
+
+long long number(const json& object, const char* key) {
+    auto at = object.find(key);
+    return at != object.end() && at->is_number_integer() ? at->get<long long>() : -1;
+}
+
+// Reads one line into the manifest; false when it is no line the manifest writes.
+bool read_line(const std::string& line, Manifest& m) {
+    const json object = json::parse(line, nullptr, false);
+    if (!object.is_object()) return false;
+    if (object.contains("shard")) {
+        const long long k = number(object, "shard"), n = number(object, "shards");
+        if (k < 0 || n < 1 || k >= n) return false;
+        m.shard = {static_cast<int>(k), static_cast<int>(n)};
+        m.records = number(object, "records");
+        return true;
+    }
+    ManifestEntry e{number(object, "position"), text(object, "file"), text(object, "status"),
+                    number(object, "size"), text(object, "sha256"), text(object, "error")};
+    // The file is a name in OUT, never a path: a manifest changed by hand cannot point elsewhere.
+    if (e.position < 1 || e.file.empty() || e.file[0] == '.' || e.file.find('/') != std::string::npos ||
+        e.status.empty())
+        return false;
+    m.entries.push_back(std::move(e));
+    return true;
+}
+
+}  // namespace
+
+std::string manifest_folder(const std::string& out) { return (fs::path(out) / "manifests").string(); }
+
+std::string manifest_path(const std::string& out, const Shard& shard) {
+    return (fs::path(manifest_folder(out)) /
+            ("shard-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count) + ".jsonl"))
+        .string();
+}
+
+Manifest read_manifest(const std::string& path) {
+    Manifest m;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return m;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("read", path, errno);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && !read_line(line, m)) ++m.unreadable_lines;
+    if (in.bad()) fail("read", path, errno);
+    return m;
+}
+
+ManifestWriter::ManifestWriter(const std::string& path) : path_(path) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) fail("open", path, errno);
+    // A line cut by a killed task is ended, so the next line starts on its own.
+    char last = '\n';
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
+        append("");
+}
+
+ManifestWriter::~ManifestWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void ManifestWriter::start(const Shard& shard, long long records) {
+    append(nlohmann::ordered_json{{"shard", shard.index}, {"shards", shard.count}, {"records", records}}.dump());
+}
+
+void ManifestWriter::write(const ManifestEntry& e) {
+    nlohmann::ordered_json line{{"position", e.position}, {"file", e.file}};
+    if (e.status == "done") {
+        line["size"] = e.size;
+        line["sha256"] = e.sha256;
+    }
+    line["status"] = e.status;
+    if (!e.error.empty()) line["error"] = e.error;
+    append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void ManifestWriter::append(std::string line) {
+    line += '\n';
+    for (;;) {
+        const ssize_t n = ::write(fd_, line.data(), line.size());
+        if (n == static_cast<ssize_t>(line.size())) return;
+        if (n < 0 && errno == EINTR) continue;
+        fail("write", path_, n < 0 ? errno : ENOSPC);
+    }
+}
+
+std::string sha256_hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr))
+        throw EInvalidOperation::Utf8("cannot compute a SHA-256: the crypto library failed");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string document_fault(const std::string& out, const ManifestEntry& entry) {
+    std::ifstream in(fs::path(out) / entry.file, std::ios::binary);
+    if (!in) return "missing";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (static_cast<long long>(bytes.size()) != entry.size)
+        return std::to_string(bytes.size()) + " bytes, the manifest says " + std::to_string(entry.size);
+    if (sha256_hex(bytes) != entry.sha256) return "its SHA-256 is not the manifest's";
+    return "";
+}
+
+}  // namespace scribpak::cli

@@ -1,0 +1,68 @@
+// Where the documents of a per-record run go when they are named from their records (--name, or
+// a sharded run): which records are made, the name of each, saving it without overwriting what
+// is not its own, and, in a sharded run, the shard's manifest.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/manifest.h"
+#include "cli/record_names.h"
+#include "cli/record_selection.h"
+#include "cli/shard.h"
+
+namespace scribpak::word {
+class Document;
+}
+
+namespace scribpak::cli {
+
+// A run without a shard names documents by pattern, and a name already in the folder gives the
+// next suffix, so nothing is overwritten. A sharded run names each record the same way in every
+// task (by pattern, or by position: 00000042.docx), keeps a manifest, leaves out the records
+// whose documents are already whole (unless force), and replaces a document only when the
+// manifest says it is the same record's.
+class RecordOutput : public RecordSelector {
+public:
+    // with_pdf: the run makes PDFs too, and a document whose PDF is missing is made again.
+    RecordOutput(std::string out, std::optional<Shard> shard, std::optional<NamePattern> pattern, bool force,
+                 bool with_pdf);
+    ~RecordOutput() override;
+
+    // Before the fill, with the source open: checks the pattern's fields and, in a sharded run,
+    // reads the manifest, checks the documents it lists and starts the manifest's new run.
+    void begin(TDataSet& source);
+
+    void restart() override;
+    bool take(int position) override;
+    int count(int records) const override;
+
+    // Saves the document of the record the source stands on; returns its path.
+    std::string save(const word::Document& document);
+
+private:
+    std::string position_name(long long position) const;
+    std::string path_of(const std::string& name) const;
+    std::string save_sharded(const std::string& bytes);
+    bool owns(long long position, const std::string& file) const;
+
+    std::string out_;
+    std::optional<Shard> shard_;
+    std::optional<NamePattern> pattern_;
+    bool force_;
+    bool with_pdf_;
+    TDataSet* source_ = nullptr;
+    RecordNames names_;
+    long long position_ = 0;      // the record taken last
+    std::string base_name_;       // its name before a suffix for a clash
+    std::string name_;            // its name
+    std::unordered_set<long long> whole_;  // positions whose documents are in place
+    std::unordered_map<long long, std::vector<std::string>> files_;  // every file listed per position
+    std::unique_ptr<ManifestWriter> manifest_;
+};
+
+}  // namespace scribpak::cli

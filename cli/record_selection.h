@@ -1,0 +1,46 @@
+// A dataset showing some of the records of another, in the other's order: those a selector
+// takes. A sharded run fills its report from one, so the report makes only the shard's records.
+#pragma once
+
+#include "platform/db/dataset.h"
+
+namespace scribpak::cli {
+
+// Decides which records of the source are shown.
+class RecordSelector {
+public:
+    virtual ~RecordSelector() = default;
+    // The source is walked again from its first record.
+    virtual void restart() = 0;
+    // Whether the record the source stands on, at position (from 1), is shown. Asked of every
+    // record, in order, taken or not.
+    virtual bool take(int position) = 0;
+    // How many records of a source of records are shown, or -1 when that is not known.
+    virtual int count(int records) const = 0;
+};
+
+// The fields are the source's, by name, type and label; the source is opened with this one when
+// it is closed, and stays open after. Neither the source nor the selector is owned.
+class TRecordSelection : public TDataSet {
+public:
+    TRecordSelection(TDataSet& source, RecordSelector& selector);
+    ~TRecordSelection() override;
+
+    // The position in the source of the current record (from 1).
+    int SourcePosition() const { return source_.RecNo(); }
+
+protected:
+    void DoOpen() override;
+    bool DoFirst() override;
+    bool DoNext() override;
+    int DoRecordCount() const override;
+    FieldValue GetFieldValue(int index) const override;
+
+private:
+    bool SkipToTaken();
+
+    TDataSet& source_;
+    RecordSelector& selector_;
+};
+
+}  // namespace scribpak::cli

@@ -1,0 +1,240 @@
+// scribix run --shard and scribix shards check: a per-record run split into shards, each with its
+// manifest, checked whole and made whole again.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/word/document.h"
+#include "platform/word/libreoffice.h"
+#include "platform/word/process.h"
+#include "tests/cli/scribix_child.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scribpak::word::Document;
+using scribpak::word::ProcessResult;
+using scribpak::testing::ScribixChild;
+using scribpak::word::run_process;
+using scribpak::testing::TempDir;
+
+const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
+constexpr int kRecords = 30;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+std::string Name(int position) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08d.docx", position);
+    return name;
+}
+
+class Shards : public ::testing::Test {
+protected:
+    Shards() { WriteSource(kRecords); }
+    void WriteSource(int records) {
+        std::ofstream csv(dir_.file("data.csv"));
+        csv << "id,customer,city\n";
+        for (int i = 1; i <= records; ++i) csv << i << ",c" << i % 4 << ",x\n";
+    }
+    std::vector<std::string> Args(const std::vector<std::string>& more) const {
+        std::vector<std::string> args = {"run", "--template", kReport, "--csv", dir_.file("data.csv"),
+                                         "--per-record", "--out", out_, "--quiet"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    ProcessResult Run(const std::vector<std::string>& more) { return run_process(SCRIBIX_PATH, Args(more)); }
+    ProcessResult Check() { return run_process(SCRIBIX_PATH, {"shards", "check", out_}); }
+    std::set<std::string> Documents() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(out_))
+            if (e.path().extension() == ".docx") names.insert(e.path().filename().string());
+        return names;
+    }
+
+    TempDir dir_;
+    const std::string out_ = dir_.file("out");
+};
+
+// Four shards make each record's document once, named by position, whatever N is.
+TEST_F(Shards, EveryRecordOnceAcrossTheShards) {
+    for (int k = 0; k < 4; ++k) {
+        ProcessResult r = Run({"--shard", std::to_string(k) + "/4"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        for (const std::string& line : Lines(r.out)) {
+            const int position = std::stoi(fs::path(line).stem().string());
+            EXPECT_EQ(position % 4, k) << line;
+            EXPECT_EQ(Document::open(line)->cell_text(1, 2, 1), std::to_string(position));
+        }
+    }
+    std::set<std::string> expected;
+    for (int p = 1; p <= kRecords; ++p) expected.insert(Name(p));
+    EXPECT_EQ(Documents(), expected);
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("complete: 30 records"), std::string::npos) << check.out;
+}
+
+// A shard names the records it skips too, so a clash is numbered from every record before it:
+// record 1000 is the 250th named c0.
+TEST_F(Shards, AClashIsNumberedFromEveryRecordBeforeIt) {
+    WriteSource(1500);
+    ProcessResult r = Run({"--shard", "0/1000", "--name", "{customer}"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/c0-250.docx"});
+    EXPECT_EQ(Document::open(out_ + "/c0-250.docx")->cell_text(1, 2, 1), "1000");
+}
+
+// A missing shard, a deleted document, a changed one and a cut manifest line are found; running
+// the shards again makes only those, and --force makes a shard's documents again, once each.
+TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
+    for (int k : {0, 1}) ASSERT_EQ(Run({"--shard", std::to_string(k) + "/3"}).exit_code, 0);
+    fs::remove(out_ + "/" + Name(3));
+    std::ofstream(out_ + "/" + Name(4), std::ios::app) << "x";
+    // A line cut by a kill, and one pointing out of the folder: neither is read.
+    std::ofstream(dir_.file("elsewhere.docx")) << "x";
+    std::ofstream(out_ + "/manifests/shard-1-of-3.jsonl", std::ios::app)
+        << "{\"position\":4,\"file\":\"../elsewhere.docx\",\"status\":\"done\"}\n{\"position\":";
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("18 of 30 records"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("missing 10: 2, 5, 8"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("corrupt 2: 3 (" + Name(3) + ": missing), 4 (" + Name(4)), std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("run again: --shard 0/3 --shard 1/3 --shard 2/3"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("shard-1-of-3.jsonl has 2 unreadable lines"), std::string::npos) << check.out;
+
+    ProcessResult r = Run({"--shard", "0/3"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(3)});
+    r = Run({"--shard", "1/3"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(4)});
+    ASSERT_EQ(Run({"--shard", "2/3"}).exit_code, 0);
+    EXPECT_EQ(Check().exit_code, 0) << Check().out;
+
+    // Made again under names from a pattern: the position-named documents go, so each record
+    // still has one.
+    r = Run({"--shard", "2/3", "--force", "--name", "{customer}.docx"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 10u);
+    EXPECT_EQ(Documents().size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(Document::open(out_ + "/c2.docx")->cell_text(1, 2, 1), "2");    // the first c2
+    EXPECT_EQ(Document::open(out_ + "/c1-2.docx")->cell_text(1, 2, 1), "5");  // c1 after record 1
+    EXPECT_EQ(Check().exit_code, 0) << Check().out;
+}
+
+// A task killed part way leaves a manifest of what it finished; run again, the shard is whole,
+// with one document per record.
+TEST_F(Shards, AKilledTaskIsMadeWhole) {
+    constexpr int kMany = 200;
+    WriteSource(kMany);
+    const std::string manifest = out_ + "/manifests/shard-1-of-2.jsonl";
+    auto made = [&] {
+        std::ifstream in(manifest);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find("\"done\"") != std::string::npos;
+        return n;
+    };
+    {
+        ScribixChild child(Args({"--shard", "1/2"}));
+        for (int wait = 0; wait < 15000 && made() < 5; ++wait) usleep(2000);
+        child.Signal(SIGKILL);
+        EXPECT_EQ(child.Wait(), -1);
+    }
+    ASSERT_LT(made(), kMany / 2) << "the task ended before it was killed";
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("run again: --shard 0/2 --shard 1/2\n"), std::string::npos) << check.out;
+    // A task killed after saving a document but before saying so: the record's own file is
+    // replaced, not taken for a stranger's.
+    std::ofstream(manifest, std::ios::app) << "{\"position\":199,\"file\":\"" << Name(199)
+                                           << "\",\"status\":\"started\"}\n";
+    std::ofstream(out_ + "/" + Name(199)) << "half";
+    for (const char* k : {"0/2", "1/2"}) ASSERT_EQ(Run({"--shard", k}).exit_code, 0) << k;
+    check = Check();
+    EXPECT_EQ(check.exit_code, 0) << check.out;
+    EXPECT_EQ(Documents().size(), static_cast<std::size_t>(kMany));
+}
+
+// With --pdf, a document whose PDF a killed task never made is made again, PDF and all.
+TEST_F(Shards, ARerunMakesTheMissingPdfs) {
+    if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    WriteSource(2);
+    ASSERT_EQ(Run({"--shard", "0/1", "--pdf"}).exit_code, 0);
+    fs::remove(out_ + "/00000002.pdf");
+    ProcessResult r = Run({"--shard", "0/1", "--pdf"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out_ + "/" + Name(2), out_ + "/00000002.pdf"}));
+    EXPECT_TRUE(fs::exists(out_ + "/00000002.pdf"));
+}
+
+// A file in the way that the manifest does not give to the record is left alone: the record fails.
+TEST_F(Shards, AFileInTheWayIsNeverReplaced) {
+    fs::create_directories(out_);
+    std::ofstream(out_ + "/" + Name(2)) << "someone else's";
+    for (int run = 0; run < 2; ++run) {  // the failed attempt gives the file to nobody
+        ProcessResult r = Run({"--shard", "0/1"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("in the way"), std::string::npos) << r.err;
+    }
+    std::ifstream kept(out_ + "/" + Name(2));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("in the way, and it is not this record"), std::string::npos) << check.out;
+}
+
+// K and N from a Slurm array task or a Kubernetes indexed job, and the usage errors.
+TEST_F(Shards, ShardFromTheEnvironmentAndBadUsage) {
+    setenv("SLURM_ARRAY_TASK_ID", "7", 1);
+    setenv("SLURM_ARRAY_TASK_MIN", "5", 1);
+    setenv("SLURM_ARRAY_TASK_COUNT", "3", 1);
+    ProcessResult r = Run({"--shard"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out_ + "/manifests/shard-2-of-3.jsonl"));
+    for (const char* v : {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT"}) unsetenv(v);
+    fs::remove_all(out_);  // another split of the records goes to a folder of its own
+    setenv("JOB_COMPLETION_INDEX", "4", 1);
+    r = Run({"--shards", "5"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out_ + "/manifests/shard-4-of-5.jsonl"));
+    EXPECT_EQ(Run({"--shards", "4"}).exit_code, 2);  // index 4 of 4 shards
+    unsetenv("JOB_COMPLETION_INDEX");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--shard"}, "Slurm array task"},
+        {{"--shard", "4/4"}, "not below"},
+        {{"--shard", "1/0"}, "at least 1"},
+        {{"--shard=a/b"}, "K/N"},
+        {{"--force"}, "--force goes with --shard"},
+    };
+    for (const Case& c : cases) {
+        r = Run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.args.back() << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
+    }
+    r = run_process(SCRIBIX_PATH, {"run", "--template", kReport, "--csv", dir_.file("data.csv"), "--shard", "0/2"});
+    EXPECT_EQ(r.exit_code, 2);  // table mode
+    EXPECT_NE(r.err.find("--shard needs --per-record"), std::string::npos) << r.err;
+    EXPECT_EQ(Check().exit_code, 1);  // an empty folder holds no manifests
+    EXPECT_EQ(run_process(SCRIBIX_PATH, {"shards", "list"}).exit_code, 2);
+}
+
+}  // namespace
