@@ -126,7 +126,7 @@ void print_json(TDesignHost& host, TComponent& root) {
 
 // Runs the editor of COMPONENT.PROPERTY and saves the form file when the value changed.
 void edit_property(TDesignHost& host, TComponent& root, const std::string& target,
-                  const AnsiString& formFile) {
+                   const AnsiString& formFile) {
     const auto dot = target.find('.');
     if (dot == std::string::npos) throw EInvalidOperation::Utf8("--edit takes COMPONENT.PROPERTY");
     const AnsiString name = AnsiString::FromUtf8(target.substr(0, dot));

@@ -200,7 +200,8 @@ std::function<std::string(const word::Document&)> save_to(const std::string& fil
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
 // PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
 // -o).
-Servers register_word(const RunOptions& o, std::function<std::string(const word::Document&)> save_printed) {
+Servers register_word(const RunOptions& o,
+                      std::function<std::string(const word::Document&)> save_printed) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.save_printed = std::move(save_printed);
     settings.print_dir = o.out;
@@ -249,8 +250,10 @@ int run_main(const RunOptions& o) {
         }
         register_report_classes();
         const bool by_record = o.output.sharded || !o.output.name.empty();
-        servers = register_word(o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
-                                  : !o.output.file.empty() ? save_to(o.output.file) : nullptr);
+        servers = register_word(
+            o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
+               : !o.output.file.empty() ? save_to(o.output.file)
+                                        : nullptr);
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
         apply_flags(s, o);

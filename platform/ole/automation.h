@@ -120,7 +120,8 @@ template <class T>
 struct DispatchMember {
     using Handler = OleVariant (T::*)(InvokeKind, std::span<OleVariant>);
     DispatchMember() = default;
-    DispatchMember(std::string_view name, Handler handler, MemberAccess access, std::size_t arguments)
+    DispatchMember(std::string_view name, Handler handler, MemberAccess access,
+                   std::size_t arguments)
         : DispatchMember(name, handler, access, arguments, arguments) {}
     DispatchMember(std::string_view name, Handler handler, MemberAccess access, std::size_t min,
                    std::size_t max)
@@ -162,7 +163,7 @@ DispatchTable<T>::DispatchTable(std::initializer_list<DispatchMember<T>> members
 template <class T>
 const DispatchMember<T>* DispatchTable<T>::Find(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = MemberNameHash{}(name) & mask; slots_[i].member.Run; i = (i + 1) & mask)
+    for (std::size_t i = MemberNameHash{}(name)&mask; slots_[i].member.Run; i = (i + 1) & mask)
         if (MemberNameEqual{}(slots_[i].name, name)) return &slots_[i].member;
     return nullptr;
 }

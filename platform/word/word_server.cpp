@@ -140,7 +140,7 @@ public:
     std::string_view ClassName() const override { return kRows ? "Rows" : "Columns"; }
     static const DispatchTable<LinesObject>& Members() {
         static const DispatchTable<LinesObject> table{{"Count", &LinesObject::Count, Get, 0},
-                                                {"Add", &LinesObject::Add, Method, 0}};
+                                                      {"Add", &LinesObject::Add, Method, 0}};
         return table;
     }
 
@@ -164,10 +164,9 @@ public:
     TableObject(Scope::Ref scope, int table) : WordObject(std::move(scope)), table_(table) {}
     std::string_view ClassName() const override { return "Table"; }
     static const DispatchTable<TableObject>& Members() {
-        static const DispatchTable<TableObject> table{
-            {"Rows", &TableObject::Rows, Get, 0},
-            {"Columns", &TableObject::Columns, Get, 0},
-            {"Cell", &TableObject::Cell, Get, 2}};
+        static const DispatchTable<TableObject> table{{"Rows", &TableObject::Rows, Get, 0},
+                                                      {"Columns", &TableObject::Columns, Get, 0},
+                                                      {"Cell", &TableObject::Cell, Get, 2}};
         return table;
     }
 
@@ -195,7 +194,7 @@ public:
     std::string_view ClassName() const override { return "Tables"; }
     static const DispatchTable<TablesObject>& Members() {
         static const DispatchTable<TablesObject> table{{"Item", &TablesObject::Item, Get, 1},
-                                                 {"Count", &TablesObject::Count, Get, 0}};
+                                                       {"Count", &TablesObject::Count, Get, 0}};
         return table;
     }
 
@@ -206,16 +205,15 @@ private:
         check_item(ClassName(), "table", number, doc.table_count());
         return make<TableObject>(number);
     }
-    OleVariant Count(InvokeKind, Args) {
-        return document().table_count();
-    }
+    OleVariant Count(InvokeKind, Args) { return document().table_count(); }
 };
 
 // A form field, held by its identity: it stays the same field while fields before it go, and
 // using it once it has gone itself raises the error saying where it went.
 class FormFieldObject : public WordObject<FormFieldObject> {
 public:
-    FormFieldObject(Scope::Ref scope, Document::FieldId field) : WordObject(std::move(scope)), field_(field) {}
+    FormFieldObject(Scope::Ref scope, Document::FieldId field)
+        : WordObject(std::move(scope)), field_(field) {}
     std::string_view ClassName() const override { return "FormField"; }
     static const DispatchTable<FormFieldObject>& Members() {
         static const DispatchTable<FormFieldObject> table{
@@ -256,8 +254,8 @@ public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "FormFields"; }
     static const DispatchTable<FormFieldsObject>& Members() {
-        static const DispatchTable<FormFieldsObject> table{{"Item", &FormFieldsObject::Item, Get, 1},
-                                                     {"Count", &FormFieldsObject::Count, Get, 0}};
+        static const DispatchTable<FormFieldsObject> table{
+            {"Item", &FormFieldsObject::Item, Get, 1}, {"Count", &FormFieldsObject::Count, Get, 0}};
         return table;
     }
 
@@ -282,9 +280,7 @@ private:
         clean_text(ArgWideString(args, 0), out);
         return out;
     }
-    OleVariant Count(InvokeKind, Args) {
-        return document().field_count();
-    }
+    OleVariant Count(InvokeKind, Args) { return document().field_count(); }
 };
 
 class DocumentObject : public WordObject<DocumentObject> {
@@ -320,9 +316,7 @@ private:
         document();
         return make<TablesObject>();
     }
-    OleVariant Name(InvokeKind, Args) {
-        return text_variant(document().name());
-    }
+    OleVariant Name(InvokeKind, Args) { return text_variant(document().name()); }
     OleVariant Activate(InvokeKind, Args) {
         document();
         server().activate(scope_->shared_document());
@@ -352,9 +346,7 @@ private:
         std::shared_ptr<Document> doc = server().add_document(ArgString(args, 0).ToUtf8());
         return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
-    OleVariant Count(InvokeKind, Args) {
-        return server().document_count();
-    }
+    OleVariant Count(InvokeKind, Args) { return server().document_count(); }
     OleVariant Item(InvokeKind, Args args) {
         std::shared_ptr<Document> doc = server().document(static_cast<int>(ArgInt(args, 0)));
         return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
@@ -425,7 +417,8 @@ private:
 }  // namespace
 
 OleVariant word_application(std::shared_ptr<Server> server) {
-    return OleVariant(static_cast<AutomationObject*>(new ApplicationObject(make_scope(std::move(server)))));
+    return OleVariant(
+        static_cast<AutomationObject*>(new ApplicationObject(make_scope(std::move(server)))));
 }
 
 void register_word_server() {

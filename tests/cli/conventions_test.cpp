@@ -11,9 +11,9 @@
 
 namespace {
 
+using scribpak::testing::TempDir;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::testing::TempDir;
 
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 

@@ -14,10 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::testing::TempDir;
 
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 

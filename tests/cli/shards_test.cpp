@@ -18,11 +18,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using scribpak::testing::ScribixChild;
+using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
-using scribpak::testing::ScribixChild;
 using scribpak::word::run_process;
-using scribpak::testing::TempDir;
 
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 constexpr int kRecords = 30;

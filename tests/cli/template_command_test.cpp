@@ -13,10 +13,10 @@
 
 namespace {
 
+using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::testing::TempDir;
 
 ProcessResult scribix(const std::vector<std::string>& args) { return run_process(SCRIBIX_PATH, args); }
 

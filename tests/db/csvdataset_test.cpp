@@ -17,8 +17,8 @@ namespace scribpak {
 namespace {
 
 using namespace std::string_literals;
-using testing::Rows;
 using scribpak::testing::TempDir;
+using testing::Rows;
 using testing::Walk;
 
 struct CsvFile : ::testing::Test {

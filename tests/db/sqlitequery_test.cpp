@@ -16,8 +16,8 @@
 namespace scribpak {
 namespace {
 
-using testing::Rows;
 using scribpak::testing::TempDir;
+using testing::Rows;
 using testing::Walk;
 
 void Execute(const std::string& path, const char* sql) {

@@ -49,9 +49,9 @@ TEST_F(WriteTest, FormFieldOfAnUnknownNameIsLeftAlone) {
 TEST_F(WriteTest, CellOverAFieldThenEveryFormFieldOperation) {
     TempDir dir;
     const std::string path = dir.file("fields.docx");
-    write_docx_with_body(
-        path, "<w:tbl><w:tr>" + cell(text_field("rq", "date")) + "</w:tr></w:tbl><w:p>" +
-                  text_field("Сумма", "sum") + text_field("Title", "title") + "</w:p>");
+    write_docx_with_body(path, "<w:tbl><w:tr>" + cell(text_field("rq", "date")) +
+                                   "</w:tr></w:tbl><w:p>" + text_field("Сумма", "sum") +
+                                   text_field("Title", "title") + "</w:p>");
     scribix->setFILEName(AnsiString::FromUtf8(path));
     scribix->settablevalue(1, 1, 1, "2026-12-24");
     EXPECT_EQ(scribix->getformfieldscount(), 2);

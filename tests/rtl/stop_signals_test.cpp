@@ -1,14 +1,15 @@
 #include "platform/rtl/stop_signals.h"
-#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {

@@ -43,8 +43,8 @@ inline std::string text_field(const std::string& name, const std::string& result
     return "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + name +
            "\"/><w:textInput/></w:ffData></w:fldChar></w:r>"
            "<w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
-           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + result +
-           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" +
+           result + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
 // A cell and a row of cells, each holding one paragraph of xml.

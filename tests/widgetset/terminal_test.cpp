@@ -1,7 +1,7 @@
 #include "platform/widgetset/terminal.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <termios.h>

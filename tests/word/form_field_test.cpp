@@ -5,10 +5,10 @@
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/support/docx.h"
 
 namespace scribpak::word {
 namespace {
@@ -122,7 +122,9 @@ TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
     EXPECT_EQ(doc.find_field("inner"), 0);
     EXPECT_EQ(doc.field_name(2), "Check1");
     EXPECT_EQ(doc.field_number(check_id), 2);
-    EXPECT_ERROR(doc.field_number(inner_id), EDocumentError, "form field 2 \"Inner\" was in the result of a field written before, and went with it");
+    EXPECT_ERROR(
+        doc.field_number(inner_id), EDocumentError,
+        "form field 2 \"Inner\" was in the result of a field written before, and went with it");
     doc.set_field_result(2, std::string_view("1"));
 
     Document again = saved_and_reopened(doc, dir);
@@ -140,10 +142,12 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
     TempDir dir;
     const std::string path = dir.file("fields.docx");
     scribpak::testing::write_docx_with_body(
-        path, "<w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("InCell", "in cell")) +
-                  "<w:tc><w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("Nested", "nested")) +
-                  "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" + scribpak::testing::text_field("Outside", "outside") +
-                  "</w:p>");
+        path, "<w:tbl><w:tr>" +
+                  scribpak::testing::cell(scribpak::testing::text_field("InCell", "in cell")) +
+                  "<w:tc><w:tbl><w:tr>" +
+                  scribpak::testing::cell(scribpak::testing::text_field("Nested", "nested")) +
+                  "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" +
+                  scribpak::testing::text_field("Outside", "outside") + "</w:p>");
     auto tpl = Template::open_file(path);
 
     // The cell first, then every field operation.
@@ -155,8 +159,9 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
     EXPECT_EQ(first.find_field("incell"), 0);
     EXPECT_EQ(first.find_field("OUTSIDE"), 2);
     EXPECT_EQ(first.field_number(outside), 2);
-    EXPECT_ERROR(first.field_number(in_cell), EDocumentError, "form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was "
-                                    "replaced, and went with that text");
+    EXPECT_ERROR(first.field_number(in_cell), EDocumentError,
+                 "form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was "
+                 "replaced, and went with that text");
     EXPECT_THROW(first.field_name(3), EDocumentError);
     first.set_field_result(2, std::string_view("out"));
     first.set_field_result(1, std::string_view("deep"));
@@ -173,8 +178,9 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
     const auto nested = second.field_id(2);
     second.set_field_result(2, std::string_view("deep"));
     second.set_cell_text(1, 1, 2, std::string_view("over"));
-    EXPECT_ERROR(second.field_number(nested), EDocumentError, "form field 2 \"Nested\" was in table 1, row 1, column 2, a cell whose text was "
-                                    "replaced, and went with that text");
+    EXPECT_ERROR(second.field_number(nested), EDocumentError,
+                 "form field 2 \"Nested\" was in table 1, row 1, column 2, a cell whose text was "
+                 "replaced, and went with that text");
     ASSERT_EQ(second.field_count(), 2);
     EXPECT_EQ(second.field_result(1), "in cell");
     EXPECT_EQ(second.field_name(2), "Outside");
@@ -190,8 +196,13 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
 TEST(FormFields, NamesInAnyCase) {
     TempDir dir;
     const std::string path = dir.file("names.docx");
-    scribpak::testing::write_docx_with_body(path, "<w:p>" + scribpak::testing::text_field("\xd0\xa1\xd1\x83\xd0\xbc\xd0\xbc\xd0\xb0", "") +
-                                            scribpak::testing::text_field("Stra\xc3\x9f" "e", "") + "</w:p>");
+    scribpak::testing::write_docx_with_body(
+        path, "<w:p>" +
+                  scribpak::testing::text_field("\xd0\xa1\xd1\x83\xd0\xbc\xd0\xbc\xd0\xb0", "") +
+                  scribpak::testing::text_field("Stra\xc3\x9f"
+                                                "e",
+                                                "") +
+                  "</w:p>");
     Document doc(Template::open_file(path));
     EXPECT_EQ(doc.find_field("\xd0\xa1\xd0\xa3\xd0\x9c\xd0\x9c\xd0\x90"), 1);  // СУММА for Сумма
     EXPECT_EQ(doc.find_field("STRASSE"), 2);

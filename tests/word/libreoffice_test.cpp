@@ -120,7 +120,11 @@ TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhy) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> made;
-        EXPECT_ERROR(libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, c.ext, dir.file("out"), &made), EDocumentError, "LibreOffice could not convert " + dir.file(c.failing) + " to " + c.ext + ": " + c.said);
+        EXPECT_ERROR(libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, c.ext,
+                                          dir.file("out"), &made),
+                     EDocumentError,
+                     "LibreOffice could not convert " + dir.file(c.failing) + " to " + c.ext +
+                         ": " + c.said);
         EXPECT_EQ(made, c.made);
     }
     EXPECT_THROW(libreoffice::convert({dir.file("a/none.docx")}, "pdf", dir.file("out")), EDocumentError);

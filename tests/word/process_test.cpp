@@ -1,10 +1,10 @@
 #include "platform/word/process.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/cups.h"

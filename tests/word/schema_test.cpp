@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
-
-#include <pugixml.hpp>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/document.h"
@@ -18,8 +17,8 @@
 #include "platform/word/package.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
-#include "tests/word/corpus.h"
 #include "tests/support/temp_dir.h"
+#include "tests/word/corpus.h"
 
 namespace scribpak::word {
 namespace {

@@ -11,9 +11,9 @@
 #include "platform/word/package.h"
 #include "platform/word/print_names.h"
 #include "platform/word/template.h"
+#include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/support/docx.h"
 #include "tests/word/fake_program.h"
 
 namespace scribpak::word {
@@ -164,8 +164,10 @@ TEST(WordServer, Errors) {
 // once its own field has gone with the text of a cell.
 TEST(WordServer, FormFieldReferencesFollowTheirField) {
     TempDir dir;
-    scribpak::testing::write_docx_with_body(dir.file("t.docx"), "<w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("InCell", "a")) +
-                                                          "</w:tr></w:tbl><w:p>" + scribpak::testing::text_field("After", "b") + "</w:p>");
+    scribpak::testing::write_docx_with_body(
+        dir.file("t.docx"),
+        "<w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("InCell", "a")) +
+            "</w:tr></w:tbl><w:p>" + scribpak::testing::text_field("After", "b") + "</w:p>");
     Word word;
     OleVariant doc = word.add_file(dir.file("t.docx"));
     OleVariant fields = doc.OleFunction("FormFields");
@@ -410,10 +412,12 @@ TEST(WordServer, PdfsAreMadeInBatchesAsTheyPrint) {
     Word word(pdf_folder(dir.file("out"), 2));
     word.add("tbl-2x2-table.docx");
     for (int i = 0; i < 3; ++i) word.app.OleProcedure("PrintOut");
-    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0002-Document1.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0002-Document1.pdf")).substr(0, 5),
+              "%PDF-");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/0003-Document1.pdf")));
     word.app.OleProcedure("Quit", false);
-    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0003-Document1.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0003-Document1.pdf")).substr(0, 5),
+              "%PDF-");
     auto written = word.server->written();
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written.size(), 6u);

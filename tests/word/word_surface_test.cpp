@@ -1,8 +1,6 @@
 // The Word server answers every member of report/WordSurface.h, called as the list says the
 // report unit calls it. A member added to the list is called here too, or the test says that it
 // does not know its arguments.
-#include "report/WordSurface.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/word/word_server.h"
+#include "report/WordSurface.h"
 #include "tests/support/temp_dir.h"
 
 namespace scribpak::word {
@@ -71,14 +70,16 @@ std::vector<OleVariant> arguments_for(std::string_view described, std::vector<Ol
 OleVariant call(OleVariant& object, const wordsurface::Member& m, std::vector<OleVariant>& args) {
     const std::string name(m.name);
     switch (args.size()) {
-        case 0: return m.kind == Kind::Call ? object.OleFunction(name) : OleVariant();
+        case 0:
+            return m.kind == Kind::Call ? object.OleFunction(name) : OleVariant();
         case 1:
             if (m.kind == Kind::Write) {
                 object.OlePropertySet(name, args[0]);
                 return {};
             }
             return object.OleFunction(name, args[0]);
-        default: return object.OleFunction(name, args[0], args[1]);
+        default:
+            return object.OleFunction(name, args[0], args[1]);
     }
 }
 

@@ -9,12 +9,11 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
-
 #include <fstream>
 #include <sstream>
 
-#include "tests/widgetset/qt/qt_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/widgetset/qt/qt_fixture.h"
 
 namespace scribpak::testing {
 namespace {

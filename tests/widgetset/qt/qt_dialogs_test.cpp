@@ -2,12 +2,11 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
-
 #include <fstream>
 
 #include "platform/vcl/dialogs.h"
-#include "tests/widgetset/qt/qt_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/widgetset/qt/qt_fixture.h"
 
 namespace scribpak::testing {
 namespace {
