@@ -115,12 +115,17 @@ void AtomicFile::flush() {
     buffer_.clear();
 }
 
-void AtomicFile::finish_writing() {
-    if (!fd_.Valid())
-        throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+void AtomicFile::sync() {
+    if (!fd_.Valid()) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     flush();
     if (::fsync(fd_.Get()) != 0) fail("write");
     if (!fd_.Close()) fail("write");
+    synced_ = true;
+}
+
+void AtomicFile::finish_writing() {
+    if (committed_) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (!synced_) sync();
 }
 
 void AtomicFile::commit() {
@@ -134,7 +139,12 @@ void AtomicFile::commit() {
 }
 
 std::string AtomicFile::commit_new(const std::function<std::string()>& next_name) {
+    return commit_new(path_, next_name);
+}
+
+std::string AtomicFile::commit_new(const std::string& first, const std::function<std::string()>& next_name) {
     finish_writing();
+    path_ = first;
     for (;;) {
         if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
             break;

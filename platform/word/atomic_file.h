@@ -31,11 +31,17 @@ public:
     void write_at(std::uint64_t offset, std::string_view data);
     std::uint64_t size() const { return size_; }
 
+    // Writes what is buffered and syncs the file to disk: commit() or commit_new() then only
+    // gives it its name. Optional; nothing more may be written after it.
+    void sync();
     void commit();
     // Like commit(), but never replaces a file, even one that a writer racing this one makes at
     // the same moment: when path() is taken, the names next_name() returns are tried in turn
     // until one is free. Returns the name taken.
     std::string commit_new(const std::function<std::string()>& next_name);
+    // As commit_new, trying first instead of path() (in the same folder): for a name chosen only
+    // once the file is written and synced.
+    std::string commit_new(const std::string& first, const std::function<std::string()>& next_name);
     const std::string& path() const { return path_; }
     const std::string& temp_path() const { return temp_path_; }
 
@@ -49,6 +55,7 @@ private:
     FileDescriptor fd_;  // none once written out
     std::string buffer_;
     std::uint64_t size_ = 0;
+    bool synced_ = false;
     bool committed_ = false;
     std::optional<TRemoveOnSignal> remove_on_signal_;
 };

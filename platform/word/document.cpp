@@ -31,6 +31,7 @@ std::string field_label(int field, const std::string& name) {
 Document::Document(std::shared_ptr<const Template> from)
     : template_(std::move(from)), main_(template_->main()) {
     edits_.resize(main_->tables.size());
+    edits_shared_.resize(edits_.size());
     live_fields_.resize(main_->fields.size());
     for (std::size_t i = 0; i < live_fields_.size(); ++i) live_fields_[i] = i;
     diagnostics_.dropped_characters = main_->dropped_characters;
@@ -53,8 +54,22 @@ void Document::check_table(int table) const {
 TableEdit& Document::edit(int table) {
     check_table(table);
     auto& slot = edits_[table - 1];
-    if (!slot) slot = std::make_unique<TableEdit>(&main_->tables[table - 1], table);
+    if (!slot) slot = std::make_shared<TableEdit>(&main_->tables[table - 1], table);
+    unshare_edit(table - 1);
     return *slot;
+}
+
+void Document::unshare_edit(std::size_t table) {
+    if (!edits_shared_[table]) return;
+    edits_[table] = std::make_shared<TableEdit>(*edits_[table]);
+    edits_shared_[table] = false;
+}
+
+std::shared_ptr<const Document> Document::frozen() {
+    std::shared_ptr<const Document> copy(new Document(*this));
+    tree_shared_ = own_tree_;
+    for (std::size_t i = 0; i < edits_.size(); ++i) edits_shared_[i] = edits_[i] != nullptr;
+    return copy;
 }
 
 const TableEdit* Document::find_edit(int table) const {
@@ -88,18 +103,18 @@ std::string Document::cell_text(int table, int row, int column) const {
 void Document::set_cell_text(int table, int row, int column, std::string_view utf8) {
     std::string cleaned;
     const std::size_t dropped = clean_text(utf8, cleaned);
-    set_clean_cell_text(table, row, column, std::move(cleaned), dropped);
+    set_clean_cell_text(table, row, column, cleaned, dropped);
 }
 
 void Document::set_cell_text(int table, int row, int column, std::u16string_view text) {
     std::string cleaned;
     const std::size_t dropped = clean_text(text, cleaned);
-    set_clean_cell_text(table, row, column, std::move(cleaned), dropped);
+    set_clean_cell_text(table, row, column, cleaned, dropped);
 }
 
-void Document::set_clean_cell_text(int table, int row, int column, std::string cleaned,
+void Document::set_clean_cell_text(int table, int row, int column, std::string_view cleaned,
                                    std::size_t dropped) {
-    edit(table).set_text(row, column, std::move(cleaned));
+    edit(table).set_text(row, column, cleaned);
     remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
 }
@@ -163,14 +178,19 @@ void Document::set_field_result(int field, std::string_view utf8) {
     const std::size_t at = position(field);
     std::string cleaned;
     std::size_t dropped = clean_text(utf8, cleaned);
-    if (!own_tree_) {
-        // Fields change the tree itself: the document takes its own copy the first time.
+    if (!own_tree_ || tree_shared_) {
+        // Fields change the tree itself: the document takes its own copy the first time, and
+        // again after a frozen copy took the one it had.
         auto copy = std::make_shared<pugi::xml_document>();
         copy->reset(*main_->xml);
         main_ = index_main(std::move(copy), template_->source());
-        for (std::size_t i = 0; i < edits_.size(); ++i)
-            if (edits_[i]) edits_[i]->rebind(&main_->tables[i]);
+        for (std::size_t i = 0; i < edits_.size(); ++i) {
+            if (!edits_[i]) continue;
+            unshare_edit(i);
+            edits_[i]->rebind(&main_->tables[i]);
+        }
         own_tree_ = true;
+        tree_shared_ = false;
     }
     const FieldInfo& info = main_->fields[at];
     std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
@@ -218,7 +238,7 @@ void Document::write_parts(PackageWriter& writer) const {
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
-        if (it != replaced.end()) writer.add_part(name, it->second);
+        if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
         else if (name == template_->core_part()) writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
@@ -228,7 +248,7 @@ void Document::write_parts(PackageWriter& writer) const {
         if (fold_part_name(name) == types_key) write_part(name);
     for (const auto& name : package.part_names())
         if (fold_part_name(name) != types_key) write_part(name);
-    for (const auto& [name, bytes] : template_->added_parts()) writer.add_part(name, bytes);
+    for (const auto& entry : template_->added_parts()) writer.add_deflated(entry.first, template_->deflated_part(entry.first));
     if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
 }
 

@@ -2,8 +2,9 @@
 // and keeps only its own changes: written cells, appended rows and columns, form field results.
 // Tables, rows, columns, cells and fields are numbered from 1, as Word numbers them. Failures are
 // EDocumentError saying what was asked and on what.
-// Threads: a document is used by one thread at a time; documents made from one template may be
-// used on different threads at once, since the template is only read.
+//
+// Threads: a Document is used by one thread at a time; a frozen() copy may be saved on another
+// thread while the document goes on changing.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,6 @@ public:
     // A document made from the template file at path (read each time; see Template::open_cached).
     static std::unique_ptr<Document> open(const std::string& path);
     ~Document();
-    Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
     const std::string& name() const { return name_; }
@@ -86,11 +86,20 @@ public:
     // Writes the document as a new file, never replacing one: when path is taken, the paths
     // next_path() returns are tried in turn. Returns the path written.
     std::string save_new(const std::string& path, const std::function<std::string()>& next_path) const;
+    // Adds every part of the document to writer, which the caller commits.
+    void write_parts(PackageWriter& writer) const;
     // The .docx as bytes.
     std::string save_to_bytes() const;
 
+    // The document as it is now, for a save on another thread: it shares the template and, until
+    // this document changes them again, its tree and table edits (which it then copies).
+    std::shared_ptr<const Document> frozen();
+
 private:
-    void write_parts(PackageWriter& writer) const;
+    // Copies share the tree and the table edits: see frozen().
+    Document(const Document&) = default;
+    // Gives the table's edit to this document alone before it changes.
+    void unshare_edit(std::size_t table);
     TableEdit& edit(int table);
     const TableEdit* find_edit(int table) const;
     void check_table(int table) const;
@@ -98,7 +107,7 @@ private:
     std::size_t position(int field) const;
     // Removes the fields inside a template cell once its text is replaced.
     // Writes text already cleaned for XML, dropped characters having been left out of it.
-    void set_clean_cell_text(int table, int row, int column, std::string cleaned,
+    void set_clean_cell_text(int table, int row, int column, std::string_view cleaned,
                              std::size_t dropped);
     void remove_cell_fields(int table, int row, int column);
     // Removes the fields at these positions; why completes "form field N ... " in errors.
@@ -108,7 +117,9 @@ private:
     std::shared_ptr<const Template> template_;
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
     bool own_tree_ = false;
-    std::vector<std::unique_ptr<TableEdit>> edits_;  // by table, created when first changed
+    bool tree_shared_ = false;                 // with a frozen copy
+    std::vector<std::shared_ptr<TableEdit>> edits_;  // by table, created when first changed
+    std::vector<bool> edits_shared_;                 // by table: with a frozen copy
     std::vector<std::size_t> live_fields_;     // positions of the fields still there, in order
     std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
     Diagnostics diagnostics_;

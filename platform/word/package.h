@@ -16,6 +16,15 @@ namespace scribpak::word {
 
 class AtomicFile;
 
+// A part deflated once, for adding to many packages as it is (PackageWriter::add_deflated): the
+// parts that every document of a template writes alike.
+struct DeflatedPart {
+    explicit DeflatedPart(std::string_view data);
+    std::uint32_t crc32 = 0;
+    std::uint64_t size = 0;
+    std::string bytes;  // the raw deflate stream
+};
+
 // Bounds on what reading a package may cost. The defaults are far above any real document.
 struct PackageLimits {
     std::size_t max_entries = 10000;
@@ -87,6 +96,8 @@ public:
     void copy_part(const Package& from, std::string_view name);
     // Adds a part from memory, deflated.
     void add_part(std::string_view name, std::string_view data);
+    // Adds a part deflated before.
+    void add_deflated(std::string_view name, const DeflatedPart& part);
 
     // A part written piece by piece and deflated as it goes, for parts too large to build in
     // memory. Only one stream may be open at a time, and nothing else may be added meanwhile.
@@ -107,15 +118,23 @@ public:
     };
     Stream begin_part(std::string_view name);
 
+    // Writes the central directory and syncs the file: commit() or commit_new() then only gives
+    // it its name, so that the slow part of a save can run before the name is chosen. Optional.
+    void sync();
     void commit();
     // Like commit(), but never replaces a file: when path() is taken, the names next_name()
     // returns are tried in turn until one is free. Returns the name the package took.
     std::string commit_new(const std::function<std::string()>& next_name);
+    // As commit_new, trying first instead of path() (in the same folder).
+    std::string commit_new(const std::string& first, const std::function<std::string()>& next_name);
     const std::string& path() const;
 
 private:
     struct Impl;
     static void check_can_commit(const Impl& w);
+    // Adds a part whose stored bytes (compressed by method) are at hand.
+    void add_stored(std::string_view name, std::uint16_t method, std::uint32_t crc32, std::uint64_t size,
+                    std::string_view stored);
     std::unique_ptr<Impl> impl_;
 };
 

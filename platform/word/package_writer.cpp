@@ -91,6 +91,7 @@ struct PackageWriter::Impl {
     std::vector<Record> records;
     std::unordered_set<std::string> names;
     bool stream_open = false;
+    bool synced = false;
     bool committed = false;
     // The first failure after bytes of a part were written: the file is then unusable, and
     // every later call, commit() included, raises it again.
@@ -232,6 +233,14 @@ struct PackageWriter::Impl {
         file.write_at(stream_header_at, local_header(r));
     }
 
+    // The central directory written and the file synced, once.
+    void sync() {
+        if (synced) return;
+        write_directory();
+        file.sync();
+        synced = true;
+    }
+
     void write_directory() {
         std::uint64_t directory_at = file.size();
         std::string directory;
@@ -259,24 +268,49 @@ PackageWriter::~PackageWriter() = default;
 
 const std::string& PackageWriter::path() const { return impl_->file.path(); }
 
+DeflatedPart::DeflatedPart(std::string_view data) : size(data.size()) {
+    z_stream z{};
+    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EDocumentError::Utf8("zlib cannot start deflating");
+    bytes.resize(deflateBound(&z, data.size()));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    z.avail_out = static_cast<uInt>(bytes.size());
+    const int rc = deflate(&z, Z_FINISH);
+    bytes.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END || data.size() > kMaxClassic) throw EDocumentError::Utf8("zlib failed while deflating");
+    crc32 = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
 void PackageWriter::copy_part(const Package& from, std::string_view name) {
     const PackageEntry* e = from.entry(name);
     if (!e)
         throw EDocumentError::Utf8(from.display_name() + ": has no part \"" + std::string(name) + "\"");
-    impl_->check_can_add(e->name);
+    add_stored(e->name, e->method, e->crc32, e->size, from.raw(*e));
+}
+
+void PackageWriter::add_deflated(std::string_view name, const DeflatedPart& part) {
+    add_stored(name, zip::kDeflated, part.crc32, part.size, part.bytes);
+}
+
+void PackageWriter::add_stored(std::string_view name, std::uint16_t method, std::uint32_t crc32,
+                               std::uint64_t size, std::string_view stored) {
+    impl_->check_can_add(name);
     Record r;
-    r.name = e->name;
+    r.name = std::string(name);
     r.flags = name_flags(r.name);
-    r.method = e->method;
-    r.crc32 = e->crc32;
-    r.compressed_size = e->compressed_size;
-    r.size = e->size;
+    r.method = method;
+    r.crc32 = crc32;
+    r.compressed_size = stored.size();
+    r.size = size;
     r.offset = impl_->file.size();
     impl_->guarded([&] {
         if (r.size > kMaxClassic || r.compressed_size > kMaxClassic)
             impl_->fail("part \"" + r.name + "\" is larger than 4 GiB");
         impl_->file.write(local_header(r));
-        impl_->file.write(from.raw(*e));
+        impl_->file.write(stored);
         impl_->records.push_back(std::move(r));
     });
 }
@@ -335,23 +369,33 @@ void PackageWriter::check_can_commit(const Impl& w) {
                                       w.records.back().name + "\" is still being written");
 }
 
+void PackageWriter::sync() {
+    Impl& w = *impl_;
+    check_can_commit(w);
+    w.guarded([&] { w.sync(); });
+}
+
 void PackageWriter::commit() {
     Impl& w = *impl_;
     check_can_commit(w);
     w.guarded([&] {
-        w.write_directory();
+        w.sync();
         w.file.commit();
     });
     w.committed = true;
 }
 
 std::string PackageWriter::commit_new(const std::function<std::string()>& next_name) {
+    return commit_new(path(), next_name);
+}
+
+std::string PackageWriter::commit_new(const std::string& first, const std::function<std::string()>& next_name) {
     Impl& w = *impl_;
     check_can_commit(w);
     std::string taken;
     w.guarded([&] {
-        w.write_directory();
-        taken = w.file.commit_new(next_name);
+        w.sync();
+        taken = w.file.commit_new(first, next_name);
     });
     w.committed = true;
     return taken;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/cups.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/package.h"
 #include "platform/word/print_names.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
@@ -111,7 +113,17 @@ PrintSettings PrintSettings::from_environment() {
 
 Server::Server(PrintSettings settings) : settings_(std::move(settings)) {}
 
+Server::~Server() {
+    try {
+        saves_.wait();
+        saves_.raise_failure();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "scribpak: a printed document was not saved: %s\n", e.what());
+    }
+}
+
 std::shared_ptr<Document> Server::add_document(const std::string& template_path) {
+    check_saves();
     auto document = std::make_shared<Document>(Template::open_cached(template_path));
     document->set_name("Document" + std::to_string(next_number_++));
     documents_.push_back(document);
@@ -120,54 +132,72 @@ std::shared_ptr<Document> Server::add_document(const std::string& template_path)
 }
 
 std::shared_ptr<Document> Server::document(int number) const {
+    check_saves();
     if (number < 1 || number > document_count())
         throw EInvalidOperation::Utf8("there is no document " + std::to_string(number) + " (" +
                                       std::to_string(document_count()) + " are open)");
     return documents_[number - 1];
 }
 
-std::shared_ptr<Document> Server::active_document() const { return active_; }
+std::shared_ptr<Document> Server::active_document() const {
+    check_saves();
+    return active_;
+}
 
-void Server::activate(const std::shared_ptr<Document>& document) { active_ = document; }
+void Server::activate(const std::shared_ptr<Document>& document) {
+    check_saves();
+    active_ = document;
+}
 
 void Server::close(const Document& document) {
+    check_saves();
     std::erase_if(documents_, [&](const auto& d) { return d.get() == &document; });
     if (active_.get() == &document) active_ = documents_.empty() ? nullptr : documents_.back();
 }
 
-std::string Server::next_print_path() {
+std::string Server::next_print_path(const std::string& folder, const std::string& name) {
     // The folder is read once (and again when the setting names another folder); later numbers
     // count on from there, so printing many documents does not reread a growing folder.
-    if (scanned_print_dir_ != settings_.print_dir) {
-        print_counter_ = std::max(print_counter_, highest_print_number(settings_.print_dir));
-        scanned_print_dir_ = settings_.print_dir;
+    if (scanned_print_dir_ != folder) {
+        print_counter_ = std::max(print_counter_, highest_print_number(folder));
+        scanned_print_dir_ = folder;
     }
     ++print_counter_;
-    std::string name = print_prefix(print_counter_) + active_->name() + ".docx";
-    return (fs::path(settings_.print_dir) / name).string();
+    return (fs::path(folder) / (print_prefix(print_counter_) + name + ".docx")).string();
 }
 
-void Server::print_to_folder(const Document& document) {
-    std::string path;
+void Server::print_to_folder(Document& document) {
     if (settings_.save_printed) {
-        path = settings_.save_printed(document);
+        saves_.wait();  // written_ is the writer threads' until then
+        written_.push_back(settings_.save_printed(document));
+        if (settings_.pdf) pending_pdfs_.push_back(written_.back());
     } else {
         make_folder(settings_.print_dir, "print");
-        std::string first = next_print_path();
-        // A run printing into the same folder may take a number first: then the next one is tried.
-        path = save_as(first, "print " + document.name(), [&] {
-            return document.save_new(first, [this] { return next_print_path(); });
+        // The save writes and syncs the file side by side with others, then takes the next name
+        // in print order; a run printing into the same folder may take a number first: then the
+        // next one is tried.
+        saves_.add([this, frozen = document.frozen(), folder = settings_.print_dir,
+                    pdf = settings_.pdf](const std::function<void()>& claim_turn) {
+            const std::string& name = frozen->name();
+            save_as(folder, "print " + name, [&] {
+                PackageWriter writer((fs::path(folder) / (name + ".docx")).string());
+                frozen->write_parts(writer);
+                writer.sync();
+                claim_turn();
+                auto next = [&] { return next_print_path(folder, name); };
+                std::string path = writer.commit_new(next(), next);
+                written_.push_back(path);
+                if (pdf) pending_pdfs_.push_back(path);
+            });
         });
     }
-    written_.push_back(path);
-    if (!settings_.pdf) return;
-    pending_pdfs_.push_back(path);
-    if (pending_pdfs_.size() >= std::max<std::size_t>(settings_.pdf_batch, 1)) flush();
+    if (settings_.pdf && ++pdfs_handed_off_ % std::max<std::size_t>(settings_.pdf_batch, 1) == 0) flush();
 }
 
 void Server::printout() {
+    check_saves();
     if (!active_) throw EInvalidOperation::Utf8("cannot print: no document is open");
-    const Document& document = *active_;
+    Document& document = *active_;
     switch (settings_.mode) {
         case PrintMode::Memory:
             printed_.push_back({document.name(), document.save_to_bytes()});
@@ -194,11 +224,17 @@ void Server::printout() {
     }
 }
 
+const std::vector<std::string>& Server::written() {
+    saves_.wait();
+    return written_;
+}
+
 void Server::flush() {
-    if (pending_pdfs_.empty()) return;
+    saves_.wait();
     std::map<std::string, std::vector<std::string>> by_folder;
     for (const auto& path : pending_pdfs_) by_folder[fs::path(path).parent_path().string()].push_back(path);
     pending_pdfs_.clear();
+    // A save that failed stays raised by the next call when a PDF fails first.
     for (const auto& entry : by_folder) {
         const std::string& folder = entry.first;
         const std::vector<std::string>& inputs = entry.second;
@@ -215,11 +251,14 @@ void Server::flush() {
         }
         record();
     }
+    check_saves();
 }
 
 void Server::set_visible(bool visible) {
+    check_saves();
     visible_ = visible;
     if (!visible) return;
+    saves_.wait();  // the previews are listed after the printed documents
     make_folder(settings_.preview_dir, "show the documents");
     std::vector<std::string> files;
     for (const auto& document : documents_) {

@@ -1,7 +1,14 @@
 // The Word automation server's state: its documents, the active one, and what printing and
 // showing Word do on this machine. The automation objects (word_server.h) are a thin layer over
 // this; tests, benches and the command line use it directly.
-// Threads: a server and its documents belong to one thread; it takes no lock.
+//
+// Printing to a folder hands the save to writer threads and returns; the documents are named in
+// print order as they land, the way one save after another names them. A save that failed is
+// raised by the next call that reaches the server (Documents.Add, ActiveDocument, PrintOut,
+// Quit, flush, ...), and the printouts after it up to then are not saved.
+//
+// Threads: a Server, its documents and every OleVariant and automation object over it are used
+// by one thread, as is the program-id registry; only the saves run elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +19,7 @@
 #include <vector>
 
 #include "platform/word/document.h"
+#include "platform/word/save_queue.h"
 
 namespace scribpak::word {
 
@@ -56,6 +64,9 @@ struct PrintedDocument {
 class Server {
 public:
     explicit Server(PrintSettings settings = PrintSettings::from_environment());
+    // Waits for the saves under way. A failed save that no call raised is written to standard
+    // error, since a destructor cannot raise it.
+    ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
@@ -76,26 +87,31 @@ public:
     // Closes the document without saving; the next most recent one becomes active.
     void close(const Document& document);
 
-    // Prints the active document as the settings say. In folder mode with pdf, the printout
-    // that completes a batch makes its PDFs, and raises when one of them could not be made.
+    // Prints the active document as the settings say; in folder mode the save goes on after
+    // it returns. In folder mode with pdf, the printout that completes a batch waits for its
+    // saves and makes its PDFs, and raises when one of them could not be made.
     void printout();
     const std::vector<PrintedDocument>& printed() const { return printed_; }
     // The files this server wrote (printed documents, their PDFs, previews), in the order
-    // they were written.
-    const std::vector<std::string>& written() const { return written_; }
-    // Makes the PDFs printed documents still wait for (folder mode with pdf); raises when one
-    // could not be made.
+    // they were written, once the saves under way have ended.
+    const std::vector<std::string>& written();
+    // Waits for the saves under way and makes the PDFs printed documents still wait for
+    // (folder mode with pdf); raises when a save failed or a PDF could not be made.
     void flush();
 
-    // Ends the server: documents are discarded and the PDFs still waiting are made; a PDF that
-    // could not be made raises here, after the server has quit. A server destroyed without
-    // quit makes no PDFs.
+    // Ends the server: documents are discarded, the saves under way end and the PDFs still
+    // waiting are made; a save that failed or a PDF that could not be made raises here, after
+    // the server has quit. A server destroyed without quit makes no PDFs.
     void quit();
     bool has_quit() const { return quit_; }
 
 private:
-    std::string next_print_path();
-    void print_to_folder(const Document& document);
+    // Raises the failure of a save that ended since the last call.
+    void check_saves() const { saves_.raise_failure(); }
+    // The path of the next printed document in folder, in print order. Called by the saves'
+    // claims, one at a time.
+    std::string next_print_path(const std::string& folder, const std::string& name);
+    void print_to_folder(Document& document);
 
     PrintSettings settings_;
     std::string caption_ = "Microsoft Word";
@@ -109,6 +125,9 @@ private:
     std::uint64_t print_counter_ = 0;
     std::vector<std::string> written_;
     std::string scanned_print_dir_;  // the print folder whose highest number was read
+    std::size_t pdfs_handed_off_ = 0;
+    // Last: its threads end before what their claims write to.
+    mutable SaveQueue saves_;
 };
 
 }  // namespace scribpak::word

@@ -69,7 +69,7 @@ TableEdit::RangeMarks TableEdit::outside_range_marks(pugi::xml_node tc) {
     return marks;
 }
 
-int TableEdit::row_count() const { return template_rows() + static_cast<int>(appended_.size()); }
+int TableEdit::row_count() const { return template_rows() + appended_.size(); }
 
 int TableEdit::column_count() const { return info_->grid_columns + added_columns_; }
 
@@ -106,7 +106,7 @@ void TableEdit::add_row() {
             for (int i = 0; i < added_columns_; ++i) proto.cells.push_back(proto_of(last.back(), CopyFor::NewColumn));
         proto_ = std::move(proto);
     }
-    appended_.emplace_back();
+    appended_.add();
 }
 
 void TableEdit::add_column() {
@@ -136,33 +136,25 @@ void TableEdit::check_cell(int row, int column) const {
 
 std::string TableEdit::text(int row, int column) const {
     check_cell(row, column);
-    if (row > template_rows()) {
-        const auto& texts = appended_[row - template_rows() - 1];
-        return column <= static_cast<int>(texts.size()) ? texts[column - 1] : std::string();
-    }
+    if (row > template_rows()) return std::string(appended_.text(row - template_rows() - 1, column - 1));
     auto it = written_.find(cell_key(row - 1, column - 1));
     if (it != written_.end()) return it->second;
     const auto& cells = info_->cells[row - 1];
     return column <= static_cast<int>(cells.size()) ? cell_text_of(cells[column - 1]) : std::string();
 }
 
-void TableEdit::set_text(int row, int column, std::string cleaned_text) {
+void TableEdit::set_text(int row, int column, std::string_view cleaned_text) {
     check_cell(row, column);
-    if (row > template_rows()) {
-        auto& texts = appended_[row - template_rows() - 1];
-        if (static_cast<int>(texts.size()) < column) texts.resize(column);
-        texts[column - 1] = std::move(cleaned_text);
-    } else {
-        written_[cell_key(row - 1, column - 1)] = std::move(cleaned_text);
-    }
+    if (row > template_rows()) appended_.set_text(row - template_rows() - 1, column - 1, cleaned_text);
+    else written_[cell_key(row - 1, column - 1)] = cleaned_text;
 }
 
 bool TableEdit::changed() const {
-    return added_columns_ > 0 || !written_.empty() || !appended_.empty();
+    return added_columns_ > 0 || !written_.empty() || appended_.size() > 0;
 }
 
 void TableEdit::write_cell(XmlSink& sink, pugi::xml_node tc, const CellProto& proto,
-                           const std::string& text) {
+                           std::string_view text) {
     std::string& out = sink.buffer();
     if (tc) append_start_tag(out, tc);
     else out += "<w:tc>";
@@ -196,7 +188,7 @@ void TableEdit::write_row(XmlSink& sink, int row) const {
         int column = static_cast<int>(cells.size());
         for (int i = 0; i < added_columns_; ++i, ++column) {
             auto it = written_.find(cell_key(row, column));
-            write_cell(sink, {}, proto, it == written_.end() ? std::string() : it->second);
+            write_cell(sink, {}, proto, it == written_.end() ? std::string_view() : std::string_view(it->second));
         }
     }
     sink.buffer() += "</w:tr>";
@@ -227,12 +219,13 @@ void TableEdit::write(XmlSink& sink) const {
             replaced[info_->rows[r].internal_object()] = [this, &sink, r] { write_row(sink, static_cast<int>(r)); };
     append_start_tag(sink.buffer(), tbl);
     print_children(sink, tbl, replaced);
-    static const std::string kEmpty;
-    for (const auto& texts : appended_) {
+    std::vector<std::string_view> texts;
+    for (int r = 0; r < appended_.size(); ++r) {
+        appended_.cells(r, texts);
         sink.buffer() += "<w:tr>";
         sink.buffer() += proto_->trpr;
         for (std::size_t c = 0; c < proto_->cells.size(); ++c)
-            write_cell(sink, {}, proto_->cells[c], c < texts.size() ? texts[c] : kEmpty);
+            write_cell(sink, {}, proto_->cells[c], c < texts.size() ? texts[c] : std::string_view());
         sink.buffer() += "</w:tr>";
         sink.check();
     }

@@ -1,5 +1,6 @@
 // The changes a document makes to one top-level table of its template, kept compactly: texts of
-// written cells, columns added, and appended rows as a shared row prototype plus their texts.
+// written cells, columns added, and appended rows as a shared row prototype plus their texts
+// (held in one compact block, so that a table of a million rows costs little more than its text).
 // The table is serialised from the template's XML and these changes at save time. Rows and cells
 // are the index's (content controls looked through); appended rows go after the last child of
 // the table, added cells after the last child of each row.
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/word/appended_rows.h"
 #include "platform/word/main_index.h"
 #include "platform/word/xml_sink.h"
 
@@ -30,7 +32,7 @@ public:
     void add_column();
     // Cells are numbered from 1 as Word numbers them: the c-th cell of row r (row_cells).
     std::string text(int row, int column) const;
-    void set_text(int row, int column, std::string cleaned_text);
+    void set_text(int row, int column, std::string_view cleaned_text);
     // Throws unless (row, column) is a cell that can be addressed.
     void check_cell(int row, int column) const;
 
@@ -57,7 +59,7 @@ private:
     };
     static RangeMarks outside_range_marks(pugi::xml_node tc);
     // A cell with new text: tc's own tag and properties (a new w:tc when tc is empty).
-    static void write_cell(XmlSink& sink, pugi::xml_node tc, const CellProto& proto, const std::string& text);
+    static void write_cell(XmlSink& sink, pugi::xml_node tc, const CellProto& proto, std::string_view text);
     void write_row(XmlSink& sink, int row) const;
     void write_grid(XmlSink& sink, pugi::xml_node grid) const;
 
@@ -66,7 +68,7 @@ private:
     int added_columns_ = 0;
     std::unordered_map<std::uint64_t, std::string> written_;  // template (row, column), 0-based
     std::optional<RowProto> proto_;
-    std::vector<std::vector<std::string>> appended_;          // texts of appended rows
+    AppendedRows appended_;
 };
 
 }  // namespace scribpak::word

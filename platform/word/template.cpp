@@ -234,6 +234,8 @@ void Template::make_document_parts() {
     }
     if (find_core_part(types)) types_changed = true;
     if (types_changed) replaced_[p.entry("[Content_Types].xml")->name] = print_part(types);
+    for (const auto* parts : {&replaced_, &added_})
+        for (const auto& [name, bytes] : *parts) deflated_.emplace(name, DeflatedPart(bytes));
 }
 
 bool Template::become_document_type(pugi::xml_document& types) {

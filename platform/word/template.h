@@ -39,6 +39,8 @@ public:
     // Parts a document writes instead of the template's (by stored name), and parts it adds.
     const std::map<std::string, std::string>& replaced_parts() const { return replaced_; }
     const std::map<std::string, std::string>& added_parts() const { return added_; }
+    // A replaced or added part, deflated once for every document.
+    const DeflatedPart& deflated_part(const std::string& name) const { return deflated_.at(name); }
 
 private:
     void find_main_part();
@@ -58,6 +60,7 @@ private:
     bool was_template_ = false;
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;
+    std::map<std::string, DeflatedPart> deflated_;
 };
 
 }  // namespace scribpak::word

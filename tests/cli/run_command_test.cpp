@@ -358,7 +358,7 @@ TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
     for (int signal : {SIGTERM, SIGINT}) {
         const std::string out = dir.file("out" + std::to_string(signal));
         ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", out, "--quiet"});
-        WaitFor(out, ".0001-Document1.docx.");
+        WaitFor(out, ".Document1.docx.");  // the save under way, before it takes its name
         child.Signal(signal);
         EXPECT_EQ(child.Wait(), -1) << child.Error();
         EXPECT_EQ(Starting(out, "."), std::vector<std::string>{}) << SignalName(signal);

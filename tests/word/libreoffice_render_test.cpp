@@ -100,6 +100,7 @@ TEST(LibreOfficeRender, PrintedPdfsWaitingAtQuitAreMadeThen) {
             ->set_cell_text(1, 1, 1, std::string_view("printed" + std::to_string(i)));
         server.printout();
     }
+    EXPECT_EQ(server.written().size(), 2u);  // once the saves have landed
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"0001-Document1.docx", "0002-Document2.docx"}));
     server.quit();
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"0001-Document1.docx", "0001-Document1.pdf",

@@ -239,6 +239,7 @@ TEST(WordServer, PrintsToAFolderInOrder) {
     word.add("tbl-2x2-table.docx");
     word.app.OleProcedure("PrintOut");
     word.app.OleProcedure("PrintOut");
+    EXPECT_EQ(word.server->written().size(), 3u);  // once the saves have landed
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(settings.print_dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -295,6 +296,7 @@ TEST(WordServer, PrintingNeverReplacesAFile) {
     Word word(settings);
     word.add("tbl-2x2-table.docx");
     word.app.OleProcedure("PrintOut");
+    EXPECT_EQ(word.server->written().size(), 1u);  // the first save has taken its name
     std::ofstream(dir.file("out/0002-Document1.docx")) << "other run";
     std::ofstream(dir.file("out/0003-Document1.docx")) << "other run";
     word.app.OleProcedure("PrintOut");
@@ -303,6 +305,108 @@ TEST(WordServer, PrintingNeverReplacesAFile) {
     EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0002-Document1.docx")), "other run");
     EXPECT_EQ(Document(Template::open_file(dir.file("out/0004-Document1.docx"))).table_count(), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(settings.print_dir), {}), 4);  // no temporary left
+}
+
+PrintSettings folder(const std::string& path) {
+    PrintSettings settings;
+    settings.print_dir = path;
+    return settings;
+}
+
+std::string saved_cell(const std::string& path) { return Document(Template::open_file(path)).cell_text(1, 1, 1); }
+
+// Saves go on while the documents change: each printed file holds its document as it was at
+// PrintOut, under the name that print order gives it.
+TEST(WordServer, PrintedDocumentsAreAsTheyWereAtPrintOut) {
+    TempDir dir;
+    Server server(folder(dir.path()));
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 30; ++i) {
+        server.add_document(corpus_file("tbl-2x2-table.docx"))->set_cell_text(1, 1, 1, "record " + std::to_string(i));
+        server.printout();
+        expected.push_back(dir.file(print_prefix(i) + "Document" + std::to_string(i) + ".docx"));
+    }
+    auto last = server.active_document();
+    last->set_cell_text(1, 1, 1, std::string_view("changed after printing"));
+    last->add_row(1);
+    server.printout();
+    expected.push_back(dir.file("0031-Document30.docx"));
+    auto fields = server.add_document(corpus_file("dx-LegacyForms.docx"));
+    fields->set_field_result(1, std::string_view("first"));
+    server.printout();
+    fields->set_field_result(1, std::string_view("second"));
+    server.printout();
+    server.quit();
+    expected.push_back(dir.file("0032-Document31.docx"));
+    expected.push_back(dir.file("0033-Document31.docx"));
+    EXPECT_EQ(server.written(), expected);
+    for (int i = 1; i <= 30; ++i) EXPECT_EQ(saved_cell(expected[i - 1]), "record " + std::to_string(i));
+    EXPECT_EQ(Document(Template::open_file(expected[29])).row_count(1), 2);
+    EXPECT_EQ(saved_cell(expected[30]), "changed after printing");
+    EXPECT_EQ(Document(Template::open_file(expected[30])).row_count(1), 3);
+    EXPECT_EQ(Document(Template::open_file(expected[31])).field_result(1), "first");
+    EXPECT_EQ(Document(Template::open_file(expected[32])).field_result(1), "second");
+}
+
+// A save that fails on its writer thread (a name too long for the file system) is raised by the
+// next call to the server, once, or by Quit; the printouts handed off before it was raised are
+// not saved, and nothing is left in the folder.
+TEST(WordServer, FailedSaveRaisesAtTheNextCallOrAtQuit) {
+    const std::string too_long(300, 'x');
+    TempDir dir;
+    {
+        Server server(folder(dir.file("next")));
+        server.add_document(corpus_file("tbl-2x2-table.docx"))->set_name(too_long);
+        server.printout();
+        EXPECT_EQ(server.written(), std::vector<std::string>{});  // waits; raises nothing
+        try {
+            server.add_document(corpus_file("tbl-2x2-table.docx"));
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot print " + too_long + " to " + dir.file("next")),
+                      std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("File name too long"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("next")));
+        server.add_document(corpus_file("tbl-2x2-table.docx"));
+        server.printout();
+        server.quit();
+        EXPECT_EQ(server.written(), std::vector<std::string>{dir.file("next/0001-Document2.docx")});
+    }
+    Server server(folder(dir.file("quit")));
+    server.add_document(corpus_file("tbl-2x2-table.docx"))->set_name(too_long);
+    server.printout();
+    int raised = 0;
+    try {
+        server.add_document(corpus_file("tbl-2x2-table.docx"));
+        server.printout();  // handed off, or raising when the failure has landed
+    } catch (const EInOutError&) {
+        ++raised;
+    }
+    try {
+        server.quit();
+    } catch (const EInOutError&) {
+        ++raised;
+    }
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(server.has_quit());
+    EXPECT_EQ(server.written(), std::vector<std::string>{});
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"next", "quit"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("quit")));
+}
+
+// A server destroyed without Quit still tells of a save that nothing raised.
+TEST(WordServer, DestroyedServerTellsOfALostSave) {
+    TempDir dir;
+    ::testing::internal::CaptureStderr();
+    {
+        Server server(folder(dir.path()));
+        server.add_document(corpus_file("tbl-2x2-table.docx"))->set_name(std::string(300, 'x'));
+        server.printout();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("scribpak: a printed document was not saved: cannot print xxx"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(WordServer, UnwritablePrintFolderIsAServerError) {

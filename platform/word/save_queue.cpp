@@ -1,0 +1,88 @@
+#include "platform/word/save_queue.h"
+
+#include <limits>
+
+namespace scribpak::word {
+namespace {
+
+// Thrown by claim_turn() to stop a save after an earlier one failed; not a failure itself.
+struct Dropped {};
+
+}  // namespace
+
+SaveQueue::SaveQueue(unsigned threads, std::size_t max_waiting)
+    : thread_count_(threads > 0 ? threads : 1), max_waiting_(max_waiting > 0 ? max_waiting : 1) {}
+
+SaveQueue::~SaveQueue() {
+    wait();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void SaveQueue::add(Save save) {
+    std::unique_lock lock(mutex_);
+    if (threads_.empty())
+        for (unsigned i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { run(); });
+    changed_.wait(lock, [&] { return waiting_.size() < max_waiting_; });
+    waiting_.emplace_back(added_++, std::move(save));
+    changed_.notify_all();
+}
+
+void SaveQueue::wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return turn_ == added_; });
+}
+
+void SaveQueue::raise_failure() {
+    std::lock_guard lock(mutex_);
+    if (!failure_) return;
+    // The saves added until now learn of the failure only through this: they stop.
+    drop_before_ = added_;
+    std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void SaveQueue::wait_for_turn(std::unique_lock<std::mutex>& lock, std::uint64_t number) {
+    changed_.wait(lock, [&] { return turn_ == number; });
+}
+
+void SaveQueue::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        auto [number, save] = std::move(waiting_.front());
+        waiting_.pop_front();
+        changed_.notify_all();
+        lock.unlock();
+
+        std::exception_ptr error;
+        auto claim_turn = [this, number = number] {
+            std::unique_lock turn_lock(mutex_);
+            wait_for_turn(turn_lock, number);
+            if (number < drop_before_) throw Dropped{};
+        };
+        try {
+            save(claim_turn);
+        } catch (const Dropped&) {
+        } catch (...) {
+            error = std::current_exception();
+        }
+        save = nullptr;  // what the save held goes before it counts as ended
+
+        lock.lock();
+        // Saves end in order too, so a failure is kept as the first one by print order.
+        wait_for_turn(lock, number);
+        if (error && !failure_ && number >= drop_before_) {
+            failure_ = error;
+            drop_before_ = std::numeric_limits<std::uint64_t>::max();
+        }
+        ++turn_;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace scribpak::word

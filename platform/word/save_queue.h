@@ -1,0 +1,63 @@
+// Saves that run on a few writer threads while the caller goes on. A save has two steps: its
+// work (writing and syncing a file), which saves do side by side, and its claim (giving the file
+// its name), which they do one at a time in the order they were added, so names are taken as a
+// caller saving one file after another would take them. The first failure is kept until
+// raise_failure() raises it; the saves added before it is raised stop before their claim, as
+// they would have had the caller stopped at the failure.
+//
+// Threads: add(), wait() and raise_failure() are called by one thread, the queue's owner; the
+// saves run on the writer threads, their claims one at a time.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace scribpak::word {
+
+class SaveQueue {
+public:
+    // A save does its work, then calls claim_turn() and, once it returns, claims its name.
+    // claim_turn() raises instead when the save is to stop (see above); the save then leaves
+    // nothing behind, as on any failure.
+    using Save = std::function<void(const std::function<void()>& claim_turn)>;
+
+    // At most max_waiting saves wait for a thread: add() blocks while that many do.
+    explicit SaveQueue(unsigned threads = 4, std::size_t max_waiting = 16);
+    // Finishes every save added; a failure not raised by then is lost to the caller, so the
+    // owner calls wait() and raise_failure() first.
+    ~SaveQueue();
+    SaveQueue(const SaveQueue&) = delete;
+    SaveQueue& operator=(const SaveQueue&) = delete;
+
+    void add(Save save);
+    // Returns once every save added has ended.
+    void wait();
+    // Raises the first failure of a save (once), or returns when there is none.
+    void raise_failure();
+
+private:
+    void run();
+    // Waits, with lock held, until the claims before save number's are done.
+    void wait_for_turn(std::unique_lock<std::mutex>& lock, std::uint64_t number);
+
+    const unsigned thread_count_;
+    const std::size_t max_waiting_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<std::uint64_t, Save>> waiting_;
+    std::vector<std::thread> threads_;  // started by the first add()
+    std::uint64_t added_ = 0;           // saves numbered so far
+    std::uint64_t turn_ = 0;            // the save whose claim comes next
+    std::uint64_t drop_before_ = 0;     // saves numbered below this stop before their claim
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+};
+
+}  // namespace scribpak::word
