@@ -34,6 +34,17 @@ void BM_ToUtf16Ascii(benchmark::State& state) {
 }
 BENCHMARK(BM_ToUtf16Ascii);
 
+// A field's text from SQLite (UTF-8) into an ANSI string of the code page state.range(0), and on
+// to the UTF-8 the document takes: the two conversions of each value a fill writes.
+void BM_FieldTextRoundTrip(benchmark::State& state) {
+    const int saved = GetACP();
+    SetACP(static_cast<int>(state.range(0)));
+    const std::string text = "客户要求加急处理 Zhang San";
+    for (auto _ : state) benchmark::DoNotOptimize(AnsiString::FromUtf8(text).ToUtf8());
+    SetACP(saved);
+}
+BENCHMARK(BM_FieldTextRoundTrip)->ArgName("cp")->Arg(936)->Arg(54936)->Arg(65001);
+
 // A form field looked up by name in a list of state.range(0) names.
 void BM_IndexOfLast(benchmark::State& state) {
     TStringList names;

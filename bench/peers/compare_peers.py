@@ -3,9 +3,11 @@
 docxtemplater and python-docx, interleaved in one run, checks every document made, and prints
 the figures side by side.
 
-  compare_peers.py BUILD_DIR [ROWS] [--no-python-docx]
+  compare_peers.py BUILD_DIR [ROWS] [--no-python-docx] [--baseline OTHER_BUILD_DIR]
 
-BUILD_DIR holds cli/scribix (a release build); ROWS defaults to 100,000 (6 columns). Each job
+BUILD_DIR holds cli/scribix (a release build); ROWS defaults to 100,000 (6 columns). --baseline
+runs the scribix of another build too, in the same turns (a build of main, to compare a branch
+with it on a machine whose load changes). Each job
 runs in its own process, timed from start to exit, with that process's peak memory
 (ru_maxrss); each program runs REPEAT times, in turn, and its median is shown. docxtemplater
 reads the records from a JSON file written beforehand (the time to write it is not counted);
@@ -88,6 +90,16 @@ def main(argv):
         check(argv[2], argv[3], int(argv[4]))
         return 0
     args = [a for a in argv[1:] if a != '--no-python-docx']
+    baseline = None
+    if '--baseline' in args:
+        at = args.index('--baseline')
+        if at + 1 == len(args):
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+        baseline = scribix_program(args[at + 1])
+        if not baseline:
+            return 2
+        del args[at:at + 2]
     if len(args) not in (1, 2):
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -106,11 +118,14 @@ def main(argv):
         write_records(records_path, db_path, count)
         out_dir = os.path.join(folder, 'scribix')
         out = os.path.join(folder, 'out.docx')
-        jobs = {
-            'scribpak': ([scribix, 'run', '--template', PLAIN, '--db', db_path, '--sql', 'select * from t',
-                          '--titles', '--quiet', '--out', out_dir], os.path.join(out_dir, '0001-Document1.docx')),
-            'docxtemplater': (['node', os.path.join(DOCXTEMPLATER, 'fill.js'), TAGGED, records_path, out], out),
-        }
+        def scribix_job(program):
+            return ([program, 'run', '--template', PLAIN, '--db', db_path, '--sql', 'select * from t',
+                     '--titles', '--quiet', '--out', out_dir], os.path.join(out_dir, '0001-Document1.docx'))
+
+        jobs = {'scribpak': scribix_job(scribix)}
+        if baseline:
+            jobs['baseline'] = scribix_job(baseline)
+        jobs['docxtemplater'] = (['node', os.path.join(DOCXTEMPLATER, 'fill.js'), TAGGED, records_path, out], out)
         if '--no-python-docx' not in argv:
             jobs['python-docx'] = ([sys.executable, os.path.abspath(__file__), '--python-docx', db_path,
                                     str(count), out], out)

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
 
@@ -134,7 +135,7 @@ FieldValue FieldValue::DateTime(TDateTime value) {
     return v;
 }
 
-AnsiString FieldValue::ToString(TFieldType type) const {
+AnsiString FieldValue::ToString(TFieldType type) const& {
     switch (kind_) {
         case Kind::Null: return {};
         case Kind::Integer: return IntToStr(u_.i);
@@ -147,6 +148,11 @@ AnsiString FieldValue::ToString(TFieldType type) const {
             return DateTimeToStr(u_.d);
     }
     return {};
+}
+
+AnsiString FieldValue::ToString(TFieldType type) && {
+    if (kind_ == Kind::String) return std::move(text_);
+    return std::as_const(*this).ToString(type);
 }
 
 std::int64_t FieldValue::ToInteger() const {

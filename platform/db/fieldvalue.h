@@ -55,7 +55,8 @@ public:
     // Text as a field of the given type shows it: integers in decimal, doubles by FloatToStr,
     // "True"/"False", date-times by DateToStr, TimeToStr or DateTimeToStr as the type says
     // (DateTimeToStr for a non-date type), Null as "".
-    AnsiString ToString(TFieldType type) const;
+    AnsiString ToString(TFieldType type) const&;
+    AnsiString ToString(TFieldType type) &&;  // a string value's text moved out, not copied
     std::int64_t ToInteger() const;  // doubles and date-times are rounded
     double ToFloat() const;
     bool ToBoolean() const;          // numbers: non-zero; texts: "True"/"False", "1"/"0", ...

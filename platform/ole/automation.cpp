@@ -151,10 +151,11 @@ WideString ArgWideString(std::span<OleVariant> args, std::size_t index) {
     return ConvertArg(args, index, [](const OleVariant& v) { return v.AsWideString(); });
 }
 
-std::u16string_view ArgWideText(std::span<OleVariant> args, std::size_t index, WideString& storage) {
-    if (index < args.size() && args[index].Deref().Type() == VarType::String) return args[index].StringView();
+std::variant<std::string_view, std::u16string_view> ArgText(std::span<OleVariant> args, std::size_t index,
+                                                            WideString& storage) {
+    if (index < args.size() && args[index].Deref().Type() == VarType::String) return args[index].TextView();
     storage = ArgWideString(args, index);
-    return storage;
+    return std::u16string_view(storage);
 }
 
 bool ArgBool(std::span<OleVariant> args, std::size_t index) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/ole/olevariant.h"
@@ -73,25 +74,13 @@ private:
 // Lower-cases ASCII letters; member names are ASCII.
 std::string FoldMemberName(std::string_view name);
 
-// Hash and equality of member names that ignore ASCII case, so a call finds its member without
-// folding the name into a new string first.
-struct MemberNameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept {
-        std::size_t h = 14695981039346656037ull;  // FNV-1a
-        for (unsigned char c : name) {
-            if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-            h = (h ^ c) * 1099511628211ull;
-        }
-        return h;
-    }
-};
+// Equality of member names that ignores ASCII case, without folding either into a new string.
 struct MemberNameEqual {
-    using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const noexcept {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
             unsigned char x = a[i], y = b[i];
+            if (x == y) continue;  // names are mostly spelled as listed
             if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
             if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
             if (x != y) return false;
@@ -107,8 +96,9 @@ enum class MemberAccess { Method, Get, GetPut };
 // More arguments than any call passes: the upper bound of a member that takes any number.
 inline constexpr std::size_t kAnyArgumentCount = static_cast<std::size_t>(-1);
 
-// A per-class member table: names are case-folded once and found by hash at each call, in a
-// flat open-addressed table (no allocation, no division, one probe for a table this small).
+// A per-class member table: names are found at each call in a flat open-addressed table (no
+// allocation, no division, one probe for a table this small). A name's slot comes from its
+// length and its first and last letters, case-folded, so a call hashes three bytes.
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
 // built from entries {name, handler, access, arguments} or {name, handler, access, min, max},
@@ -141,9 +131,13 @@ public:
 
 private:
     struct Slot {
-        std::string name;  // case-folded
+        std::string name;  // as listed
         DispatchMember<T> member;
     };
+    static std::size_t Hash(std::string_view name) noexcept {
+        const auto fold = [](unsigned char c) -> std::size_t { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        return name.empty() ? 0 : name.size() * 31 + fold(name.front()) * 7 + fold(name.back());
+    }
     std::vector<Slot> slots_;  // a power of two, at least twice the members: never full
 };
 
@@ -153,18 +147,19 @@ DispatchTable<T>::DispatchTable(std::initializer_list<DispatchMember<T>> members
     while (size < 2 * members.size()) size *= 2;
     slots_.resize(size);
     for (const DispatchMember<T>& member : members) {
-        std::size_t i = MemberNameHash{}(member.Name) & (size - 1);
+        std::size_t i = Hash(member.Name) & (size - 1);
         while (slots_[i].member.Run && !MemberNameEqual{}(slots_[i].name, member.Name))
             i = (i + 1) & (size - 1);
-        slots_[i] = {FoldMemberName(member.Name), member};
+        slots_[i] = {std::string(member.Name), member};
     }
 }
 
 template <class T>
 const DispatchMember<T>* DispatchTable<T>::Find(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = MemberNameHash{}(name)&mask; slots_[i].member.Run; i = (i + 1) & mask)
+    for (std::size_t i = Hash(name) & mask; slots_[i].member.Run; i = (i + 1) & mask) {
         if (MemberNameEqual{}(slots_[i].name, name)) return &slots_[i].member;
+    }
     return nullptr;
 }
 
@@ -213,9 +208,10 @@ std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index);
 AnsiString ArgString(std::span<OleVariant> args, std::size_t index);
 WideString ArgWideString(std::span<OleVariant> args, std::size_t index);
 bool ArgBool(std::span<OleVariant> args, std::size_t index);
-// As ArgWideString, without copying an argument that is a string already; the text of any other
-// is kept in storage.
-std::u16string_view ArgWideText(std::span<OleVariant> args, std::size_t index, WideString& storage);
+// The text of a string argument as the variant holds it, without a copy (OleVariant::TextView);
+// the text of any other is converted as ArgWideString converts it, into storage.
+std::variant<std::string_view, std::u16string_view> ArgText(std::span<OleVariant> args, std::size_t index,
+                                                            WideString& storage);
 
 // The class registry behind program ids (case-insensitive).
 using OleFactory = std::function<OleVariant()>;

@@ -36,9 +36,21 @@ const char* TypeName(VarType type) {
 
 WideString Widen(const std::string& ascii) { return WideString(ascii.begin(), ascii.end()); }
 
+// UTF-16 of UTF-8 text; ill-formed sequences become U+FFFD rather than failing.
+WideString WidenUtf8(std::string_view utf8) {
+    WideString out(utf8.size(), u'\0');  // a byte gives at most one unit
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),
+                         static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) throw EConvertError(AnsiString("Could not convert UTF-8 text to a wide string"));
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
 // The text of a string variant as ASCII with surrounding blanks removed; false when it holds
 // anything that cannot be part of a number.
-bool NumberText(const WideString& s, std::string& out) {
+bool NumberText(std::u16string_view s, std::string& out) {
     std::size_t first = 0, last = s.size();
     while (first < last && (s[first] == u' ' || s[first] == u'\t')) ++first;
     while (last > first && (s[last - 1] == u' ' || s[last - 1] == u'\t')) --last;
@@ -61,7 +73,7 @@ bool ParseDouble(const std::string& text, double& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool EqualsAsciiNoCase(const WideString& s, std::string_view word) {
+bool EqualsAsciiNoCase(std::u16string_view s, std::string_view word) {
     if (s.size() != word.size()) return false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char16_t c = s[i];
@@ -105,23 +117,12 @@ private:
 
 }  // namespace
 
-OleVariant::OleVariant(const AnsiString& value) : type_(VarType::String), str_(value.ToUtf16()) {}
+OleVariant::OleVariant(const AnsiString& value) : type_(VarType::String), holdsUtf8_(true), utf8_(value.ToUtf8()) {}
 OleVariant::OleVariant(const char* bytes) : OleVariant(AnsiString(bytes)) {}
 OleVariant::OleVariant(WideString value) : type_(VarType::String), str_(std::move(value)) {}
 
-OleVariant::OleVariant(const char8_t* utf8) : type_(VarType::String), str_() {
-    if (!utf8) return;
-    const char* text = reinterpret_cast<const char*>(utf8);
-    int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    // Ill-formed sequences become U+FFFD rather than failing.
-    u_strFromUTF8WithSub(nullptr, 0, &length, text, -1, 0xFFFD, nullptr, &status);
-    str_.resize(static_cast<std::size_t>(length));
-    status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(str_.data(), length, &length, text, -1, 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        throw EConvertError(AnsiString("Could not convert UTF-8 text to a wide string"));
-}
+OleVariant::OleVariant(const char8_t* utf8)
+    : type_(VarType::String), str_(utf8 ? WidenUtf8(reinterpret_cast<const char*>(utf8)) : WideString()) {}
 
 OleVariant::OleVariant(AutomationObject* object) {
     if (!object) return;
@@ -130,9 +131,10 @@ OleVariant::OleVariant(AutomationObject* object) {
     object->AddRef();
 }
 
-OleVariant::OleVariant(const OleVariant& other) : type_(other.type_) {
+OleVariant::OleVariant(const OleVariant& other) : type_(other.type_), holdsUtf8_(other.holdsUtf8_) {
     if (type_ == VarType::String) {
-        new (&str_) WideString(other.str_);
+        if (holdsUtf8_) new (&utf8_) std::string(other.utf8_);
+        else new (&str_) WideString(other.str_);
         return;
     }
     u_ = other.u_;
@@ -176,15 +178,21 @@ AnsiString OleVariant::AsAnsiString() const {
     case VarType::Boolean: return AnsiString(v.u_.b ? "True" : "False");
     case VarType::Integer: return IntToStr(v.u_.i);
     case VarType::Double: return FloatToStr(v.u_.d);
-    case VarType::String: return AnsiString::FromUtf16(v.str_);
+    case VarType::String: return v.holdsUtf8_ ? AnsiString::FromUtf8(v.utf8_) : AnsiString::FromUtf16(v.str_);
     default: ThrowCannotConvert(v.type_, "String");
     }
 }
 
 WideString OleVariant::AsWideString() const {
     const OleVariant& v = Deref();
-    if (v.type_ == VarType::String) return v.str_;
+    if (v.type_ == VarType::String) return v.holdsUtf8_ ? WidenUtf8(v.utf8_) : v.str_;
     return Widen(v.AsAnsiString().bytes());  // the text of a number or Boolean is ASCII
+}
+
+std::u16string_view OleVariant::Utf16Text(WideString& storage) const {
+    if (!holdsUtf8_) return str_;
+    storage = WidenUtf8(utf8_);
+    return storage;
 }
 
 std::int64_t OleVariant::AsInteger() const {
@@ -195,10 +203,11 @@ std::int64_t OleVariant::AsInteger() const {
     case VarType::Integer: return v.u_.i;
     case VarType::Double: return RoundToInteger(v.u_.d, v.type_);
     case VarType::String: {
+        WideString storage;
         std::string text;
         std::int64_t i = 0;
         double d = 0;
-        if (NumberText(v.str_, text)) {
+        if (NumberText(v.Utf16Text(storage), text)) {
             if (ParseInt(text, i)) return i;
             if (ParseDouble(text, d)) return RoundToInteger(d, v.type_);
         }
@@ -216,9 +225,10 @@ double OleVariant::AsDouble() const {
     case VarType::Integer: return static_cast<double>(v.u_.i);
     case VarType::Double: return v.u_.d;
     case VarType::String: {
+        WideString storage;
         std::string text;
         double d = 0;
-        if (NumberText(v.str_, text) && ParseDouble(text, d)) return d;
+        if (NumberText(v.Utf16Text(storage), text) && ParseDouble(text, d)) return d;
         ThrowCannotConvert(v.type_, "Double", "not a number");
     }
     default: ThrowCannotConvert(v.type_, "Double");
@@ -233,11 +243,13 @@ bool OleVariant::AsBoolean() const {
     case VarType::Integer: return v.u_.i != 0;
     case VarType::Double: return v.u_.d != 0.0;
     case VarType::String: {
-        if (EqualsAsciiNoCase(v.str_, "true")) return true;
-        if (EqualsAsciiNoCase(v.str_, "false")) return false;
+        WideString storage;
+        const std::u16string_view s = v.Utf16Text(storage);
+        if (EqualsAsciiNoCase(s, "true")) return true;
+        if (EqualsAsciiNoCase(s, "false")) return false;
         std::string text;
         double d = 0;
-        if (NumberText(v.str_, text) && ParseDouble(text, d)) return d != 0.0;
+        if (NumberText(s, text) && ParseDouble(text, d)) return d != 0.0;
         ThrowCannotConvert(v.type_, "Boolean", "neither True, False nor a number");
     }
     default: ThrowCannotConvert(v.type_, "Boolean");

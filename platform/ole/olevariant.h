@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <new>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "platform/rtl/ansistring.h"
 #include "platform/rtl/exceptions.h"
@@ -29,7 +31,7 @@ public:
     OleVariant(int value) : type_(VarType::Integer) { u_.i = value; }
     OleVariant(std::int64_t value) : type_(VarType::Integer) { u_.i = value; }
     OleVariant(double value) : type_(VarType::Double) { u_.d = value; }
-    OleVariant(const AnsiString& value);        // converted to a wide string
+    OleVariant(const AnsiString& value);        // a string, held as its UTF-8 (see TextView)
     OleVariant(const char* bytes);              // ANSI text, as AnsiString (never a Boolean)
     OleVariant(const char8_t* utf8);
     OleVariant(WideString value);
@@ -58,10 +60,14 @@ public:
     // Null and object references raise EVariantError.
     AnsiString AsAnsiString() const;
     WideString AsWideString() const;
-    // The text of a string variant (by-reference followed) without a copy; empty for others.
-    std::u16string_view StringView() const {
+    // The text of a string variant (by-reference followed) as it is held, without a copy:
+    // well-formed UTF-8 for one made from an AnsiString (converted once, as the engine takes it),
+    // UTF-16 for one made from wide text; an empty UTF-16 view for other variants.
+    std::variant<std::string_view, std::u16string_view> TextView() const {
         const OleVariant& v = Deref();
-        return v.type_ == VarType::String ? std::u16string_view(v.str_) : std::u16string_view();
+        if (v.type_ != VarType::String) return std::u16string_view();
+        if (v.holdsUtf8_) return std::string_view(v.utf8_);
+        return std::u16string_view(v.str_);
     }
     // Integers, doubles (rounded half to even), booleans (True is -1, as automation has it),
     // numeric strings; empty gives 0.
@@ -106,24 +112,29 @@ private:
     // Moves other's value into this empty variant and leaves other empty.
     void take(OleVariant& other) noexcept {
         type_ = other.type_;
+        holdsUtf8_ = other.holdsUtf8_;
         if (type_ == VarType::String) {
-            new (&str_) WideString(std::move(other.str_));
-            other.str_.~WideString();
-            other.u_ = {};
+            if (holdsUtf8_) new (&utf8_) std::string(std::move(other.utf8_));
+            else new (&str_) WideString(std::move(other.str_));
+            other.destroyText();
         } else {
             u_ = other.u_;
         }
         other.type_ = VarType::Empty;
     }
     void release() noexcept {
-        if (type_ == VarType::Dispatch) {
-            ReleaseObject(u_.obj);
-        } else if (type_ == VarType::String) {
-            str_.~WideString();
-            u_ = {};
-        }
+        if (type_ == VarType::Dispatch) ReleaseObject(u_.obj);
+        else if (type_ == VarType::String) destroyText();
         type_ = VarType::Empty;
     }
+    void destroyText() noexcept {
+        if (holdsUtf8_) utf8_.~basic_string();
+        else str_.~WideString();
+        u_ = {};
+        holdsUtf8_ = false;
+    }
+    // The text of a string variant as UTF-16: a view of it, or of its conversion in storage.
+    std::u16string_view Utf16Text(WideString& storage) const;
     static void ReleaseObject(AutomationObject* object) noexcept;
 
     union Scalar {
@@ -134,11 +145,13 @@ private:
         OleVariant* ref;
     };
     VarType type_ = VarType::Empty;
+    bool holdsUtf8_ = false;  // a String's text is utf8_, not str_
     // The text lives in place of the scalar, so a variant that holds no text neither builds nor
     // frees a string.
     union {
         Scalar u_{};
-        WideString str_;  // alive while type_ is String
+        WideString str_;    // alive while type_ is String and not holdsUtf8_
+        std::string utf8_;  // alive while type_ is String and holdsUtf8_
     };
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/rtl/codepage_tables.h"
 #include "platform/rtl/exceptions.h"
 
 namespace scribpak {
@@ -78,67 +79,6 @@ private:
     UConverter* conv_ = nullptr;
 };
 
-// Code page 936 decoded through tables read from ICU once: the character of each single byte
-// and of each lead and trail byte pair that ICU decodes without error to one UTF-16 unit (0 for
-// any other). The code page has no shift states, so text made only of these decodes as ICU
-// would decode it; text with any other byte sequence is left to ICU.
-class Cp936Table {
-public:
-    Cp936Table() {
-        ConverterPtr conv = OpenConverter(936);
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        for (int b = 0x80; b <= 0xFF; ++b) {
-            const char bytes[] = {static_cast<char>(b)};
-            single_[b - 0x80] = DecodeOne(conv.get(), bytes, 1);
-        }
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                const char bytes[] = {static_cast<char>(lead), static_cast<char>(trail)};
-                pair_[Index(lead, trail)] = DecodeOne(conv.get(), bytes, 2);
-            }
-        }
-    }
-
-    // Decodes bytes into out, or returns false when they hold a sequence the tables lack.
-    bool Decode(std::string_view bytes, WideString& out) const {
-        out.resize(bytes.size());  // a byte gives at most one unit
-        std::size_t length = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            char16_t c = b < 0x80 ? b : single_[b - 0x80];
-            if (c == 0 && b >= 0x80) {
-                if (i + 1 == bytes.size()) return false;
-                c = pair_[Index(b, static_cast<unsigned char>(bytes[++i]))];
-                if (c == 0) return false;
-            }
-            out[length++] = c;
-        }
-        out.resize(length);
-        return true;
-    }
-
-private:
-    static std::size_t Index(unsigned lead, unsigned trail) { return (lead - 0x80) * 256 + trail; }
-
-    static char16_t DecodeOne(UConverter* conv, const char* bytes, int32_t length) {
-        UChar out[2];
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_resetToUnicode(conv);
-        const int32_t written = ucnv_toUChars(conv, out, 2, bytes, length, &status);
-        return U_SUCCESS(status) && written == 1 ? out[0] : 0;
-    }
-
-    std::array<char16_t, 128> single_{};
-    std::array<char16_t, 128 * 256> pair_{};
-};
-
-// Built on first use; its destruction frees nothing, so static destructors may still use it.
-const Cp936Table& Cp936() {
-    static const Cp936Table table;
-    return table;
-}
-
 // Every supported code page keeps ASCII as it is, so plain ASCII text needs no conversion.
 bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -146,6 +86,137 @@ bool IsAscii(std::string_view s) {
 
 bool IsAscii(std::u16string_view s) {
     return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+}
+
+// The length of the well-formed UTF-8 sequence at s[i] (not ASCII) and its code point, or 0
+// when it is ill-formed: overlong, a surrogate, beyond U+10FFFF or cut short.
+std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t& c) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > s.size()) return 0;
+    c = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (t & 0x3F);
+    }
+    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+    return overlong || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF ? 0 : length;
+}
+
+bool IsUtf8(std::string_view s) {
+    char32_t c;
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8Sequence(s, i, c);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Writes c as UTF-8 or UTF-16 at p and returns the end of what it wrote.
+char* PutUtf8(char* p, char32_t c) {
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return p;
+}
+
+char16_t* PutUtf16(char16_t* p, char32_t c) {
+    if (c < 0x10000) {
+        *p++ = static_cast<char16_t>(c);
+    } else {
+        *p++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *p++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    return p;
+}
+
+// The fast paths below give what ICU gives, or false for the text that needs ICU: a character
+// beyond the tables, an ill-formed sequence, a character that is lost. Each sizes its output for
+// the longest result (a GB18030 character takes at most twice its UTF-8 and four bytes per UTF-16
+// unit; a code page byte gives at most three bytes of UTF-8 or one UTF-16 unit) and trims it.
+
+// UTF-8 or UTF-16 text to the bytes of a table code page.
+bool EncodeUtf8(const CodePageTables& tables, std::string_view utf8, std::string& out) {
+    out.resize(utf8.size() * 2);
+    char* p = out.data();
+    char32_t c;
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            *p++ = utf8[i++];
+            continue;
+        }
+        const std::size_t length = Utf8Sequence(utf8, i, c);
+        if (length == 0 || c >= 0x10000 || !tables.Encode(static_cast<char16_t>(c), p)) return false;
+        i += length;
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return true;
+}
+
+bool EncodeUtf16(const CodePageTables& tables, std::u16string_view utf16, std::string& out) {
+    out.resize(utf16.size() * 4);
+    char* p = out.data();
+    for (char16_t c : utf16) {
+        if (c < 0x80) *p++ = static_cast<char>(c);
+        else if (!tables.Encode(c, p)) return false;
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return true;
+}
+
+// UTF-16 to UTF-8 when it holds no lone surrogate.
+bool Utf16AsUtf8(std::u16string_view utf16, std::string& out) {
+    out.resize(utf16.size() * 3);
+    char* p = out.data();
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xD800 && c < 0xE000) {
+            if (c >= 0xDC00 || i + 1 == utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] >= 0xE000) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+        }
+        p = PutUtf8(p, c);
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return true;
+}
+
+// The bytes of a table code page, or well-formed UTF-8 (no tables), to UTF-16 or UTF-8.
+template <class Out, class Put>
+bool Decode(const CodePageTables* tables, std::string_view bytes, Out& out, std::size_t perByte, Put put) {
+    out.resize(bytes.size() * perByte);
+    auto* p = out.data();
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 1;
+        char32_t c = b;
+        if (b >= 0x80) {
+            if (tables) c = tables->Decode(bytes, i, &length);
+            else length = Utf8Sequence(bytes, i, c);
+            if (c == 0 || length == 0) return false;
+        }
+        p = put(p, c);
+        i += length;
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return true;
 }
 
 // ICU counts in int32_t, and an output may be up to four times its input.
@@ -216,6 +287,12 @@ AnsiString::AnsiString(std::u8string_view utf8)
 AnsiString AnsiString::FromUtf8(std::string_view utf8, bool* lossy) {
     if (lossy) *lossy = false;
     if (IsAscii(utf8)) return AnsiString(std::string(utf8));
+    const int codePage = GetACP();
+    if (codePage == 65001 && IsUtf8(utf8)) return AnsiString(std::string(utf8));
+    if (const CodePageTables* tables = CodePageTables::For(codePage)) {
+        std::string out;
+        if (EncodeUtf8(*tables, utf8, out)) return AnsiString(std::move(out));
+    }
     bool lost = false;
     int32_t substituted = 0;
     AnsiString result = FromUtf16(Utf8ToUtf16(utf8, &substituted), &lost);
@@ -225,11 +302,14 @@ AnsiString AnsiString::FromUtf8(std::string_view utf8, bool* lossy) {
 
 AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
     bool lost = false;
-    if (IsAscii(utf16)) {
-        if (lossy) *lossy = false;
-        return AnsiString(std::string(utf16.begin(), utf16.end()));
-    }
-    const Converter converter(GetACP());
+    if (lossy) *lossy = false;
+    if (IsAscii(utf16)) return AnsiString(std::string(utf16.begin(), utf16.end()));
+    const int codePage = GetACP();
+    std::string fast;
+    if (codePage == 65001 && Utf16AsUtf8(utf16, fast)) return AnsiString(std::move(fast));
+    const CodePageTables* tables = CodePageTables::For(codePage);
+    if (tables && EncodeUtf16(*tables, utf16, fast)) return AnsiString(std::move(fast));
+    const Converter converter(codePage);
     UConverter* conv = converter.get();
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(conv, FromUnicodeLossy, &lost, nullptr, nullptr, &status);
@@ -241,7 +321,7 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
                                             &status);
     if (U_FAILURE(status))
         throw EConvertError::Utf8(std::string("Conversion to code page ") +
-                                  std::to_string(GetACP()) + " failed: " + u_errorName(status));
+                                  std::to_string(codePage) + " failed: " + u_errorName(status));
     out.resize(static_cast<std::size_t>(written));
     if (lossy) *lossy = lost;
     return AnsiString(std::move(out));
@@ -249,11 +329,13 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
 
 WideString AnsiString::ToUtf16() const {
     if (IsAscii(bytes_)) return WideString(bytes_.begin(), bytes_.end());
-    if (GetACP() == 936) {
+    const int codePage = GetACP();
+    const CodePageTables* tables = CodePageTables::For(codePage);
+    if (tables || codePage == 65001) {
         WideString out;
-        if (Cp936().Decode(bytes_, out)) return out;
+        if (Decode(tables, bytes_, out, 1, PutUtf16)) return out;
     }
-    const Converter converter(GetACP());
+    const Converter converter(codePage);
     UConverter* conv = converter.get();
     // A byte gives at most one UTF-16 unit in these code pages; the retry covers any other.
     WideString out(static_cast<std::size_t>(IcuLength(bytes_.size())), u'\0');
@@ -279,6 +361,12 @@ WideString AnsiString::ToUtf16() const {
 
 std::string AnsiString::ToUtf8() const {
     if (IsAscii(bytes_)) return bytes_;
+    const int codePage = GetACP();
+    if (codePage == 65001 && IsUtf8(bytes_)) return bytes_;
+    if (const CodePageTables* tables = CodePageTables::For(codePage)) {
+        std::string out;
+        if (Decode(tables, bytes_, out, 3, PutUtf8)) return out;
+    }
     return Utf16ToUtf8(ToUtf16());
 }
 

@@ -95,35 +95,45 @@ AnsiString FloatToStr(double value) {
     // d.dddddddddddddde±x: the 15 significant digits and the exponent after rounding.
     // to_chars formats as printf's %.14e does, several times faster.
     char buf[32];
-    const std::string s(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr);
-    const bool negative = s[0] == '-';
-    const std::size_t mantissa = negative ? 1 : 0;
-    const std::size_t e = s.find('e');
-    std::string digits = s.substr(mantissa, 1) + s.substr(mantissa + 2, e - mantissa - 2);
-    digits.erase(digits.find_last_not_of('0') + 1);
-    const int exponent = std::stoi(s.substr(e + 1));
+    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const bool negative = buf[0] == '-';
+    const char* mantissa = buf + (negative ? 1 : 0);
+    const char* e = std::find(mantissa, end, 'e');
+    char digits[16] = {mantissa[0]};
+    std::size_t count = 1 + static_cast<std::size_t>(std::copy(mantissa + 2, e, digits + 1) - (digits + 1));
+    while (digits[count - 1] == '0') --count;  // the first digit is not 0
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
     const char point = FormatSettings.DecimalSeparator;
 
-    std::string out = negative ? "-" : "";
+    char out[40];  // sign, 15 digits, point, up to 14 zeros or E and a 4-character exponent
+    char* o = out;
+    if (negative) *o++ = '-';
     if (exponent >= 15 || exponent < -4) {
-        out += digits[0];
-        if (digits.size() > 1) out += point + digits.substr(1);
-        out += 'E' + std::to_string(exponent);
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = point;
+            o = std::copy(digits + 1, digits + count, o);
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, out + sizeof out, exponent).ptr;
     } else if (exponent < 0) {
-        out += '0';
-        out += point;
-        out += std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        *o++ = '0';
+        *o++ = point;
+        o = std::fill_n(o, -exponent - 1, '0');
+        o = std::copy(digits, digits + count, o);
     } else {
         const auto whole = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= whole) {
-            out += digits + std::string(whole - digits.size(), '0');
+        if (count <= whole) {
+            o = std::copy(digits, digits + count, o);
+            o = std::fill_n(o, whole - count, '0');
         } else {
-            out += digits.substr(0, whole);
-            out += point;
-            out += digits.substr(whole);
+            o = std::copy(digits, digits + whole, o);
+            *o++ = point;
+            o = std::copy(digits + whole, digits + count, o);
         }
     }
-    return AnsiString(std::move(out));
+    return AnsiString(std::string(out, o));
 }
 
 namespace {

@@ -68,7 +68,18 @@ void HeadlessWidgetset::HideForm(TForm& form) {
     Record(HeadlessEventKind::Hide, FormName(form), form.Caption());
 }
 
-void HeadlessWidgetset::PaintForm(TForm& form) { Record(HeadlessEventKind::Paint, FormName(form), form.Caption(), Snapshot(form)); }
+void HeadlessWidgetset::PaintForm(TForm& form) {
+    ScreenForm shown = Snapshot(form);
+    if (!events_.empty()) {
+        HeadlessEvent& last = events_.back();
+        if (last.Kind == HeadlessEventKind::Paint && last.Form == shown.Name && ShowsTheSame(*last.Snapshot, shown)) {
+            last.Snapshot = std::move(shown);
+            last.Pass = Application->PassCount();
+            return;
+        }
+    }
+    Record(HeadlessEventKind::Paint, FormName(form), form.Caption(), std::move(shown));
+}
 
 // Answers the form from the script until something has given it a result; the messages the
 // answers post (and any paint waiting) are handled as a modal loop would.
@@ -144,6 +155,7 @@ bool HeadlessWidgetset::PostClick(const AnsiString& control, const TForm* within
 
 void HeadlessWidgetset::Record(HeadlessEventKind kind, const AnsiString& form, const AnsiString& text,
                                std::optional<ScreenForm> snapshot) {
+    if (events_.size() == 2 * kKeptEvents) events_.erase(events_.begin(), events_.begin() + kKeptEvents);
     events_.push_back({kind, form, text, std::move(snapshot), Application->PassCount()});
 }
 

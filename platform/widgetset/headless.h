@@ -1,5 +1,5 @@
-// The headless widgetset: nothing is drawn; everything shown is recorded, the current screen
-// can be read, and a test scripts the user's answers. With no script a modal form or message
+// The headless widgetset: nothing is drawn; what is shown is recorded, the current screen can
+// be read, and a test scripts the user's answers. With no script a modal form or message
 // box returns at once as if OK was pressed, and a file dialog is cancelled.
 #pragma once
 
@@ -49,7 +49,11 @@ public:
     void ChooseFile(const AnsiString& name);
     void CancelFileDialog();
 
-    // What happened, in order.
+    // What happened, in order: the latest kKeptEvents events at least, so that a long-running
+    // process stays small. A paint that shows what the form's previous paint showed, with
+    // nothing recorded in between, takes that paint's place (a fill repaints its progress
+    // window once a record, but what it shows changes far less often).
+    static constexpr std::size_t kKeptEvents = 4096;
     const std::vector<HeadlessEvent>& Events() const { return events_; }
     std::vector<AnsiString> Messages() const;
     // What each painting of that form showed.

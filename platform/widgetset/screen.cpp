@@ -1,5 +1,8 @@
 #include "platform/widgetset/screen.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/gauges.h"
 
@@ -38,6 +41,22 @@ ScreenForm Snapshot(const TForm& form) {
                  form.Modal(), {}};
     AddControls(form, 0, s.Controls);
     return s;
+}
+
+namespace {
+
+auto Shown(const ScreenControl& c) {
+    return std::tie(c.Name, c.ClassName, c.Caption, c.Left, c.Top, c.Width, c.Height, c.Depth, c.Visible,
+                    c.Enabled, c.Percent, c.Text);
+}
+
+}  // namespace
+
+bool ShowsTheSame(const ScreenForm& a, const ScreenForm& b) {
+    return std::tie(a.Name, a.Caption, a.Left, a.Top, a.Width, a.Height, a.Modal) ==
+               std::tie(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, b.Modal) &&
+           std::equal(a.Controls.begin(), a.Controls.end(), b.Controls.begin(), b.Controls.end(),
+                      [](const ScreenControl& x, const ScreenControl& y) { return Shown(x) == Shown(y); });
 }
 
 TControl* FindControl(const TWinControl& form, const AnsiString& name) {

@@ -34,6 +34,9 @@ struct ScreenForm {
 };
 
 ScreenForm Snapshot(const TForm& form);
+// Whether both show a person the same: everything but the gauges' raw counts (Progress and
+// MaxValue), which are seen only through Percent and Text.
+bool ShowsTheSame(const ScreenForm& a, const ScreenForm& b);
 // The name a back end shows for a form.
 AnsiString FormName(const TForm& form);
 // The control of that name inside form (by parent, at any depth; case-insensitive); nullptr when there is none.

@@ -1,5 +1,7 @@
 #include "platform/word/word_server.h"
 
+#include <variant>
+
 #include "platform/word/main_index.h"
 #include "platform/word/xml_text.h"
 
@@ -103,7 +105,7 @@ private:
         Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
             WideString storage;
-            doc.set_cell_text(table_, row_, column_, ArgWideText(args, 0, storage));
+            std::visit([&](auto text) { doc.set_cell_text(table_, row_, column_, text); }, ArgText(args, 0, storage));
             return {};
         }
         // A cell's range ends with the end-of-cell mark, as Word reports it.
@@ -232,7 +234,8 @@ private:
         Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
             WideString storage;
-            doc.set_field_result(doc.field_number(field_), ArgWideText(args, 0, storage));
+            const int field = doc.field_number(field_);
+            std::visit([&](auto text) { doc.set_field_result(field, text); }, ArgText(args, 0, storage));
             return {};
         }
         return text_variant(doc.field_result(doc.field_number(field_)));

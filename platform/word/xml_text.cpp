@@ -54,6 +54,11 @@ std::size_t clean_utf8(std::string_view s, std::string& out, bool layout) {
     out.reserve(out.size() + s.size());
     std::size_t kept = 0;  // start of the text not yet appended, all of it valid
     for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x20 && b < 0x80) {  // printable ASCII: always kept
+            ++i;
+            continue;
+        }
         char32_t c = 0;
         int len = decode_utf8(s, i, c);
         std::size_t next = i + (len > 0 ? len : 1);
@@ -117,18 +122,24 @@ std::size_t invalid_utf8_at(std::string_view s) {
 }
 
 void append_escaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += c;
+    std::size_t start = 0;  // the text not yet appended, none of it escaped
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* escaped = nullptr;
+        switch (text[i]) {
+            case '&': escaped = "&amp;"; break;
+            case '<': escaped = "&lt;"; break;
+            case '>': escaped = "&gt;"; break;
+            case '"': escaped = "&quot;"; break;
+            case '\r': escaped = "&#13;"; break;
+            case '\n': escaped = "&#10;"; break;
+            case '\t': escaped = "&#9;"; break;
+            default: continue;
         }
+        out.append(text.data() + start, i - start);
+        out += escaped;
+        start = i + 1;
     }
+    out.append(text.data() + start, text.size() - start);
 }
 
 void append_run_content(std::string& out, std::string_view text) {
@@ -149,11 +160,30 @@ void append_run_content(std::string& out, std::string_view text) {
     append_text_piece(out, text.substr(start));
 }
 
+// Whether text holds nothing to lay out or escape: no control character and none of &<>".
+bool plain(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') return false;
+    return true;
+}
+
 void append_paragraphs(std::string& out, std::string_view text, std::string_view ppr,
                        std::string_view rpr) {
+    if (!text.empty() && plain(text)) {  // most cells: one paragraph, one run, one piece
+        out += "<w:p>";
+        out += ppr;
+        out += "<w:r>";
+        out += rpr;
+        out += text.front() == ' ' || text.back() == ' ' ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+        out += text;
+        out += "</w:t></w:r></w:p>";
+        return;
+    }
     std::size_t start = 0;
     while (true) {
-        std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) end = std::string_view::npos;
         std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
         out += "<w:p>";
         out += ppr;

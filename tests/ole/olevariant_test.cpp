@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <variant>
 
 #include "tests/ole/test_server.h"
+#include "tests/rtl/acp_guard.h"
 
 namespace scribpak {
 namespace {
@@ -46,6 +49,33 @@ TEST(OleVariant, StringsKeepTheirText) {
     EXPECT_EQ(OleVariant(u8"").AsWideString(), u"");
     // A C string is text, never a Boolean.
     EXPECT_EQ(OleVariant("abc").Type(), VarType::String);
+}
+
+// A string made from an AnsiString is held as UTF-8, converted once, so the server takes it as
+// the engine does; it reads back, copies and moves as any string variant. Bytes the code page
+// does not decode become U+FFFD, as they do in UTF-16.
+TEST(OleVariant, AnsiTextIsHeldAsWellFormedUtf8) {
+    const struct {
+        int codePage;
+        const char* bytes;  // raw bytes in the code page, or nullptr for utf8's own
+        std::string_view utf8;
+    } cases[] = {{54936, nullptr, "统计 42"}, {936, nullptr, "统计 42"}, {65001, "a\xFF", "a\xEF\xBF\xBD"}};
+    for (const auto& c : cases) {
+        AcpGuard acp(c.codePage);
+        const AnsiString text = c.bytes ? AnsiString(std::string(c.bytes)) : AnsiString::FromUtf8(c.utf8);
+        const OleVariant original(text);
+        OleVariant copy(original);
+        const OleVariant moved(std::move(copy));
+        for (const OleVariant* v : {&original, &moved}) {
+            ASSERT_TRUE(std::holds_alternative<std::string_view>(v->TextView())) << c.codePage;
+            EXPECT_EQ(std::get<std::string_view>(v->TextView()), c.utf8) << c.codePage;
+            EXPECT_EQ(v->AsWideString(), text.ToUtf16()) << c.codePage;
+            EXPECT_EQ(v->AsAnsiString(), AnsiString::FromUtf8(c.utf8)) << c.codePage;
+        }
+    }
+    EXPECT_EQ(OleVariant(AnsiString(" 42 ")).AsInteger(), 42);
+    EXPECT_TRUE(OleVariant(AnsiString("True")).AsBoolean());
+    EXPECT_TRUE(std::holds_alternative<std::u16string_view>(OleVariant(WideString(u"wide")).TextView()));
 }
 
 TEST(OleVariant, NullAndObjectsDoNotConvert) {

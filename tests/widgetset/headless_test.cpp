@@ -139,6 +139,32 @@ TEST_F(HeadlessTest, RecordsShowPaintAndHideInOrder) {
     EXPECT_EQ(headless->Events()[2].Pass, Application->PassCount());
 }
 
+// A fill repaints its window once a record: only paints that show something new are kept, each
+// holding the latest counts, and the history stays bounded however long the process runs.
+TEST_F(HeadlessTest, PaintsThatShowNothingNewTakeThePreviousOnesPlace) {
+    ProgressWindow w;
+    w.form->Show();
+    w.gauge->setMaxValue(1000);
+    for (int record = 1; record <= 25; ++record) {  // 0%, 1% and 2%
+        w.gauge->setProgress(record);
+        w.form->Update();
+    }
+    auto paints = headless->Paints("fWait");
+    ASSERT_EQ(paints.size(), 3u);
+    EXPECT_EQ(paints[1].Find("jd")->Percent, 1);
+    EXPECT_EQ(paints[1].Find("jd")->Progress, 19);
+    EXPECT_EQ(paints[2].Find("jd")->Progress, 25);
+
+    headless->MessageBox("between");  // a paint after another event is kept
+    w.gauge->setProgress(26);
+    w.form->Update();
+    EXPECT_EQ(headless->Paints("fWait").size(), 4u);
+
+    for (std::size_t i = 0; i < 3 * HeadlessWidgetset::kKeptEvents; ++i) headless->MessageBox(IntToStr(i));
+    EXPECT_LE(headless->Events().size(), 2 * HeadlessWidgetset::kKeptEvents);
+    EXPECT_EQ(headless->Messages().back(), IntToStr(3 * HeadlessWidgetset::kKeptEvents - 1));
+}
+
 TEST_F(HeadlessTest, ModalAnswersAreTakenInOrder) {
     TForm form(nullptr);
     form.setName("AboutBox");
