@@ -14,7 +14,7 @@ void TConnInfoProperty::SetValue(const AnsiString& value) {
     SetStrValue(value);
 }
 
-void RegisterConnInfoProperty(TDesignRegistry& registry) {
+void register_conninfo_property(TDesignRegistry& registry) {
     registry.RegisterPropertyEditor(TypeInfo<AnsiString>(), &TPgQuery::ClassInfo(), "ConnInfo",
                                     TPropertyEditorClass::Of<TConnInfoProperty>("TConnInfoProperty"));
 }

@@ -16,6 +16,6 @@ public:
 };
 
 // Installs TConnInfoProperty for TPgQuery.ConnInfo in the registry.
-void RegisterConnInfoProperty(TDesignRegistry& registry);
+void register_conninfo_property(TDesignRegistry& registry);
 
 }  // namespace scribpak

@@ -7,15 +7,16 @@
 #include <cstring>
 
 #include "platform/db/csvdataset.h"
-#include "platform/db/pgquery.h"
-#include "platform/db/sqlitequery.h"
+#include "platform/db/customquery.h"
+#include "platform/db/drivers.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 
 namespace scribpak::cli {
 
 namespace {
 
-AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
+AnsiString ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 
 [[noreturn]] void cannot_copy(const std::string& path, int error) {
     throw EInOutError::Utf8("cannot copy standard input to " + path + ": " + std::strerror(error));
@@ -26,26 +27,20 @@ AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 StdinCopy::StdinCopy() {
     const char* tmp = std::getenv("TMPDIR");
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/scribix-stdin-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) cannot_copy(name, errno);
+    FileDescriptor file(mkstemp(name.data()));
+    if (!file.Valid()) cannot_copy(name, errno);
     path_ = name;
+    ScopeGuard remove([this] { unlink(path_.c_str()); });
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || write(fd, buffer, static_cast<std::size_t>(n)) != n) {
-            const int error = n < 0 ? errno : (errno ? errno : EIO);
-            close(fd);
-            unlink(path_.c_str());
-            cannot_copy(path_, error);
-        }
+        if (n < 0 || write(file.Get(), buffer, static_cast<std::size_t>(n)) != n)
+            cannot_copy(path_, n < 0 ? errno : (errno ? errno : EIO));
     }
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(path_.c_str());
-        cannot_copy(path_, error);
-    }
+    if (!file.Close()) cannot_copy(path_, errno);
+    remove.Dismiss();  // the destructor removes it from now on
 }
 
 StdinCopy::~StdinCopy() { unlink(path_.c_str()); }
@@ -57,31 +52,19 @@ std::string StdinCopy::said(std::string message) const {
 
 DataSource make_data_source(const SourceOptions& o, TComponent* owner) {
     DataSource source;
-    if (!o.db.empty() || o.pg) {
-        TCustomQuery* query;
-        if (!o.db.empty()) {
-            auto* q = new TSQLiteQuery(owner);
-            q->setDatabaseName(Ansi(o.db));
-            query = q;
-        } else {
-            auto* q = new TPgQuery(owner);
-            q->setConnInfo(Ansi(*o.pg));
-            query = q;
-        }
-        query->setSQL(Ansi(o.sql));
-        for (const auto& [name, value] : o.params) query->Params().Add(Ansi(name + "=" + value));
-        source.data = query;
-        return source;
-    }
-    auto* csv = new TCsvDataSet(owner);
-    if (o.csv == "-") {
+    const char* flag = !o.db.empty() ? "--db" : o.pg ? "--pg" : "--csv";
+    std::string location = !o.db.empty() ? o.db : o.pg ? *o.pg : o.csv;
+    if (location == "-" && std::string_view(flag) == "--csv") {
         source.input = std::make_unique<StdinCopy>();
-        csv->setFileName(Ansi(source.input->path()));
-    } else {
-        csv->setFileName(Ansi(o.csv));
+        location = source.input->path();
     }
-    if (!o.encoding.empty()) csv->setEncoding(Ansi(o.encoding));
-    source.data = csv;
+    source.data = FindDatasetDriver(flag)->Make(owner, ansi(location));
+    if (auto* query = dynamic_cast<TCustomQuery*>(source.data)) {
+        query->setSQL(ansi(o.sql));
+        for (const auto& [name, value] : o.params) query->Params().Add(ansi(name + "=" + value));
+    }
+    if (auto* csv = dynamic_cast<TCsvDataSet*>(source.data); csv && !o.encoding.empty())
+        csv->setEncoding(ansi(o.encoding));
     return source;
 }
 

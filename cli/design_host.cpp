@@ -27,7 +27,7 @@ namespace {
 
 // The package named by SCRIBPAK_PACKAGE, else the one installed with this program, else the one
 // of the build tree.
-std::string DefaultPackage() {
+std::string default_package() {
     const std::string configured = EnvironmentSetting("SCRIBPAK_PACKAGE");
     if (!configured.empty()) {
         if (!FileExists(AnsiString::FromUtf8(configured)))
@@ -41,33 +41,33 @@ std::string DefaultPackage() {
 }
 
 // The components a form file holds: the root, then the components it owns.
-std::vector<TComponent*> FormComponents(TComponent& root) {
+std::vector<TComponent*> form_components(TComponent& root) {
     std::vector<TComponent*> all{&root};
     for (int i = 0; i < root.ComponentCount(); ++i) all.push_back(root.Components(i));
     return all;
 }
 
-std::string Described(const TComponent& c) {
+std::string described(const TComponent& c) {
     return c.Name().IsEmpty() ? c.ClassName().ToUtf8() : c.Name().ToUtf8();
 }
 
-void PrintText(TDesignHost& host, TComponent& root) {
+void print_text(TDesignHost& host, TComponent& root) {
     std::puts("palette:");
     for (const TPalettePage& page : host.Registry().Palette()) {
         std::printf("  %s:", page.Name.ToUtf8().c_str());
         for (const TClassInfo* cls : page.Classes) std::printf(" %s", cls->Name().ToUtf8().c_str());
         std::puts("");
     }
-    for (TComponent* c : FormComponents(root)) {
+    for (TComponent* c : form_components(root)) {
         host.Select({c});
-        std::printf("%s: %s\n", Described(*c).c_str(), c->ClassName().ToUtf8().c_str());
+        std::printf("%s: %s\n", described(*c).c_str(), c->ClassName().ToUtf8().c_str());
         for (const TPropertyRow& row : host.Properties())
             std::printf("  %-16s %-20s %5u  %s\n", row.Name.ToUtf8().c_str(),
                         row.EditorClass.ToUtf8().c_str(), row.Attributes, row.Value.ToUtf8().c_str());
     }
 }
 
-void PrintJson(TDesignHost& host, TComponent& root) {
+void print_json(TDesignHost& host, TComponent& root) {
     using cli::json_string;
     std::string out = "{\"palette\":{";
     const char* pageSep = "";
@@ -86,11 +86,11 @@ void PrintJson(TDesignHost& host, TComponent& root) {
     }
     out += "},\"components\":[";
     const char* componentSep = "";
-    for (TComponent* c : FormComponents(root)) {
+    for (TComponent* c : form_components(root)) {
         host.Select({c});
         out += componentSep;
         out += "{\"name\":";
-        out += json_string(Described(*c));
+        out += json_string(described(*c));
         out += ",\"class\":";
         out += json_string(c->ClassName().ToUtf8());
         out += ",\"properties\":[";
@@ -124,8 +124,8 @@ void PrintJson(TDesignHost& host, TComponent& root) {
 }
 
 // Runs the editor of COMPONENT.PROPERTY and saves the form file when the value changed.
-void EditProperty(TDesignHost& host, TComponent& root, const std::string& target,
-                  const AnsiString& formFile) {
+void edit_property(TDesignHost& host, TComponent& root, const std::string& target,
+                   const AnsiString& formFile) {
     const auto dot = target.find('.');
     if (dot == std::string::npos) throw EInvalidOperation::Utf8("--edit takes COMPONENT.PROPERTY");
     const AnsiString name = AnsiString::FromUtf8(target.substr(0, dot));
@@ -160,9 +160,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "scribix design: --gui: cannot show windows: %s\n", problem.c_str());
             return 2;
         }
-        const std::string package = o.package.empty() ? DefaultPackage() : o.package;
+        const std::string package = o.package.empty() ? default_package() : o.package;
         TDesignHost host;
-        RegisterConnInfoProperty(host.Registry());
+        register_conninfo_property(host.Registry());
         host.LoadPackage(AnsiString::FromUtf8(package));
         const AnsiString file = AnsiString::FromUtf8(o.form_file);
         TComponent& root = host.LoadFormFile(file);
@@ -170,11 +170,11 @@ int main(int argc, char** argv) {
             gui->RunDesignWindow(host, file);
             return 0;
         }
-        if (!o.edit.empty()) EditProperty(host, root, o.edit, file);
+        if (!o.edit.empty()) edit_property(host, root, o.edit, file);
         if (o.json)
-            PrintJson(host, root);
+            print_json(host, root);
         else
-            PrintText(host, root);
+            print_text(host, root);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix design: %s\n", e.what());
         return 2;

@@ -79,17 +79,14 @@ Manifest read_manifest(const std::string& path) {
 ManifestWriter::ManifestWriter(const std::string& path) : path_(path) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) fail("open", path, errno);
+    fd_ = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd_.Valid()) fail("open", path, errno);
     // A line cut by a killed task is ended, so the next line starts on its own.
     char last = '\n';
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
+    if (::fstat(fd_.Get(), &st) == 0 && st.st_size > 0 &&
+        ::pread(fd_.Get(), &last, 1, st.st_size - 1) == 1 && last != '\n')
         append("");
-}
-
-ManifestWriter::~ManifestWriter() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void ManifestWriter::start(const Shard& shard, long long records) {
@@ -110,7 +107,7 @@ void ManifestWriter::write(const ManifestEntry& e) {
 void ManifestWriter::append(std::string line) {
     line += '\n';
     for (;;) {
-        const ssize_t n = ::write(fd_, line.data(), line.size());
+        const ssize_t n = ::write(fd_.Get(), line.data(), line.size());
         if (n == static_cast<ssize_t>(line.size())) return;
         if (n < 0 && errno == EINTR) continue;
         fail("write", path_, n < 0 ? errno : ENOSPC);

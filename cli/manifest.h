@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/shard.h"
+#include "platform/rtl/handles.h"
 
 namespace scribpak::cli {
 
@@ -45,9 +46,6 @@ Manifest read_manifest(const std::string& path);
 class ManifestWriter {
 public:
     explicit ManifestWriter(const std::string& path);
-    ~ManifestWriter();
-    ManifestWriter(const ManifestWriter&) = delete;
-    ManifestWriter& operator=(const ManifestWriter&) = delete;
 
     void start(const Shard& shard, long long records);
     void write(const ManifestEntry& entry);
@@ -56,7 +54,7 @@ private:
     void append(std::string line);
 
     std::string path_;
-    int fd_ = -1;
+    FileDescriptor fd_;
 };
 
 // SHA-256 of bytes, in lower-case hex.

@@ -162,13 +162,13 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
         ->check(kTableNumber)
         ->type_name("N");
     run.add_flag("--titles", o.titles, "Write the field names into the title row");
-    run.add_flag("--per-record", o.perRecord, "One document per record");
+    run.add_flag("--per-record", o.per_record, "One document per record");
     run.add_flag("--preview", o.preview, "Show the documents instead of printing them");
     add_text(run, "--out", o.out, "Where printed documents go (default out/)", "DIR");
     run.add_flag("--pdf", o.pdf, "Each printed document also as PDF (needs LibreOffice)");
     add_text(run, "--printer", o.printer, "Print through CUPS instead", "NAME");
     add_pairs(run, "--field", o.fields, "A form field written into each document");
-    run.add_flag("--merge-fields", o.mergeFields,
+    run.add_flag("--merge-fields", o.merge_fields,
                  "With --per-record: form fields named as dataset fields get the record's values");
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");

@@ -14,10 +14,8 @@
 #include "cli/record_output.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
-#include "platform/db/csvdataset.h"
+#include "platform/db/drivers.h"
 #include "platform/db/memdataset.h"
-#include "platform/db/pgquery.h"
-#include "platform/db/sqlitequery.h"
 #include "platform/rtl/environment.h"
 #include "platform/rtl/formfile.h"
 #include "platform/rtl/stop_signals.h"
@@ -38,13 +36,13 @@ namespace fs = std::filesystem;
 constexpr int kFailed = 1;
 constexpr int kCancelled = 3;
 
-AnsiString Ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
+AnsiString ansi(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 
-void RegisterReportClasses() {
-    for (const TClassInfo* cls : {&TDataModule::ClassInfo(), &TScribix::ClassInfo(),
-                                  &TSQLiteQuery::ClassInfo(), &TCsvDataSet::ClassInfo(),
-                                  &TPgQuery::ClassInfo(), &TMemDataSet::ClassInfo()})
+void register_report_classes() {
+    for (const TClassInfo* cls :
+         {&TDataModule::ClassInfo(), &TScribix::ClassInfo(), &TMemDataSet::ClassInfo()})
         RegisterClass(*cls);
+    for (const TDatasetDriver& driver : DatasetDrivers()) RegisterClass(driver.ClassInfo());
 }
 
 // The report's components: made from the flags, or read from the form file.
@@ -54,37 +52,37 @@ struct Report {
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
 };
 
-Report FromFlags(const RunOptions& o) {
+Report report_from_flags(const RunOptions& o) {
     Report r{std::make_unique<TDataModule>(nullptr)};
     DataSource source = make_data_source(o, r.root.get());
     r.input = std::move(source.input);
     TDataSet* data = source.data;
     r.scribix = new TScribix(r.root.get());
-    r.scribix->setFILEName(Ansi(o.templ));
+    r.scribix->setFILEName(ansi(o.templ));
     r.scribix->setDataset(data);
     r.scribix->setautoprint(true);
     return r;
 }
 
 // A relative path in a form file is taken from the form file's folder.
-void ResolveRelativePaths(TComponent& c, const fs::path& base) {
+void resolve_relative_paths(TComponent& c, const fs::path& base) {
     // Property names are case-insensitive: FILEName and FileName are one name.
     for (const char* prop : {"FILEName", "DatabaseName"}) {
         const TPropInfo* info = c.ClassType().FindProperty(prop);
         if (!info || info->PropType().Kind() != tkString) continue;
         const std::string value = std::get<AnsiString>(info->GetValue(&c)).ToUtf8();
         if (!value.empty() && fs::path(value).is_relative())
-            info->SetValue(&c, Ansi((base / value).lexically_normal().string()));
+            info->SetValue(&c, ansi((base / value).lexically_normal().string()));
     }
 }
 
-Report FromFormFile(const std::string& file) {
-    Report r{ReadFormText(ReadFormFileText(Ansi(file)), false)};
+Report report_from_form_file(const std::string& file) {
+    Report r{ReadFormText(ReadFormFileText(ansi(file)), false)};
     const fs::path base = fs::path(file).parent_path();
     std::vector<TComponent*> all{r.root.get()};
     for (int i = 0; i < r.root->ComponentCount(); ++i) all.push_back(r.root->Components(i));
     for (TComponent* c : all) {
-        ResolveRelativePaths(*c, base);
+        resolve_relative_paths(*c, base);
         if (!r.scribix) r.scribix = dynamic_cast<TScribix*>(c);
     }
     if (!r.scribix) throw EReadError::Utf8("the report " + file + " holds no TScribix");
@@ -92,10 +90,10 @@ Report FromFormFile(const std::string& file) {
     return r;
 }
 
-void ApplyFlags(TScribix& s, const RunOptions& o) {
+void apply_flags(TScribix& s, const RunOptions& o) {
     if (o.table) s.setwordtable(*o.table);
     if (o.titles) s.settitleauto(true);
-    if (o.perRecord) s.setpageperrecord(true);
+    if (o.per_record) s.setpageperrecord(true);
     if (o.preview) s.setPreview(true);
 }
 
@@ -103,16 +101,16 @@ void ApplyFlags(TScribix& s, const RunOptions& o) {
 // --merge-fields the current record's values, into each one: varPrint is called right after a
 // document is made and after each value the fill writes, so the first call in a new document
 // does it.
-void WatchDocuments(TScribix& s, const RunOptions& o) {
-    auto lastDocument = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, lastDocument](TScribix* sender, OleVariant&) {
+void watch_documents(TScribix& s, const RunOptions& o) {
+    auto last_document = std::make_shared<const AutomationObject*>(nullptr);
+    s.setvarPrint([&o, last_document](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
-        if (doc == *lastDocument) return;
-        if (!*lastDocument) warn_about_document(*sender, o);
-        *lastDocument = doc;
+        if (doc == *last_document) return;
+        if (!*last_document) warn_about_document(*sender, o);
+        *last_document = doc;
         for (const auto& [name, value] : o.fields)
-            sender->setformfiledvalue(OleVariant(Ansi(name)), Ansi(value));
-        if (!o.mergeFields) return;
+            sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
+        if (!o.merge_fields) return;
         TDataSet& data = *sender->Dataset();
         if (data.Eof()) return;
         for (int i = 0; i < data.FieldCount(); ++i)
@@ -123,7 +121,7 @@ void WatchDocuments(TScribix& s, const RunOptions& o) {
 using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
 
 // The files the run's servers wrote, in print order (names sort so).
-std::vector<std::string> WrittenBy(const Servers& servers) {
+std::vector<std::string> written_by(const Servers& servers) {
     std::vector<std::string> files;
     for (const auto& server : *servers)
         files.insert(files.end(), server->written().begin(), server->written().end());
@@ -132,7 +130,7 @@ std::vector<std::string> WrittenBy(const Servers& servers) {
 }
 
 // Makes the PDFs that are still waiting; the reason when one could not be made.
-std::string FlushPdfs(const Servers& servers) {
+std::string flush_pdfs(const Servers& servers) {
     std::string failure;
     for (const auto& server : *servers) {
         try {
@@ -144,7 +142,7 @@ std::string FlushPdfs(const Servers& servers) {
     return failure;
 }
 
-int Fail(const std::string& what) {
+int fail(const std::string& what) {
     std::fprintf(stderr, "scribix run: %s\n", what.c_str());
     return kFailed;
 }
@@ -183,7 +181,7 @@ int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
         named.selection = std::make_unique<TRecordSelection>(*s.Dataset(), *named.output);
         named.selection->Open();
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return fail(e.what());
     }
     s.setDataset(named.selection.get());
     return 0;
@@ -202,7 +200,8 @@ std::function<std::string(const word::Document&)> save_to(const std::string& fil
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
 // PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
 // -o).
-Servers RegisterWord(const RunOptions& o, std::function<std::string(const word::Document&)> save_printed) {
+Servers register_word(const RunOptions& o,
+                      std::function<std::string(const word::Document&)> save_printed) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.save_printed = std::move(save_printed);
     settings.print_dir = o.out;
@@ -248,14 +247,16 @@ int run_main(const RunOptions& o) {
             terminal.Quiet = o.quiet;
             UseTerminalWidgetset(terminal);
         }
-        RegisterReportClasses();
+        register_report_classes();
         const bool by_record = o.output.sharded || !o.output.name.empty();
-        servers = RegisterWord(o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
-                                  : !o.output.file.empty() ? save_to(o.output.file) : nullptr);
-        report = o.report.empty() ? FromFlags(o) : FromFormFile(o.report);
+        servers = register_word(
+            o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
+               : !o.output.file.empty() ? save_to(o.output.file)
+                                        : nullptr);
+        report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
-        ApplyFlags(s, o);
-        if (o.mergeFields && !s.pageperrecord()) {
+        apply_flags(s, o);
+        if (o.merge_fields && !s.pageperrecord()) {
             std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
             return kBadUsage;
         }
@@ -266,7 +267,7 @@ int run_main(const RunOptions& o) {
         }
         if (!FileExists(s.FILEName())) {
             s.Execute();  // the component's own message first, then the reason
-            return Fail(s.LastFailure());
+            return fail(s.LastFailure());
         }
         const std::string folder = o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
         std::error_code ec;
@@ -276,12 +277,12 @@ int run_main(const RunOptions& o) {
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
-        WatchDocuments(s, o);
+        watch_documents(s, o);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
     } catch (const std::exception& e) {
-        return Fail(report.input ? report.input->said(e.what()) : e.what());
+        return fail(report.input ? report.input->said(e.what()) : e.what());
     }
     TScribix& s = *report.scribix;
 
@@ -290,11 +291,11 @@ int run_main(const RunOptions& o) {
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
     warn_about_short_records(*source, o);
     // Before Word quits: a failure there would go unreported.
-    const std::string pdfFailure = FlushPdfs(servers);
-    if (failure.empty()) failure = pdfFailure;
+    const std::string pdf_failure = flush_pdfs(servers);
+    if (failure.empty()) failure = pdf_failure;
     report.root.reset();  // Word quits here, unless previewing
 
-    for (const std::string& file : WrittenBy(servers)) std::printf("%s\n", file.c_str());
+    for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());
@@ -302,7 +303,7 @@ int run_main(const RunOptions& o) {
         std::fflush(stdout);
         EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
     }
-    if (!failure.empty()) return Fail(report.input ? report.input->said(failure) : failure);
+    if (!failure.empty()) return fail(report.input ? report.input->said(failure) : failure);
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
         return kCancelled;

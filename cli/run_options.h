@@ -24,8 +24,8 @@ struct RunOptions : SourceOptions {
     std::string report;    // a form file holding a TScribix and its dataset
     std::string templ;     // --template
     std::optional<int> table;
-    bool titles = false, perRecord = false, preview = false, pdf = false;
-    bool mergeFields = false, quiet = false, gui = false;
+    bool titles = false, per_record = false, preview = false, pdf = false;
+    bool merge_fields = false, quiet = false, gui = false;
     std::string out = "out";
     std::string printer;
     std::vector<std::pair<std::string, std::string>> fields;  // --field NAME=VALUE

@@ -20,7 +20,7 @@ void warn_about_document(TScribix& s, const RunOptions& o) {
             warn("no form field is named '" + name + "'; --field " + name + " is not written");
 
     TDataSet& data = *s.Dataset();
-    if (o.mergeFields) {
+    if (o.merge_fields) {
         bool matched = false;
         for (int i = 0; i < data.FieldCount() && !matched; ++i) matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
         if (!matched) warn("--merge-fields: no form field is named as a dataset field");

@@ -74,6 +74,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/scribpakConfigVersi
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scribpakConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/scribpakConfigVersion.cmake
+              cmake/scribpak_package.cmake
         DESTINATION ${config_dir})
 
 # The layers are static libraries (the design host links their archives whole), so what they
@@ -89,6 +90,8 @@ list(APPEND pc_libs ${private_libs})
 list(JOIN pc_libs " " SCRIBPAK_PC_LIBS)
 list(JOIN modules " " SCRIBPAK_PC_REQUIRES)
 # The file finds its prefix from where it is installed, so a copied or relocated tree works.
+# RELATIVE_PATH needs two absolute paths; any root serves, since only the climb from
+# <libdir>/pkgconfig back to the prefix ("../..") is kept.
 file(RELATIVE_PATH SCRIBPAK_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 string(REGEX REPLACE "/$" "" SCRIBPAK_PC_PREFIX "${SCRIBPAK_PC_PREFIX}")
 configure_file(cmake/scribpak.pc.in ${CMAKE_CURRENT_BINARY_DIR}/scribpak.pc @ONLY)

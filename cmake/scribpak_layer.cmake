@@ -1,29 +1,31 @@
 include(GNUInstallDirs)
 
-# scribpak_layer(NAME name SOURCES ... DEPS ... [PRIVATE_DEPS ...])
-# Defines the library target scribpak_<name> with the alias scribpak::<name>, installed with
-# the headers of its folder.
+# scribpak_layer(NAME name SOURCES ... [HEADERS ...] DEPS ... [PRIVATE_DEPS ...])
+# Defines the library target scribpak_<name> with the alias scribpak::<name>. HEADERS are its
+# public headers, the ones installed; a header that only the layer's own sources include (one
+# that includes pugixml, say) stays out of the list and out of the installed package.
 function(scribpak_layer)
-  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME" "SOURCES;HEADERS;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(scribpak_${L_NAME} ${L_SOURCES})
   add_library(scribpak::${L_NAME} ALIAS scribpak_${L_NAME})
-  set_target_properties(scribpak_${L_NAME} PROPERTIES EXPORT_NAME ${L_NAME})
+  set_target_properties(scribpak_${L_NAME} PROPERTIES EXPORT_NAME ${L_NAME}
+                                                      PUBLIC_HEADER "${L_HEADERS}")
   target_include_directories(scribpak_${L_NAME} PUBLIC
     $<BUILD_INTERFACE:${SCRIBPAK_INCLUDE_ROOT}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/scribpak>)
   target_compile_features(scribpak_${L_NAME} PUBLIC cxx_std_20)
   target_link_libraries(scribpak_${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  scribpak_build_flags(scribpak_${L_NAME})
   scribpak_install_layer(scribpak_${L_NAME})
 endfunction()
 
-# Installs a layer's library into the export set scribpakTargets and its headers under
+# Installs a layer's library into the export set scribpakTargets and its public headers under
 # include/scribpak/<the folder's path in the tree>; cmake/install.cmake writes the package
 # files from the list of layers kept here, in the order they were defined (bottom up).
 function(scribpak_install_layer target)
-  install(TARGETS ${target} EXPORT scribpakTargets)
   file(RELATIVE_PATH folder ${SCRIBPAK_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scribpak/${folder})
+  install(TARGETS ${target} EXPORT scribpakTargets
+          PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scribpak/${folder})
   set_property(GLOBAL APPEND PROPERTY SCRIBPAK_INSTALLED_LAYERS ${target})
 endfunction()
 
@@ -34,10 +36,11 @@ function(scribpak_test)
   cmake_parse_arguments(T "" "NAME;LSAN_SUPPRESSIONS" "SOURCES;DEPS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(test_${T_NAME} ${T_SOURCES})
-  target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${T_NAME} PRIVATE
-    SCRIBPAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    SCRIBPAK_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus/word-made")
+    SCRIBPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SCRIBPAK_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/word-made")
+  scribpak_build_flags(test_${T_NAME})
   include(GoogleTest)
   set(lsan "")
   if(T_LSAN_SUPPRESSIONS)

@@ -20,7 +20,7 @@
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
-#include "tests/word/zip_fixture.h"
+#include "tests/support/zip_fixture.h"
 
 namespace {
 
@@ -58,15 +58,15 @@ std::string package_of(std::string_view input) {
         pieces.push_back(input.substr(at, end - at));
         at = end + 1;
     }
-    std::vector<testing::ZipEntry> entries;
+    std::vector<scribpak::testing::ZipEntry> entries;
     for (const auto& [name, text] : kParts) {
         std::string data(entries.size() < pieces.size() ? pieces[entries.size()] : text);
-        testing::ZipEntry e{name, std::move(data), 0, 0, 0, 0, {}};
-        e.crc = testing::crc_of(e.stored);
+        scribpak::testing::ZipEntry e{name, std::move(data), 0, 0, 0, 0, {}};
+        e.crc = scribpak::testing::crc_of(e.stored);
         e.size = static_cast<std::uint32_t>(e.stored.size());
         entries.push_back(std::move(e));
     }
-    return testing::build_zip(entries);
+    return scribpak::testing::build_zip(entries);
 }
 
 template <class F>

@@ -9,8 +9,9 @@
 //
 // A package shares the platform layers with the host that loads it: it holds only its own
 // units and leaves the platform's symbols to the host program (see scribpak_package() and
-// scribpak_design_host() in platform/designintf/CMakeLists.txt), so that its classes derive
-// from the host's TComponent and its registrations reach the host's registries.
+// scribpak_design_host() in cmake/scribpak_package.cmake, installed with the CMake package),
+// so that its classes derive from the host's TComponent and its registrations reach the host's
+// registries.
 #pragma once
 
 #include <cstddef>

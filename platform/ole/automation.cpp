@@ -123,13 +123,20 @@ void ThrowUnknownMember(std::string_view className, std::string_view member) {
                         AnsiString("Unknown name: " + Str(className) + " has no member '" + Str(member) + "'"));
 }
 
-void ThrowArgCount(std::span<OleVariant> args, std::size_t min, std::size_t max, std::string_view className,
+void ThrowReadOnly(std::string_view className, std::string_view member) {
+    throw EOleException(OleErrorCode::UnknownName,
+                        AnsiString(Str(className) + "." + Str(member) + " is read-only"));
+}
+
+void ThrowArgCount(std::size_t given, std::size_t min, std::size_t max, std::string_view className,
                    std::string_view member) {
-    std::string expected =
-        min == max ? Arguments(min) : std::to_string(min) + " to " + std::to_string(max) + " arguments";
+    std::string expected = min == max ? Arguments(min)
+                           : max == kAnyArgumentCount
+                               ? "at least " + Arguments(min)
+                               : std::to_string(min) + " to " + std::to_string(max) + " arguments";
     throw EOleException(OleErrorCode::BadParamCount,
-                        AnsiString(Str(className) + "." + Str(member) + ": expects " + expected + ", got " +
-                                   std::to_string(args.size())));
+                        AnsiString(Str(className) + "." + Str(member) + ": expects " + expected +
+                                   ", got " + std::to_string(given)));
 }
 
 std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index) {

@@ -1,5 +1,8 @@
 // Automation objects (the server side of late binding), their per-class member tables, the
 // class registry behind program ids, and automation errors.
+// Threads: one thread only. Objects count their references with plain integers and the program-id
+// registry takes no lock, so objects, their OleVariants and the registry stay on the thread that
+// made them, and servers are registered before any other thread starts.
 #pragma once
 
 #include <cstddef>
@@ -86,25 +89,50 @@ struct MemberNameEqual {
     }
 };
 
+// How a member is reached: a method, a read-only property (writing it is refused), or a property
+// that may also be written (the value then comes as one more argument).
+enum class MemberAccess { Method, Get, GetPut };
+
+// More arguments than any call passes: the upper bound of a member that takes any number.
+inline constexpr std::size_t kAnyArgumentCount = static_cast<std::size_t>(-1);
+
 // A per-class member table: names are found at each call in a flat open-addressed table (no
 // allocation, no division, one probe for a table this small). A name's slot comes from its
 // length and its first and last letters, case-folded, so a call hashes three bytes.
 // A server class T derives from Dispatchable<T> and defines
 //     static const DispatchTable<T>& Members();
-// built from {name, handler} pairs, where a handler is
+// built from entries {name, handler, access, arguments} or {name, handler, access, min, max},
+// where a handler is
 //     OleVariant (T::*)(InvokeKind, std::span<OleVariant>)
-// Names that differ only in case ("Rows", "rows") are one member; list it once.
+// Names that differ only in case ("Rows", "rows") are one member; list it once. Invoke checks a
+// call against its entry before the handler runs, so a handler only reads its arguments.
+template <class T>
+struct DispatchMember {
+    using Handler = OleVariant (T::*)(InvokeKind, std::span<OleVariant>);
+    DispatchMember() = default;
+    DispatchMember(std::string_view name, Handler handler, MemberAccess access,
+                   std::size_t arguments)
+        : DispatchMember(name, handler, access, arguments, arguments) {}
+    DispatchMember(std::string_view name, Handler handler, MemberAccess access, std::size_t min,
+                   std::size_t max)
+        : Name(name), Run(handler), Access(access), MinArguments(min), MaxArguments(max) {}
+
+    std::string_view Name;  // as messages spell it
+    Handler Run = nullptr;
+    MemberAccess Access = MemberAccess::Method;
+    std::size_t MinArguments = 0, MaxArguments = 0;  // of a call or a read; a write takes one more
+};
+
 template <class T>
 class DispatchTable {
 public:
-    using Handler = OleVariant (T::*)(InvokeKind, std::span<OleVariant>);
-    DispatchTable(std::initializer_list<std::pair<std::string_view, Handler>> members);
-    Handler Find(std::string_view name) const;  // nullptr when absent
+    DispatchTable(std::initializer_list<DispatchMember<T>> members);
+    const DispatchMember<T>* Find(std::string_view name) const;  // nullptr when absent
 
 private:
     struct Slot {
         std::string name;  // as listed
-        Handler handler = nullptr;
+        DispatchMember<T> member;
     };
     static std::size_t Hash(std::string_view name) noexcept {
         const auto fold = [](unsigned char c) -> std::size_t { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
@@ -114,50 +142,58 @@ private:
 };
 
 template <class T>
-DispatchTable<T>::DispatchTable(std::initializer_list<std::pair<std::string_view, Handler>> members) {
+DispatchTable<T>::DispatchTable(std::initializer_list<DispatchMember<T>> members) {
     std::size_t size = 4;
     while (size < 2 * members.size()) size *= 2;
     slots_.resize(size);
-    for (const auto& [name, handler] : members) {
-        std::size_t i = Hash(name) & (size - 1);
-        while (slots_[i].handler && !MemberNameEqual{}(slots_[i].name, name)) i = (i + 1) & (size - 1);
-        slots_[i] = {std::string(name), handler};
+    for (const DispatchMember<T>& member : members) {
+        std::size_t i = Hash(member.Name) & (size - 1);
+        while (slots_[i].member.Run && !MemberNameEqual{}(slots_[i].name, member.Name))
+            i = (i + 1) & (size - 1);
+        slots_[i] = {std::string(member.Name), member};
     }
 }
 
 template <class T>
-typename DispatchTable<T>::Handler DispatchTable<T>::Find(std::string_view name) const {
+const DispatchMember<T>* DispatchTable<T>::Find(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Hash(name) & mask; slots_[i].handler; i = (i + 1) & mask) {
-        if (MemberNameEqual{}(slots_[i].name, name)) return slots_[i].handler;
+    for (std::size_t i = Hash(name) & mask; slots_[i].member.Run; i = (i + 1) & mask) {
+        if (MemberNameEqual{}(slots_[i].name, name)) return &slots_[i].member;
     }
     return nullptr;
 }
 
 [[noreturn]] void ThrowUnknownMember(std::string_view className, std::string_view member);
+[[noreturn]] void ThrowReadOnly(std::string_view className, std::string_view member);
+[[noreturn]] void ThrowArgCount(std::size_t given, std::size_t min, std::size_t max,
+                                std::string_view className, std::string_view member);
+
+// Raises EOleException when a call does not fit its member: UnknownName for a write to a
+// read-only property, BadParamCount for a number of arguments outside its range.
+inline void CheckMemberCall(std::string_view className, std::string_view member,
+                            MemberAccess access, std::size_t min, std::size_t max, InvokeKind kind,
+                            std::size_t arguments) {
+    if (kind == InvokeKind::PropertyPut && access != MemberAccess::Method) {
+        if (access == MemberAccess::Get) ThrowReadOnly(className, member);
+        ++min;  // the written value
+        if (max != kAnyArgumentCount) ++max;
+    }
+    if (arguments < min || arguments > max) ThrowArgCount(arguments, min, max, className, member);
+}
 
 template <class T>
 class Dispatchable : public AutomationObject {
 public:
     OleVariant Invoke(std::string_view member, InvokeKind kind, std::span<OleVariant> args) override {
-        auto handler = T::Members().Find(member);
-        if (!handler) ThrowUnknownMember(ClassName(), member);
-        return (static_cast<T*>(this)->*handler)(kind, args);
+        const DispatchMember<T>* m = T::Members().Find(member);
+        if (!m) ThrowUnknownMember(ClassName(), member);
+        CheckMemberCall(ClassName(), m->Name, m->Access, m->MinArguments, m->MaxArguments, kind,
+                        args.size());
+        return (static_cast<T*>(this)->*m->Run)(kind, args);
     }
 };
 
-// Argument checks for servers' handlers. Positions in messages count from 1, as callers do.
-// ExpectArgs raises EOleException(BadParamCount) naming the class and member.
-[[noreturn]] void ThrowArgCount(std::span<OleVariant> args, std::size_t min, std::size_t max,
-                                std::string_view className, std::string_view member);
-inline void ExpectArgs(std::span<OleVariant> args, std::size_t min, std::size_t max,
-                       std::string_view className, std::string_view member) {
-    if (args.size() < min || args.size() > max) ThrowArgCount(args, min, max, className, member);
-}
-inline void ExpectArgs(std::span<OleVariant> args, std::size_t count, std::string_view className,
-                       std::string_view member) {
-    ExpectArgs(args, count, count, className, member);
-}
+// Argument helpers for servers' handlers. Positions in messages count from 1, as callers do.
 
 // Raised by the Arg* helpers; the call that reached the server adds the class and member to the
 // message and passes it on as a plain EOleException with the same code.

@@ -1,4 +1,5 @@
 // OleVariant: a late-bound automation value, and calls made on it by member name.
+// Threads: an OleVariant stays on the thread that made it (see platform/ole/automation.h).
 #pragma once
 
 #include <array>

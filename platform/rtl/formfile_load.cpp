@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/rtl/formfile.h"
+#include "platform/rtl/handles.h"
 
 namespace scribpak {
 
@@ -20,18 +21,6 @@ void RequireRegularFile(const std::string& path, const struct stat& st) {
     if (!S_ISREG(st.st_mode)) CannotRead(path, "it is not a regular file");
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { ::close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::string ReadFormFileText(const AnsiString& fileName) {
@@ -43,15 +32,14 @@ std::string ReadFormFileText(const AnsiString& fileName) {
     RequireRegularFile(path, st);
     // Should the name be swapped for a FIFO meanwhile, O_NONBLOCK keeps the open from waiting
     // and fstat refuses what was opened.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) CannotRead(path, std::strerror(errno));
-    FileDescriptor file(fd);
-    if (::fstat(file.get(), &st) != 0) CannotRead(path, std::strerror(errno));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.Valid()) CannotRead(path, std::strerror(errno));
+    if (::fstat(file.Get(), &st) != 0) CannotRead(path, std::strerror(errno));
     RequireRegularFile(path, st);
     std::string text;
     char chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+        const ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) CannotRead(path, std::strerror(errno));
         if (n == 0) return text;

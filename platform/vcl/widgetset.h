@@ -2,6 +2,10 @@
 // serves the whole process; it is chosen by one call at start-up (SetWidgetset, or the back
 // end's own Use...Widgetset()), or is the default of a program that links the widgetset
 // library: the terminal back end.
+//
+// Names: the classes the controls see carry the framework's T prefix (TWidgetset, TScreenSize);
+// a back end's own classes are infrastructure and do not (HeadlessWidgetset, TerminalWidgetset,
+// ScreenForm).
 #pragma once
 
 #include <memory>

@@ -54,8 +54,9 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
         temp_path_ = prefix + random_suffix() + ".tmp";
         // Registered first: a signal right after the file appears must find it.
         remove_on_signal_.emplace(temp_path_);
-        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) return;
+        fd_ = FileDescriptor(
+            ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd_.Valid()) return;
         const int err = errno;
         remove_on_signal_.reset();
         errno = err;
@@ -66,7 +67,6 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
 }
 
 AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
     if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
 }
 
@@ -77,11 +77,12 @@ void AtomicFile::fail(const char* what) const {
 }
 
 void AtomicFile::write(std::string_view data) {
-    if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (!fd_.Valid())
+        throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     if (buffer_.size() + data.size() > kBufferSize) {
         flush();
         if (data.size() >= kBufferSize) {
-            if (!write_all(fd_, data.data(), data.size())) fail("write");
+            if (!write_all(fd_.Get(), data.data(), data.size())) fail("write");
             size_ += data.size();
             return;
         }
@@ -91,13 +92,14 @@ void AtomicFile::write(std::string_view data) {
 }
 
 void AtomicFile::write_at(std::uint64_t offset, std::string_view data) {
-    if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (!fd_.Valid())
+        throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     if (offset + data.size() > size_)
         throw EInvalidOperation::Utf8("cannot write " + path_ + ": patch beyond the end");
     flush();
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+        ssize_t n = ::pwrite(fd_.Get(), data.data() + done, data.size() - done,
                              static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -109,17 +111,15 @@ void AtomicFile::write_at(std::uint64_t offset, std::string_view data) {
 
 void AtomicFile::flush() {
     if (buffer_.empty()) return;
-    if (!write_all(fd_, buffer_.data(), buffer_.size())) fail("write");
+    if (!write_all(fd_.Get(), buffer_.data(), buffer_.size())) fail("write");
     buffer_.clear();
 }
 
 void AtomicFile::sync() {
-    if (fd_ < 0) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (!fd_.Valid()) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     flush();
-    if (::fsync(fd_) != 0) fail("write");
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail("write");
+    if (::fsync(fd_.Get()) != 0) fail("write");
+    if (!fd_.Close()) fail("write");
     synced_ = true;
 }
 

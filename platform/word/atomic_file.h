@@ -1,5 +1,7 @@
 // Files that appear whole or not at all: written under a temporary name in the destination
 // folder, synced, then renamed over the destination (or given a name no file has yet).
+// Threads: an AtomicFile belongs to one thread; threads may each write their own files at once
+// (the temporary names come from a per-thread generator).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
 
 namespace scribpak::word {
@@ -49,7 +52,7 @@ private:
 
     std::string path_;
     std::string temp_path_;
-    int fd_ = -1;
+    FileDescriptor fd_;  // none once written out
     std::string buffer_;
     std::uint64_t size_ = 0;
     bool synced_ = false;

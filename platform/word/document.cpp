@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/word/document_parts.h"
 #include "platform/word/form_field.h"
@@ -101,15 +102,18 @@ std::string Document::cell_text(int table, int row, int column) const {
 
 void Document::set_cell_text(int table, int row, int column, std::string_view utf8) {
     std::string cleaned;
-    std::size_t dropped = clean_text(utf8, cleaned);
-    edit(table).set_text(row, column, cleaned);
-    remove_cell_fields(table, row, column);
-    diagnostics_.dropped_characters += dropped;
+    const std::size_t dropped = clean_text(utf8, cleaned);
+    set_clean_cell_text(table, row, column, cleaned, dropped);
 }
 
 void Document::set_cell_text(int table, int row, int column, std::u16string_view text) {
     std::string cleaned;
-    std::size_t dropped = clean_text(text, cleaned);
+    const std::size_t dropped = clean_text(text, cleaned);
+    set_clean_cell_text(table, row, column, cleaned, dropped);
+}
+
+void Document::set_clean_cell_text(int table, int row, int column, std::string_view cleaned,
+                                   std::size_t dropped) {
     edit(table).set_text(row, column, cleaned);
     remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
@@ -263,13 +267,10 @@ std::string Document::save_new(const std::string& path,
 
 std::string Document::save_to_bytes() const {
     std::string pattern = (std::filesystem::temp_directory_path() / "scribpak-doc-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw EInOutError::Utf8("cannot make a temporary file in " + std::filesystem::temp_directory_path().string());
-    ::close(fd);
-    struct Remove {
-        std::string path;
-        ~Remove() { ::unlink(path.c_str()); }
-    } remove{pattern};
+    if (!FileDescriptor(::mkstemp(pattern.data())).Valid())
+        throw EInOutError::Utf8("cannot make a temporary file in " +
+                                std::filesystem::temp_directory_path().string());
+    ScopeGuard remove([&] { ::unlink(pattern.c_str()); });
     save(pattern);
     std::ifstream in(pattern, std::ios::binary);
     std::ostringstream bytes;

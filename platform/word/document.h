@@ -106,6 +106,9 @@ private:
     // The field's position in the index (its FieldId); raises unless the number is a field's.
     std::size_t position(int field) const;
     // Removes the fields inside a template cell once its text is replaced.
+    // Writes text already cleaned for XML, dropped characters having been left out of it.
+    void set_clean_cell_text(int table, int row, int column, std::string_view cleaned,
+                             std::size_t dropped);
     void remove_cell_fields(int table, int row, int column);
     // Removes the fields at these positions; why completes "form field N ... " in errors.
     void remove_fields(const std::vector<std::size_t>& fields, const std::string& why);

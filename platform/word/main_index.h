@@ -1,6 +1,7 @@
 // The parsed main document part and the places in it that documents address by number: its
 // top-level tables (rows and cells) and its legacy form fields. What counts as a table, a row and
 // a cell is decided here alone (body_tables, table_rows, row_cells); writers work from these lists.
+// Threads: built with its template and only read afterwards, from any number of threads.
 #pragma once
 
 #include <cstddef>

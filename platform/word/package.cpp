@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 #include "platform/word/part_name.h"
 #include "platform/word/zip_format.h"
 
@@ -229,42 +230,27 @@ std::shared_ptr<const Package> Package::open_file(const std::string& utf8_path,
         throw EInOutError::Utf8("cannot read " + utf8_path + ": " +
                                 std::generic_category().message(err));
     };
-    int fd = ::open(utf8_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return io_fail(errno);
+    auto too_large = [&] {
+        fail(utf8_path,
+             "is larger than the limit of " + std::to_string(limits.max_total_size) + " bytes");
+    };
+    FileDescriptor file(::open(utf8_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid()) return io_fail(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return io_fail(err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return io_fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > limits.max_total_size) {
-        ::close(fd);
-        fail(utf8_path, "is larger than the limit of " + std::to_string(limits.max_total_size) +
-                            " bytes");
-    }
+    if (::fstat(file.Get(), &st) != 0) return io_fail(errno);
+    if (!S_ISREG(st.st_mode)) return io_fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (static_cast<std::uint64_t>(st.st_size) > limits.max_total_size) too_large();
     std::string bytes;
     char chunk[kChunk];
     for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            return io_fail(err);
-        }
+        if (n < 0) return io_fail(errno);
         if (n == 0) break;
         bytes.append(chunk, static_cast<std::size_t>(n));
-        if (bytes.size() > limits.max_total_size) {
-            ::close(fd);
-            fail(utf8_path, "is larger than the limit of " +
-                                std::to_string(limits.max_total_size) + " bytes");
-        }
+        if (bytes.size() > limits.max_total_size) too_large();
     }
-    ::close(fd);
+    file.Close();
     return open_bytes(std::move(bytes), limits, utf8_path);
 }
 

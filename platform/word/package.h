@@ -1,5 +1,7 @@
 // Zip packages (the container of .docx files): reading from memory with limits, and writing to a
 // file that appears only when it is complete.
+// Threads: an opened Package is only read, so threads may share one; a PackageWriter belongs to
+// one thread.
 #pragma once
 
 #include <cstdint>

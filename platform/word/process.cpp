@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
 
 extern char** environ;
@@ -30,17 +31,16 @@ using Clock = std::chrono::steady_clock;
 
 // A pipe whose ends are closed when they go out of scope.
 struct Pipe {
-    int read = -1;
-    int write = -1;
-    ~Pipe() {
-        if (read >= 0) ::close(read);
-        if (write >= 0) ::close(write);
-    }
-    void close_write() {
-        ::close(write);
-        write = -1;
-    }
+    FileDescriptor read;
+    FileDescriptor write;
 };
+
+void open_pipe(const std::string& program, Pipe& pipe) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) start_failed(program, errno);
+    pipe.read = FileDescriptor(fds[0]);
+    pipe.write = FileDescriptor(fds[1]);
+}
 
 // Reads what is there; returns false at end of file.
 bool drain(int fd, std::string& into, std::size_t limit) {
@@ -96,8 +96,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write, 1);
-    posix_spawn_file_actions_adddup2(&actions, err.write, 2);
+    posix_spawn_file_actions_adddup2(&actions, out.write.Get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err.write.Get(), 2);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -125,23 +125,18 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
                           const ProcessOptions& options) {
     if (program.empty()) start_failed("\"\"", ENOENT);
     Pipe out, err;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) start_failed(program, errno);
-    out.read = fds[0];
-    out.write = fds[1];
-    if (::pipe2(fds, O_CLOEXEC) != 0) start_failed(program, errno);
-    err.read = fds[0];
-    err.write = fds[1];
+    open_pipe(program, out);
+    open_pipe(program, err);
 
     pid_t pid = spawn(program, args, options.environment, out, err);
-    out.close_write();
-    err.close_write();
+    out.write.Close();
+    err.write.Close();
 
     ProcessResult result;
     const TSignalWait wait;
     const auto deadline = Clock::now() + options.timeout;
     bool exited = false;
-    pollfd polls[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+    pollfd polls[2] = {{out.read.Get(), POLLIN, 0}, {err.read.Get(), POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     for (;;) {
         int status = 0;

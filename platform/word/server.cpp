@@ -11,6 +11,7 @@
 
 #include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/cups.h"
 #include "platform/word/libreoffice.h"
@@ -208,14 +209,11 @@ void Server::printout() {
             std::string pattern = (fs::temp_directory_path() / "scribpak-print-XXXXXX").string();
             if (!::mkdtemp(pattern.data()))
                 throw EInOutError::Utf8("cannot print " + document.name() + ": no temporary folder");
-            struct Remove {
-                std::string path;
-                TRemoveOnSignal on_signal{path};
-                ~Remove() {
-                    std::error_code ignored;
-                    fs::remove_all(path, ignored);
-                }
-            } remove{pattern};
+            TRemoveOnSignal on_signal(pattern);
+            ScopeGuard remove([&] {
+                std::error_code ignored;
+                fs::remove_all(pattern, ignored);
+            });
             std::string docx = pattern + "/" + document.name() + ".docx";
             save_as(docx, "print " + document.name(), [&] { document.save(docx); });
             // lp takes PDF; a .docx would be refused by the printer's filters.

@@ -4,6 +4,7 @@
 // The table is serialised from the template's XML and these changes at save time. Rows and cells
 // are the index's (content controls looked through); appended rows go after the last child of
 // the table, added cells after the last child of each row.
+// Threads: part of its document, used by the document's thread only.
 #pragma once
 
 #include <cstdint>

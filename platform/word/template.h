@@ -1,6 +1,8 @@
 // A Word template read once: its package, its main document parsed and indexed, and the parts a
 // document made from it replaces (a .dotx becomes a .docx). Immutable, shared by every document
 // made from it.
+// Threads: a template is only read once made, so any number of threads may use one; open_cached
+// takes a lock.
 #pragma once
 
 #include <map>

@@ -9,15 +9,10 @@ namespace scribpak::word {
 namespace {
 
 using Args = std::span<OleVariant>;
+using enum MemberAccess;
 
 [[noreturn]] void disconnected(std::string_view class_name, const std::string& why) {
     throw EOleException::Utf8(OleErrorCode::Disconnected, std::string(class_name) + ": " + why);
-}
-
-void expect_read(InvokeKind kind, std::string_view class_name, std::string_view member) {
-    if (kind == InvokeKind::PropertyPut)
-        throw EOleException::Utf8(OleErrorCode::UnknownName,
-                                  std::string(class_name) + "." + std::string(member) + " is read-only");
 }
 
 // Collections number their items from 1.
@@ -95,13 +90,13 @@ protected:
     Scope::Ref scope_;
 };
 
-class Range : public WordObject<Range> {
+class RangeObject : public WordObject<RangeObject> {
 public:
-    Range(Scope::Ref scope, int table, int row, int column)
+    RangeObject(Scope::Ref scope, int table, int row, int column)
         : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
     std::string_view ClassName() const override { return "Range"; }
-    static const DispatchTable<Range>& Members() {
-        static const DispatchTable<Range> table{{"Text", &Range::Text}};
+    static const DispatchTable<RangeObject>& Members() {
+        static const DispatchTable<RangeObject> table{{"Text", &RangeObject::Text, GetPut, 0}};
         return table;
     }
 
@@ -109,61 +104,55 @@ private:
     OleVariant Text(InvokeKind kind, Args args) {
         Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
-            ExpectArgs(args, 1, ClassName(), "Text");
             WideString storage;
             std::visit([&](auto text) { doc.set_cell_text(table_, row_, column_, text); }, ArgText(args, 0, storage));
             return {};
         }
-        ExpectArgs(args, 0, ClassName(), "Text");
         // A cell's range ends with the end-of-cell mark, as Word reports it.
         return text_variant(doc.cell_text(table_, row_, column_) + "\r\a");
     }
     int table_, row_, column_;
 };
 
-class Cell : public WordObject<Cell> {
+class CellObject : public WordObject<CellObject> {
 public:
-    Cell(Scope::Ref scope, int table, int row, int column)
+    CellObject(Scope::Ref scope, int table, int row, int column)
         : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
     std::string_view ClassName() const override { return "Cell"; }
-    static const DispatchTable<Cell>& Members() {
-        static const DispatchTable<Cell> table{{"Range", &Cell::Range_}};
+    static const DispatchTable<CellObject>& Members() {
+        static const DispatchTable<CellObject> table{{"Range", &CellObject::Range, Get, 0}};
         return table;
     }
 
 private:
-    OleVariant Range_(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Range");
-        ExpectArgs(args, 0, ClassName(), "Range");
+    OleVariant Range(InvokeKind, Args) {
         document();
-        return make<Range>(table_, row_, column_);
+        return make<RangeObject>(table_, row_, column_);
     }
     int table_, row_, column_;
 };
 
 // Rows and Columns of a table.
 template <bool kRows>
-class Lines : public WordObject<Lines<kRows>> {
-    using Base = WordObject<Lines<kRows>>;
+class LinesObject : public WordObject<LinesObject<kRows>> {
+    using Base = WordObject<LinesObject<kRows>>;
 
 public:
-    Lines(Scope::Ref scope, int table) : Base(std::move(scope)), table_(table) {}
+    LinesObject(Scope::Ref scope, int table) : Base(std::move(scope)), table_(table) {}
     std::string_view ClassName() const override { return kRows ? "Rows" : "Columns"; }
-    static const DispatchTable<Lines>& Members() {
-        static const DispatchTable<Lines> table{{"Count", &Lines::Count}, {"Add", &Lines::Add}};
+    static const DispatchTable<LinesObject>& Members() {
+        static const DispatchTable<LinesObject> table{{"Count", &LinesObject::Count, Get, 0},
+                                                      {"Add", &LinesObject::Add, Method, 0}};
         return table;
     }
 
 private:
-    OleVariant Count(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Count");
-        ExpectArgs(args, 0, ClassName(), "Count");
+    OleVariant Count(InvokeKind, Args) {
         Document& doc = this->document();
         return kRows ? doc.row_count(table_) : doc.column_count(table_);
     }
     // Word's optional BeforeRow / BeforeColumn is not supported: lines are appended at the end.
-    OleVariant Add(InvokeKind, Args args) {
-        ExpectArgs(args, 0, ClassName(), "Add");
+    OleVariant Add(InvokeKind, Args) {
         Document& doc = this->document();
         if (kRows) doc.add_row(table_);
         else doc.add_column(table_);
@@ -172,99 +161,86 @@ private:
     int table_;
 };
 
-class Table : public WordObject<Table> {
+class TableObject : public WordObject<TableObject> {
 public:
-    Table(Scope::Ref scope, int table) : WordObject(std::move(scope)), table_(table) {}
+    TableObject(Scope::Ref scope, int table) : WordObject(std::move(scope)), table_(table) {}
     std::string_view ClassName() const override { return "Table"; }
-    static const DispatchTable<Table>& Members() {
-        static const DispatchTable<Table> table{
-            {"Rows", &Table::Rows}, {"Columns", &Table::Columns}, {"Cell", &Table::Cell_}};
+    static const DispatchTable<TableObject>& Members() {
+        static const DispatchTable<TableObject> table{{"Rows", &TableObject::Rows, Get, 0},
+                                                      {"Columns", &TableObject::Columns, Get, 0},
+                                                      {"Cell", &TableObject::Cell, Get, 2}};
         return table;
     }
 
 private:
-    OleVariant Rows(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Rows");
-        ExpectArgs(args, 0, ClassName(), "Rows");
+    OleVariant Rows(InvokeKind, Args) {
         document();
-        return make<Lines<true>>(table_);
+        return make<LinesObject<true>>(table_);
     }
-    OleVariant Columns(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Columns");
-        ExpectArgs(args, 0, ClassName(), "Columns");
+    OleVariant Columns(InvokeKind, Args) {
         document();
-        return make<Lines<false>>(table_);
+        return make<LinesObject<false>>(table_);
     }
-    OleVariant Cell_(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Cell");
-        ExpectArgs(args, 2, ClassName(), "Cell");
+    OleVariant Cell(InvokeKind, Args args) {
         int row = static_cast<int>(ArgInt(args, 0));
         int column = static_cast<int>(ArgInt(args, 1));
         document().check_cell(table_, row, column);
-        return make<Cell>(table_, row, column);
+        return make<CellObject>(table_, row, column);
     }
     int table_;
 };
 
-class Tables : public WordObject<Tables> {
+class TablesObject : public WordObject<TablesObject> {
 public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "Tables"; }
-    static const DispatchTable<Tables>& Members() {
-        static const DispatchTable<Tables> table{{"Item", &Tables::Item}, {"Count", &Tables::Count}};
+    static const DispatchTable<TablesObject>& Members() {
+        static const DispatchTable<TablesObject> table{{"Item", &TablesObject::Item, Get, 1},
+                                                       {"Count", &TablesObject::Count, Get, 0}};
         return table;
     }
 
 private:
-    OleVariant Item(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Item");
-        ExpectArgs(args, 1, ClassName(), "Item");
+    OleVariant Item(InvokeKind, Args args) {
         int number = static_cast<int>(ArgInt(args, 0));
         Document& doc = document();
         check_item(ClassName(), "table", number, doc.table_count());
-        return make<Table>(number);
+        return make<TableObject>(number);
     }
-    OleVariant Count(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Count");
-        ExpectArgs(args, 0, ClassName(), "Count");
-        return document().table_count();
-    }
+    OleVariant Count(InvokeKind, Args) { return document().table_count(); }
 };
 
 // A form field, held by its identity: it stays the same field while fields before it go, and
 // using it once it has gone itself raises the error saying where it went.
-class FormField : public WordObject<FormField> {
+class FormFieldObject : public WordObject<FormFieldObject> {
 public:
-    FormField(Scope::Ref scope, Document::FieldId field) : WordObject(std::move(scope)), field_(field) {}
+    FormFieldObject(Scope::Ref scope, Document::FieldId field)
+        : WordObject(std::move(scope)), field_(field) {}
     std::string_view ClassName() const override { return "FormField"; }
-    static const DispatchTable<FormField>& Members() {
-        static const DispatchTable<FormField> table{
-            {"Name", &FormField::Name}, {"Result", &FormField::Result}, {"Type", &FormField::Type}};
+    static const DispatchTable<FormFieldObject>& Members() {
+        static const DispatchTable<FormFieldObject> table{
+            {"Name", &FormFieldObject::Name, Get, 0},
+            {"Result", &FormFieldObject::Result, GetPut, 0},
+            {"Type", &FormFieldObject::Type, Get, 0}};
         return table;
     }
 
 private:
-    OleVariant Name(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Name");
-        ExpectArgs(args, 0, ClassName(), "Name");
+    OleVariant Name(InvokeKind, Args) {
         Document& doc = document();
         return text_variant(doc.field_name(doc.field_number(field_)));
     }
     OleVariant Result(InvokeKind kind, Args args) {
         Document& doc = document();
         if (kind == InvokeKind::PropertyPut) {
-            ExpectArgs(args, 1, ClassName(), "Result");
             WideString storage;
             const int field = doc.field_number(field_);
             std::visit([&](auto text) { doc.set_field_result(field, text); }, ArgText(args, 0, storage));
             return {};
         }
-        ExpectArgs(args, 0, ClassName(), "Result");
         return text_variant(doc.field_result(doc.field_number(field_)));
     }
-    OleVariant Type(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Type");
-        ExpectArgs(args, 0, ClassName(), "Type");
+    OleVariant Type(InvokeKind, Args) {
         Document& doc = document();
         switch (doc.field_kind(doc.field_number(field_))) {
             case FieldKind::CheckBox: return kFieldFormCheckBox;
@@ -276,20 +252,19 @@ private:
     Document::FieldId field_;
 };
 
-class FormFields : public WordObject<FormFields> {
+class FormFieldsObject : public WordObject<FormFieldsObject> {
 public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "FormFields"; }
-    static const DispatchTable<FormFields>& Members() {
-        static const DispatchTable<FormFields> table{{"Item", &FormFields::Item}, {"Count", &FormFields::Count}};
+    static const DispatchTable<FormFieldsObject>& Members() {
+        static const DispatchTable<FormFieldsObject> table{
+            {"Item", &FormFieldsObject::Item, Get, 1}, {"Count", &FormFieldsObject::Count, Get, 0}};
         return table;
     }
 
 private:
     // A number selects by position, a string by name (case ignored by Unicode rules).
-    OleVariant Item(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Item");
-        ExpectArgs(args, 1, ClassName(), "Item");
+    OleVariant Item(InvokeKind, Args args) {
         Document& doc = document();
         if (args[0].Deref().Type() == VarType::String) {
             std::string name = utf8_of(args);
@@ -297,22 +272,18 @@ private:
             if (number == 0)
                 throw EOleException::Utf8(OleErrorCode::ServerException,
                                           "FormFields.Item: the document has no form field named \"" + name + "\"");
-            return make<FormField>(doc.field_id(number));
+            return make<FormFieldObject>(doc.field_id(number));
         }
         int number = static_cast<int>(ArgInt(args, 0));
         check_item(ClassName(), "form field", number, doc.field_count());
-        return make<FormField>(doc.field_id(number));
+        return make<FormFieldObject>(doc.field_id(number));
     }
     static std::string utf8_of(Args args) {
         std::string out;
         clean_text(ArgWideString(args, 0), out);
         return out;
     }
-    OleVariant Count(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Count");
-        ExpectArgs(args, 0, ClassName(), "Count");
-        return document().field_count();
-    }
+    OleVariant Count(InvokeKind, Args) { return document().field_count(); }
 };
 
 class DocumentObject : public WordObject<DocumentObject> {
@@ -321,15 +292,17 @@ public:
     std::string_view ClassName() const override { return "Document"; }
     static const DispatchTable<DocumentObject>& Members() {
         static const DispatchTable<DocumentObject> table{
-            {"Close", &DocumentObject::Close},       {"FormFields", &DocumentObject::FormFields_},
-            {"Tables", &DocumentObject::Tables_},    {"Name", &DocumentObject::Name},
-            {"Activate", &DocumentObject::Activate}, {"SaveAs", &DocumentObject::SaveAs}};
+            {"Close", &DocumentObject::Close, Method, 0, 3},
+            {"FormFields", &DocumentObject::FormFields, Get, 0},
+            {"Tables", &DocumentObject::Tables, Get, 0},
+            {"Name", &DocumentObject::Name, Get, 0},
+            {"Activate", &DocumentObject::Activate, Method, 0},
+            {"SaveAs", &DocumentObject::SaveAs, Method, 1, 16}};
         return table;
     }
 
 private:
     OleVariant Close(InvokeKind, Args args) {
-        ExpectArgs(args, 0, 3, ClassName(), "Close");
         Document& doc = document();
         if (!args.empty() && ArgBool(args, 0))
             throw EOleException::Utf8(OleErrorCode::ServerException,
@@ -338,75 +311,63 @@ private:
         server().close(doc);
         return {};
     }
-    OleVariant FormFields_(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "FormFields");
-        ExpectArgs(args, 0, ClassName(), "FormFields");
+    OleVariant FormFields(InvokeKind, Args) {
         document();
-        return make<FormFields>();
+        return make<FormFieldsObject>();
     }
-    OleVariant Tables_(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Tables");
-        ExpectArgs(args, 0, ClassName(), "Tables");
+    OleVariant Tables(InvokeKind, Args) {
         document();
-        return make<Tables>();
+        return make<TablesObject>();
     }
-    OleVariant Name(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Name");
-        ExpectArgs(args, 0, ClassName(), "Name");
-        return text_variant(document().name());
-    }
-    OleVariant Activate(InvokeKind, Args args) {
-        ExpectArgs(args, 0, ClassName(), "Activate");
+    OleVariant Name(InvokeKind, Args) { return text_variant(document().name()); }
+    OleVariant Activate(InvokeKind, Args) {
         document();
         server().activate(scope_->shared_document());
         return {};
     }
     OleVariant SaveAs(InvokeKind, Args args) {
-        ExpectArgs(args, 1, 16, ClassName(), "SaveAs");
         document().save(ArgString(args, 0).ToUtf8());
         return {};
     }
 };
 
-class Documents : public WordObject<Documents> {
+class DocumentsObject : public WordObject<DocumentsObject> {
 public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "Documents"; }
-    static const DispatchTable<Documents>& Members() {
-        static const DispatchTable<Documents> table{
-            {"Add", &Documents::Add}, {"Count", &Documents::Count}, {"Item", &Documents::Item}};
+    static const DispatchTable<DocumentsObject>& Members() {
+        static const DispatchTable<DocumentsObject> table{
+            {"Add", &DocumentsObject::Add, Method, 1, 4},
+            {"Count", &DocumentsObject::Count, Get, 0},
+            {"Item", &DocumentsObject::Item, Get, 1}};
         return table;
     }
 
 private:
     // Word's further arguments (NewTemplate, DocumentType, Visible) are accepted and ignored.
     OleVariant Add(InvokeKind, Args args) {
-        ExpectArgs(args, 1, 4, ClassName(), "Add");
         std::shared_ptr<Document> doc = server().add_document(ArgString(args, 0).ToUtf8());
         return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
-    OleVariant Count(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Count");
-        ExpectArgs(args, 0, ClassName(), "Count");
-        return server().document_count();
-    }
-    OleVariant Item(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Item");
-        ExpectArgs(args, 1, ClassName(), "Item");
+    OleVariant Count(InvokeKind, Args) { return server().document_count(); }
+    OleVariant Item(InvokeKind, Args args) {
         std::shared_ptr<Document> doc = server().document(static_cast<int>(ArgInt(args, 0)));
         return OleVariant(static_cast<AutomationObject*>(new DocumentObject(make_scope(scope_->shared_server(), doc))));
     }
 };
 
-class Application : public WordObject<Application> {
+class ApplicationObject : public WordObject<ApplicationObject> {
 public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "Application"; }
-    static const DispatchTable<Application>& Members() {
-        static const DispatchTable<Application> table{
-            {"Caption", &Application::Caption},     {"Documents", &Application::Documents_},
-            {"ActiveDocument", &Application::Active}, {"Visible", &Application::Visible},
-            {"PrintOut", &Application::PrintOut},   {"Quit", &Application::Quit}};
+    static const DispatchTable<ApplicationObject>& Members() {
+        static const DispatchTable<ApplicationObject> table{
+            {"Caption", &ApplicationObject::Caption, GetPut, 0},
+            {"Documents", &ApplicationObject::Documents, Get, 0},
+            {"ActiveDocument", &ApplicationObject::ActiveDocument, Get, 0},
+            {"Visible", &ApplicationObject::Visible, GetPut, 0},
+            {"PrintOut", &ApplicationObject::PrintOut, Method, 0, 18},
+            {"Quit", &ApplicationObject::Quit, Method, 0, 3}};
         return table;
     }
 
@@ -414,24 +375,18 @@ private:
     OleVariant Caption(InvokeKind kind, Args args) {
         Server& s = server();
         if (kind == InvokeKind::PropertyPut) {
-            ExpectArgs(args, 1, ClassName(), "Caption");
             std::string caption;
             clean_text(ArgWideString(args, 0), caption);
             s.set_caption(std::move(caption));
             return {};
         }
-        ExpectArgs(args, 0, ClassName(), "Caption");
         return text_variant(s.caption());
     }
-    OleVariant Documents_(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "Documents");
-        ExpectArgs(args, 0, ClassName(), "Documents");
+    OleVariant Documents(InvokeKind, Args) {
         server();
-        return OleVariant(static_cast<AutomationObject*>(new Documents(scope_)));
+        return OleVariant(static_cast<AutomationObject*>(new DocumentsObject(scope_)));
     }
-    OleVariant Active(InvokeKind kind, Args args) {
-        expect_read(kind, ClassName(), "ActiveDocument");
-        ExpectArgs(args, 0, ClassName(), "ActiveDocument");
+    OleVariant ActiveDocument(InvokeKind, Args) {
         std::shared_ptr<Document> doc = server().active_document();
         if (!doc)
             throw EOleException::Utf8(OleErrorCode::ServerException,
@@ -441,21 +396,17 @@ private:
     OleVariant Visible(InvokeKind kind, Args args) {
         Server& s = server();
         if (kind == InvokeKind::PropertyPut) {
-            ExpectArgs(args, 1, ClassName(), "Visible");
             s.set_visible(ArgBool(args, 0));
             return {};
         }
-        ExpectArgs(args, 0, ClassName(), "Visible");
         return s.visible();
     }
     // Word's optional printing arguments (range, copies, ...) are accepted and ignored.
-    OleVariant PrintOut(InvokeKind, Args args) {
-        ExpectArgs(args, 0, 18, ClassName(), "PrintOut");
+    OleVariant PrintOut(InvokeKind, Args) {
         server().printout();
         return {};
     }
     OleVariant Quit(InvokeKind, Args args) {
-        ExpectArgs(args, 0, 3, ClassName(), "Quit");
         Server& s = server();
         if (!args.empty() && ArgBool(args, 0) && s.document_count() > 0)
             throw EOleException::Utf8(OleErrorCode::ServerException,
@@ -469,7 +420,8 @@ private:
 }  // namespace
 
 OleVariant word_application(std::shared_ptr<Server> server) {
-    return OleVariant(static_cast<AutomationObject*>(new Application(make_scope(std::move(server)))));
+    return OleVariant(
+        static_cast<AutomationObject*>(new ApplicationObject(make_scope(std::move(server)))));
 }
 
 void register_word_server() {

@@ -2,6 +2,7 @@
 // Documents, Document, FormFields, FormField, Tables, Table, Rows, Columns, Cell, Range) over a
 // Server. Member names ignore case. Once the server has quit, every object of it raises
 // EOleException(Disconnected); so does every object of a document once it is closed.
+// Threads: as for every automation object (platform/ole/automation.h), one thread only.
 #pragma once
 
 #include <functional>

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/word/process.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::TempDir;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::word::testing::TempDir;
 
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 

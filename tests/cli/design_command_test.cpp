@@ -8,14 +8,14 @@
 
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::ScribixChild;
+using scribpak::testing::TempDir;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::testing::ScribixChild;
-using scribpak::word::testing::TempDir;
 
 constexpr const char* kForm =
     "object Reports: TDataModule\n"

@@ -1,6 +1,5 @@
 // Runs the built scribix program, as a user does, and checks what it prints and returns.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -10,48 +9,30 @@
 
 #include "platform/word/process.h"
 #include "tests/support/corpus_dir.h"
-#include "tests/word/temp_dir.h"
-#include "tests/word/zip_fixture.h"
+#include "tests/support/docx.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::docx_with_body;
+using scribpak::testing::TempDir;
+using scribpak::testing::write_file;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::word::testing::TempDir;
-using scribpak::word::testing::ZipEntry;
 
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 const std::string kLegacyForms = SCRIBPAK_CORPUS_DIR "/dx-LegacyForms.docx";
 
 ProcessResult scribix(const std::vector<std::string>& args) { return run_process(SCRIBIX_PATH, args); }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A package whose only form field has the given name (UTF-8, written into XML as it stands).
 std::string docx_with_field(const std::string& xml_name) {
-    std::string document =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
-        "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + xml_name + "\"/>"
-        "<w:textInput/></w:ffData></w:fldChar></w:r>"
-        "<w:r><w:instrText> FORMTEXT </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
-        "<w:r><w:t>x</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p></w:body></w:document>";
-    std::string types =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
-    std::string rels =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-        "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
-    return scribpak::word::testing::build_zip({ZipEntry::deflated("[Content_Types].xml", types),
-                                              ZipEntry::deflated("_rels/.rels", rels),
-                                              ZipEntry::deflated("word/document.xml", document)});
+    return docx_with_body(
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + xml_name +
+        "\"/><w:textInput/></w:ffData></w:fldChar></w:r>"
+        "<w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+        "<w:r><w:t>x</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
 }
 
 TEST(InspectCommand, JsonOfTablesAndTextFields) {

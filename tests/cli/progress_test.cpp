@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/widgetset/terminal_text.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using scribpak::word::testing::TempDir;
+using scribpak::testing::TempDir;
 
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 

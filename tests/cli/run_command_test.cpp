@@ -8,24 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/output_lines.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/db/pg_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::Lines;
 using scribpak::SignalName;
+using scribpak::testing::ScribixChild;
+using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::testing::ScribixChild;
 using scribpak::word::testing::ScopedEnv;
-using scribpak::word::testing::TempDir;
 
 const std::string kExample = SCRIBPAK_SOURCE_DIR "/examples/sales/";
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
@@ -33,14 +35,6 @@ const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 ProcessResult scribix(std::vector<std::string> args) {
     args.insert(args.begin(), "run");
     return run_process(SCRIBIX_PATH, args);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
 }
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }

@@ -9,31 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/output_lines.h"
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using scribpak::testing::Lines;
+using scribpak::testing::ScribixChild;
+using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
-using scribpak::testing::ScribixChild;
 using scribpak::word::run_process;
-using scribpak::word::testing::TempDir;
 
 const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 constexpr int kRecords = 30;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
 
 std::string Name(int position) {
     char name[32];

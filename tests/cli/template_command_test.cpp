@@ -9,14 +9,14 @@
 #include "platform/word/document.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-using scribpak::word::testing::TempDir;
 
 ProcessResult scribix(const std::vector<std::string>& args) { return run_process(SCRIBIX_PATH, args); }
 

@@ -1,3 +1,5 @@
+#include "platform/db/csvdataset.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/csvdataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
 #include "tests/db/walk.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
 
 using namespace std::string_literals;
+using scribpak::testing::TempDir;
 using testing::Rows;
 using testing::Walk;
-using word::testing::TempDir;
 
 struct CsvFile : ::testing::Test {
     CsvFile() { csv.setName("Sales"); }
@@ -152,12 +154,7 @@ TEST_F(CsvFile, SettingsThatCannotOpen) {
         csv.setFileName(c.fileName);
         csv.setEncoding(c.encoding);
         csv.setDelimiter(c.delimiter);
-        try {
-            csv.Open();
-            ADD_FAILURE() << c.said << ": no exception";
-        } catch (const EDatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
-        }
+        EXPECT_ERROR(csv.Open(), EDatabaseError, HasSubstr(c.said));
         EXPECT_FALSE(csv.Active());
     }
 }
@@ -168,12 +165,7 @@ TEST_F(CsvFile, StreamsRecords) {
     for (int i = 1; i <= 100000; ++i) bytes += std::to_string(i) + ",\"row\"\n";
     Write(bytes + "\"unclosed\n");
     csv.Open();
-    try {
-        while (!csv.Eof()) csv.Next();
-        ADD_FAILURE() << "no exception";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("line 100002"), std::string::npos) << e.what();
-    }
+    EXPECT_ERROR(while (!csv.Eof()) csv.Next(), EDatabaseError, HasSubstr("line 100002"));
     EXPECT_EQ(csv.RecNo(), 100000);
     EXPECT_EQ(csv.Fields(0)->AsString(), "100000");
 }

@@ -3,6 +3,7 @@
 #include "platform/db/memdataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak {
 namespace {
@@ -97,15 +98,8 @@ TEST(TField, ConvertsBetweenTypes) {
 
 TEST(TField, FailedConversionNamesTheFieldAndTheText) {
     OneValue one(ftString, "abc");
-    try {
-        one.field().AsInteger();
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        std::string message = e.what();
-        EXPECT_NE(message.find("'Amount'"), std::string::npos) << message;
-        EXPECT_NE(message.find("'Orders'"), std::string::npos) << message;
-        EXPECT_NE(message.find("'abc'"), std::string::npos) << message;
-    }
+    EXPECT_ERROR(one.field().AsInteger(), EConvertError,
+                 AllOf(HasSubstr("'Amount'"), HasSubstr("'Orders'"), HasSubstr("'abc'")));
     EXPECT_THROW(one.field().AsFloat(), EConvertError);
     EXPECT_THROW(one.field().AsBoolean(), EConvertError);
     EXPECT_THROW(one.field().AsDateTime(), EConvertError);

@@ -1,8 +1,10 @@
+#include "platform/db/memdataset.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/db/memdataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak {
 namespace {
@@ -32,15 +34,8 @@ TEST_F(Orders, StoresValuesAsTheFieldTypeSays) {
 
 TEST_F(Orders, BadRecordKeepsNothing) {
     data.AppendRecord({1, "Li", 10.0});
-    try {
-        data.AppendRecord({2, "Wang", "ten"});
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        std::string message = e.what();
-        EXPECT_NE(message.find("record 2"), std::string::npos) << message;
-        EXPECT_NE(message.find("'amount'"), std::string::npos) << message;
-        EXPECT_NE(message.find("'ten'"), std::string::npos) << message;
-    }
+    EXPECT_ERROR(data.AppendRecord({2, "Wang", "ten"}), EConvertError,
+                 AllOf(HasSubstr("record 2"), HasSubstr("'amount'"), HasSubstr("'ten'")));
     EXPECT_THROW(data.AppendRecord({1, "Li", 1.0, "extra"}), EDatabaseError);
     data.Open();
     EXPECT_EQ(data.RecordCount(), 1);

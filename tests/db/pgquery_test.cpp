@@ -1,3 +1,5 @@
+#include "platform/db/pgquery.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,11 +8,11 @@
 #include <vector>
 
 #include "platform/db/pgparams.h"
-#include "platform/db/pgquery.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
 #include "tests/db/pg_server.h"
 #include "tests/db/walk.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak {
 namespace {
@@ -177,12 +179,7 @@ TEST_F(PgOrders, FirstAfterAFailedFetchStartsAgain) {
     for (int walk = 0; walk < 2; ++walk) {
         query.First();
         while (query.RecNo() < 1000) query.Next();
-        try {
-            query.Next();
-            ADD_FAILURE() << "no exception";
-        } catch (const EDatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find("division by zero"), std::string::npos) << e.what();
-        }
+        EXPECT_ERROR(query.Next(), EDatabaseError, HasSubstr("division by zero"));
         EXPECT_EQ(query.RecNo(), 1000);
         EXPECT_EQ(query.Fields(0)->AsInteger(), 3);  // still row 1000: 1500 / 500
         if (walk == 0) {

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/db/sqlitequery.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -7,18 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/sqlitequery.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formfile.h"
 #include "tests/db/walk.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
 
+using scribpak::testing::TempDir;
 using testing::Rows;
 using testing::Walk;
-using word::testing::TempDir;
 
 void Execute(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;

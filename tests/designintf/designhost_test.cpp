@@ -1,3 +1,5 @@
+#include "platform/designintf/designhost.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,10 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/designintf/designhost.h"
 #include "platform/rtl/formfile.h"
 #include "platform/vcl/forms.h"
 #include "tests/designintf/design_components.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak::test {
 namespace {
@@ -41,13 +44,9 @@ protected:
     void SetUp() override {
         host.Registry().RegisterPropertyEditor(TypeInfo<AnsiString>(), &TWidget::ClassInfo(), "FILEName",
                                                TFileNameEditor::Class());
-        host.Registry().RegisterPropertyEditor(TypeInfo<TAboutThing>(), nullptr, "", TAboutEditor::Class());
-        dir = std::filesystem::temp_directory_path() /
-              ("designhost_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        host.Registry().RegisterPropertyEditor(TypeInfo<TAboutThing>(), nullptr, "",
+                                               TAboutEditor::Class());
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     const TPropertyRow* Row(const std::vector<TPropertyRow>& rows, const char* name) {
         for (const TPropertyRow& r : rows)
@@ -56,7 +55,8 @@ protected:
     }
 
     TDesignHost host;
-    std::filesystem::path dir;
+    scribpak::testing::TempDir temp;
+    const std::filesystem::path dir = temp.fs_path();
 };
 
 TEST_F(DesignHost, LoadPackageRunsRegisterAndFillsThePalette) {
@@ -89,13 +89,8 @@ TEST_F(DesignHost, FailingPackagesRegisterNothingAndSayWhy) {
         {TEST_PACKAGE_FAILING, "Register of unit pkgunit in package"},
     };
     for (const Case& c : cases) {
-        try {
-            host.LoadPackage(AnsiString::FromUtf8(c.file));
-            ADD_FAILURE() << c.file << " loaded";
-        } catch (const EPackageError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
-        }
+        EXPECT_ERROR(host.LoadPackage(AnsiString::FromUtf8(c.file)), EPackageError,
+                     AllOf(HasSubstr(c.message), HasSubstr(c.file)));
     }
     EXPECT_TRUE(host.Units().empty());
     EXPECT_TRUE(host.Registry().Palette().empty());

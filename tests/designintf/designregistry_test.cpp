@@ -4,6 +4,7 @@
 
 #include "platform/designintf/designintf.h"
 #include "tests/designintf/design_components.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak::test {
 namespace {
@@ -124,12 +125,8 @@ TEST(TDesignRegistry, RegisterComponentsRefusesBadArgumentsBeforeRegistering) {
     TDesignRegistry r;
     EXPECT_THROW(r.RegisterComponents("", {&TWidget::ClassInfo()}), EInvalidOperation);
     EXPECT_THROW(r.RegisterComponents("Tamrek", {&TWidget::ClassInfo(), nullptr}), EInvalidOperation);
-    try {
-        r.RegisterComponents("Tamrek", {&TWidget::ClassInfo(), &TTestFont::ClassInfo()});
-        FAIL() << "a class that makes no components went on the palette";
-    } catch (const EInvalidOperation& e) {
-        EXPECT_NE(std::string(e.what()).find("TTestFont"), std::string::npos) << e.what();
-    }
+    EXPECT_ERROR(r.RegisterComponents("Tamrek", {&TWidget::ClassInfo(), &TTestFont::ClassInfo()}),
+                 EInvalidOperation, HasSubstr("TTestFont"));
     EXPECT_TRUE(r.Palette().empty());
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks that scribix finds the Qt back end installed
 # beside it, then builds the consumer project against it, once through find_package(scribpak)
-# and once through pkg-config, and runs what it built.
-# Then it builds the README's library example as the README writes it and runs it.
+# and once through pkg-config, and runs what it built. Then it builds the README's library
+# example and its design host as the README writes them, and runs them; each program stays
+# under 30 lines.
 # usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE
 set -euo pipefail
 build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7
@@ -79,6 +80,15 @@ read -ra extra <<<"$flags"
     "${pc_flags[@]}"
 run_consumer "$work/pkg-config-consumer"
 
+under_30_lines() {
+    local lines
+    lines=$(wc -l <"$1")
+    if [ "$lines" -ge 30 ]; then
+        echo "the README's $(basename "$1") has $lines lines; it should stay under 30" >&2
+        exit 1
+    fi
+}
+
 # The README's example: its cmake lines and its program, unchanged.
 example=$work/readme
 mkdir -p "$example/run"
@@ -86,9 +96,10 @@ mkdir -p "$example/run"
     echo 'cmake_minimum_required(VERSION 3.25)'
     echo 'project(readme_example LANGUAGES CXX)'
     echo 'add_executable(app main.cpp)'
-    awk '/^```cmake$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme"
+    awk '/^```cmake$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$readme"
 } >"$example/CMakeLists.txt"
 awk '/^```cpp$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$readme" >"$example/main.cpp"
+under_30_lines "$example/main.cpp"
 cmake -S "$example" -B "$example/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
     ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
@@ -109,4 +120,20 @@ if (cd "$example/run" && "$example/build/app" 2>"$example/err"); then
     exit 1
 fi
 grep -q "请输入正确的模板文件！" "$example/err" || { echo "no message on standard error:" >&2; cat "$example/err" >&2; exit 1; }
-echo "installed package used through CMake and pkg-config; the README example builds and runs"
+
+# The README's design host: each file is the code block after the paragraph that names it.
+host=$work/host
+python3 "$(dirname "$0")/readme_files.py" "$readme" "A program that hosts the package" "$host"
+under_30_lines "$host/host.cpp"
+cmake -S "$host" -B "$host/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
+cmake --build "$host/build" >/dev/null
+hosted=$("$host/build/host" "$(dirname "$template")/sales.dfm")
+for expected in "TScribix" "FILEName = sales.docx"; do
+    if [[ "$hosted" != *"$expected"* ]]; then
+        echo "the README's host printed no \"$expected\":" "$hosted" >&2
+        exit 1
+    fi
+done
+echo "installed package used through CMake and pkg-config; the README's example and host build and run"

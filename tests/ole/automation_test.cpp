@@ -108,12 +108,39 @@ TEST(OleVariantInvoke, ErrorsSayWhatFailed) {
     }
 }
 
-TEST(ExpectArgs, RangeOfCounts) {
-    OleVariant args[3] = {1, 2, 3};
-    EXPECT_NO_THROW(ExpectArgs(std::span(args, 2), 1, 2, "Document", "close"));
-    auto [code, message] = ErrorOf([&] { ExpectArgs(args, 0, 1, "Document", "close"); });
-    EXPECT_EQ(code, OleErrorCode::BadParamCount);
-    EXPECT_EQ(message, "Document.close: expects 0 to 1 arguments, got 3");
+// The one check of a call against its member's entry: access, then the number of arguments.
+TEST(CheckMemberCall, AccessAndArgumentCounts) {
+    using enum MemberAccess;
+    struct Case {
+        MemberAccess access;
+        std::size_t min, max;
+        InvokeKind kind;
+        std::size_t given;
+        const char* message;  // "" when the call fits
+    } cases[] = {
+        {Method, 0, 3, InvokeKind::Method, 2, ""},
+        {Method, 0, 1, InvokeKind::Method, 3, "Document.Close: expects 0 to 1 arguments, got 3"},
+        {Method, 1, kAnyArgumentCount, InvokeKind::Method, 0,
+         "Document.Close: expects at least 1 argument, got 0"},
+        {Get, 1, 1, InvokeKind::PropertyGet, 1, ""},
+        {Get, 0, 0, InvokeKind::PropertyPut, 1, "Document.Close is read-only"},
+        {GetPut, 0, 0, InvokeKind::PropertyPut, 1, ""},
+        {GetPut, 0, 0, InvokeKind::PropertyPut, 0, "Document.Close: expects 1 argument, got 0"},
+        {GetPut, 0, 0, InvokeKind::PropertyGet, 1, "Document.Close: expects 0 arguments, got 1"},
+        {Method, 0, 0, InvokeKind::PropertyPut, 1, "Document.Close: expects 0 arguments, got 1"},
+    };
+    for (const Case& c : cases) {
+        auto call = [&] {
+            CheckMemberCall("Document", "Close", c.access, c.min, c.max, c.kind, c.given);
+        };
+        if (*c.message == '\0') {
+            EXPECT_NO_THROW(call());
+            continue;
+        }
+        auto [code, message] = ErrorOf(call);
+        EXPECT_EQ(code, c.access == Get ? OleErrorCode::UnknownName : OleErrorCode::BadParamCount);
+        EXPECT_EQ(message, c.message);
+    }
 }
 
 TEST(ArgHelpers, FollowByRefAndReportPositions) {

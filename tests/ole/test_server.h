@@ -20,7 +20,7 @@ public:
     static const DispatchTable<Cell>& Members();
 
     OleVariant Text(InvokeKind kind, std::span<OleVariant> args);
-    OleVariant Row(InvokeKind, std::span<OleVariant> args);
+    OleVariant Row(InvokeKind, std::span<OleVariant>);
 
 private:
     std::int64_t row_;
@@ -49,53 +49,51 @@ private:
 };
 
 inline const DispatchTable<Cell>& Cell::Members() {
-    static const DispatchTable<Cell> table{{"Text", &Cell::Text}, {"Row", &Cell::Row}};
+    static const DispatchTable<Cell> table{{"Text", &Cell::Text, MemberAccess::GetPut, 0},
+                                           {"Row", &Cell::Row, MemberAccess::Method, 0}};
     return table;
 }
 
 inline OleVariant Cell::Text(InvokeKind kind, std::span<OleVariant> args) {
     if (kind == InvokeKind::PropertyPut) {
-        ExpectArgs(args, 1, ClassName(), "Text");
         text_ = ArgWideString(args, 0);
         return {};
     }
-    ExpectArgs(args, 0, ClassName(), "Text");
     return text_;
 }
 
-inline OleVariant Cell::Row(InvokeKind, std::span<OleVariant> args) {
-    ExpectArgs(args, 0, ClassName(), "Row");
-    return row_;
-}
+inline OleVariant Cell::Row(InvokeKind, std::span<OleVariant>) { return row_; }
 
 inline const DispatchTable<Sheet>& Sheet::Members() {
+    using enum MemberAccess;
     static const DispatchTable<Sheet> table{
-        {"Add", &Sheet::Add},   {"Cell", &Sheet::GetCell},
-        {"Bump", &Sheet::Bump}, {"Clear", &Sheet::Clear},     {"Fail", &Sheet::Fail},
-        {"Crash", &Sheet::Crash}, {"Gone", &Sheet::Gone},     {"quit", &Sheet::Quit},
+        {"Add", &Sheet::Add, Method, 2},
+        {"Cell", &Sheet::GetCell, Method, 2},
+        {"Bump", &Sheet::Bump, Method, 1},
+        {"Clear", &Sheet::Clear, Method, 1},
+        {"Fail", &Sheet::Fail, Method, 0, kAnyArgumentCount},
+        {"Crash", &Sheet::Crash, Method, 0, kAnyArgumentCount},
+        {"Gone", &Sheet::Gone, Method, 0, kAnyArgumentCount},
+        {"quit", &Sheet::Quit, Method, 0, kAnyArgumentCount},
     };
     return table;
 }
 
 inline OleVariant Sheet::Add(InvokeKind, std::span<OleVariant> args) {
-    ExpectArgs(args, 2, ClassName(), "Add");
     return ArgInt(args, 0) + ArgInt(args, 1);
 }
 
 inline OleVariant Sheet::GetCell(InvokeKind, std::span<OleVariant> args) {
-    ExpectArgs(args, 2, ClassName(), "Cell");
     ArgInt(args, 1);  // the column must be a number too
     return new Cell(ArgInt(args, 0));
 }
 
 inline OleVariant Sheet::Bump(InvokeKind, std::span<OleVariant> args) {
-    ExpectArgs(args, 1, ClassName(), "Bump");
     args[0].DerefMut() = ArgInt(args, 0) + 1;
     return {};
 }
 
 inline OleVariant Sheet::Clear(InvokeKind, std::span<OleVariant> args) {
-    ExpectArgs(args, 1, ClassName(), "Clear");
     args[0].DerefMut() = OleVariant();
     ++calls_;  // touches the object after the caller's reference went
     return {};

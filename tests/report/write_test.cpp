@@ -1,7 +1,7 @@
 // TScribix's writers: settablevalue, setformfiledvalue, addtablerows, addtablecols.
 #include "report_fixture.h"
-#include "tests/word/docx_fixture.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/docx.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak::testing {
 namespace {
@@ -47,11 +47,11 @@ TEST_F(WriteTest, FormFieldOfAnUnknownNameIsLeftAlone) {
 // A cell written over a form field takes the field with it; every form-field operation goes on
 // working on the others, names in any case, and the document holds what they say.
 TEST_F(WriteTest, CellOverAFieldThenEveryFormFieldOperation) {
-    word::testing::TempDir dir;
+    TempDir dir;
     const std::string path = dir.file("fields.docx");
-    word::testing::write_docx_with_body(
-        path, "<w:tbl><w:tr>" + word::testing::cell(word::testing::text_field("rq", "date")) + "</w:tr></w:tbl><w:p>" +
-                  word::testing::text_field("Сумма", "sum") + word::testing::text_field("Title", "title") + "</w:p>");
+    write_docx_with_body(path, "<w:tbl><w:tr>" + cell(text_field("rq", "date")) +
+                                   "</w:tr></w:tbl><w:p>" + text_field("Сумма", "sum") +
+                                   text_field("Title", "title") + "</w:p>");
     scribix->setFILEName(AnsiString::FromUtf8(path));
     scribix->settablevalue(1, 1, 1, "2026-12-24");
     EXPECT_EQ(scribix->getformfieldscount(), 2);

@@ -12,7 +12,9 @@
 
 #include "platform/rtl/exceptions.h"
 #include "tests/rtl/acp_guard.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
@@ -29,9 +31,9 @@ struct GlibcLocaleMemoryKept {
 // others are not on this machine and are read from their names.
 TEST(LocaleCodePage, FollowsTheLocale) {
     [[maybe_unused]] GlibcLocaleMemoryKept kept;
-    char folder[] = "/tmp/scribpak-locale-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string made = std::string(folder) + "/zh_CN";
+    testing::TempDir dir;
+    const std::string folder = dir.path();
+    const std::string made = folder + "/zh_CN";
     ASSERT_EQ(std::system(("localedef -i zh_CN -f GBK " + made + " >/dev/null 2>&1").c_str()), 0)
         << "localedef (Debian's locales package) could not make " << made;
     testing::ScopedEnv path("LOCPATH", folder);
@@ -44,7 +46,6 @@ TEST(LocaleCodePage, FollowsTheLocale) {
         testing::ScopedEnv locale("LC_ALL", c.locale);
         EXPECT_EQ(LocaleCodePage(), c.codePage) << c.locale;
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(AnsiString, Utf8LiteralHoldsCp936Bytes) {
@@ -136,12 +137,8 @@ TEST(AnsiString, Cp936PairsDecodeAsInAnyText) {
 TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
     const int before = GetACP();
     for (int codePage : {12345, 37, 0, -1}) {
-        try {
-            SetACP(codePage);
-            FAIL() << codePage;
-        } catch (const EConvertError& e) {
-            EXPECT_STREQ(e.what(), ("Code page " + std::to_string(codePage) + " is not supported").c_str());
-        }
+        EXPECT_ERROR(SetACP(codePage), EConvertError,
+                     "Code page " + std::to_string(codePage) + " is not supported");
         EXPECT_EQ(GetACP(), before);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/typinfo.h"
 #include "tests/rtl/test_components.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak::test {
 namespace {
@@ -89,12 +90,7 @@ TEST(TObject, ClassNameAndInheritance) {
 TEST(TPersistent, AssignWithoutSupportSaysWhichClasses) {
     TTestFont font;
     TTestItem item(nullptr);
-    try {
-        font.Assign(&item);
-        FAIL();
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "Cannot assign a TTestItem to a TTestFont");
-    }
+    EXPECT_ERROR(font.Assign(&item), EConvertError, "Cannot assign a TTestItem to a TTestFont");
 }
 
 }  // namespace

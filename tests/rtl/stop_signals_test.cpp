@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
@@ -33,11 +35,11 @@ TEST(StopSignals, ASignalStopsTheWaitInProgress) {
 // Outside a wait, or at a second signal during one, the process ends as the signal ends it,
 // and the files and folders being written are removed first.
 TEST(StopSignals, EndingTheProcessRemovesTheFilesBeingWritten) {
-    char folder[] = "/tmp/scribpak-stop-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string kept = std::string(folder) + "/kept", removed = std::string(folder) + "/half-written";
+    testing::TempDir dir;
+    const std::string folder = dir.path();
+    const std::string kept = folder + "/kept", removed = folder + "/half-written";
     auto write = [](const std::string& path) { std::ofstream(path) << "x"; };
-    const std::string tree = std::string(folder) + "/tree";
+    const std::string tree = folder + "/tree";
     EXPECT_EXIT(
         {
             HandleStopSignals();
@@ -65,8 +67,6 @@ TEST(StopSignals, EndingTheProcessRemovesTheFilesBeingWritten) {
         ::testing::KilledBySignal(SIGINT), "");
     EXPECT_EQ(access(kept.c_str(), F_OK), 0);
     EXPECT_NE(access(removed.c_str(), F_OK), 0);
-    unlink(kept.c_str());
-    rmdir(folder);
 }
 
 }  // namespace

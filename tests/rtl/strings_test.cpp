@@ -5,6 +5,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
 #include "tests/rtl/acp_guard.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak {
 namespace {
@@ -31,12 +32,8 @@ TEST(TStringList, IndexOutOfRangeNamesIndexAndCount) {
     TStringList list;
     list.Add("x");
     list.Add("y");
-    try {
-        (void)list[2];
-        FAIL() << "no exception";
-    } catch (const EStringListError& e) {
-        EXPECT_STREQ(e.what(), "List index out of bounds (2), the list has 2 items");
-    }
+    EXPECT_ERROR((void)list[2], EStringListError,
+                 "List index out of bounds (2), the list has 2 items");
     EXPECT_THROW((void)list.Strings(-1), EStringListError);
     EXPECT_THROW(list.Insert(3, "z"), EStringListError);
     EXPECT_THROW(list.Delete(2), EStringListError);

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "tests/rtl/acp_guard.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
@@ -45,9 +46,8 @@ TEST(ExtractFile, DoubleByteTrailIsNotASeparator) {
 
 TEST(FileExists, RegularFilesOnlyWithNonAsciiNames) {
     AcpGuard cp(936);
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("scribpak-rtl-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    scribpak::testing::TempDir temp;
+    const auto dir = temp.fs_path();
     const auto file = dir / u8"报表.doc";
     std::ofstream(file) << "x";
     const AnsiString dirName = AnsiString::FromUtf8(dir.string());
@@ -55,7 +55,6 @@ TEST(FileExists, RegularFilesOnlyWithNonAsciiNames) {
     EXPECT_FALSE(FileExists(dirName));
     EXPECT_FALSE(FileExists(dirName + "/missing.doc"));
     EXPECT_FALSE(FileExists(""));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ParamStr, ExecutableAndRecordedArguments) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/rtl/test_components.h"
+#include "tests/support/expect_error.h"
 
 namespace scribpak::test {
 namespace {
@@ -20,12 +21,7 @@ TEST(Tracked, HandleOutlivesItsObject) {
 
     EXPECT_TRUE(wait.Assigned());  // like a plain pointer, still non-null
     EXPECT_FALSE(wait.IsAlive());
-    try {
-        wait->Caption();
-        FAIL();
-    } catch (const EInvalidOperation& e) {
-        EXPECT_STREQ(e.what(), "Access to a freed object of class TTestItem");
-    }
+    EXPECT_ERROR(wait->Caption(), EInvalidOperation, "Access to a freed object of class TTestItem");
 
     wait = new TTestItem(&owner);  // a new window in the same handle
     EXPECT_TRUE(wait.IsAlive());

@@ -1,10 +1,12 @@
+#include "platform/vcl/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/vcl/dialogs.h"
 #include "platform/widgetset/headless.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
@@ -15,15 +17,13 @@ class TOpenDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless = &UseHeadlessWidgetset();
-        dir = fs::temp_directory_path() / ("scribpak_dialog_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         std::ofstream(dir / "report.doc") << "x";
     }
-    void TearDown() override { fs::remove_all(dir); }
     AnsiString In(const std::string& name) const { return AnsiString::FromUtf8((dir / name).string()); }
 
     HeadlessWidgetset* headless = nullptr;
-    fs::path dir;
+    scribpak::testing::TempDir temp;
+    const fs::path dir = temp.fs_path();
 };
 
 TEST_F(TOpenDialogTest, DefaultsAndOptionBits) {

@@ -1,9 +1,11 @@
+#include "platform/vcl/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/vcl/graphics.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
@@ -121,13 +123,13 @@ TEST(TBitmapTest, DataPropertyAndFiles) {
     copy.setData(glyph.Data());
     ExpectSamePixels(glyph, copy);
 
-    auto path = std::filesystem::temp_directory_path() / "scribpak_glyph_test.bmp";
-    glyph.SaveToFile(AnsiString::FromUtf8(path.string()));
+    scribpak::testing::TempDir dir;
+    const AnsiString path = AnsiString::FromUtf8(dir.file("glyph.bmp"));
+    glyph.SaveToFile(path);
     TBitmap fromFile;
-    fromFile.LoadFromFile(AnsiString::FromUtf8(path.string()));
+    fromFile.LoadFromFile(path);
     ExpectSamePixels(glyph, fromFile);
-    std::filesystem::remove(path);
-    EXPECT_THROW(fromFile.LoadFromFile(AnsiString::FromUtf8(path.string())), EInOutError);
+    EXPECT_THROW(fromFile.LoadFromFile(AnsiString::FromUtf8(dir.file("none.bmp"))), EInOutError);
 }
 
 TEST(TFontTest, SizeAndHeight) {

@@ -1,5 +1,7 @@
-#include <gtest/gtest.h>
+#include "platform/widgetset/terminal.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -18,9 +20,9 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/gauges.h"
 #include "platform/widgetset/headless.h"
-#include "platform/widgetset/terminal.h"
 #include "platform/widgetset/terminal_text.h"
 #include "tests/rtl/acp_guard.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak {
 namespace {
@@ -312,8 +314,6 @@ class TerminalFileDialogTest : public TerminalTest {
 protected:
     void SetUp() override {
         TerminalTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "scribpak-terminal-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
         std::ofstream(dir / "report.doc") << "x";
         std::ofstream(dir / "notes.txt") << "x";
         dialog.setFileName("old.doc");
@@ -322,11 +322,8 @@ protected:
         dialog.setOptions(dialog.Options() + TOpenOptions{ofPathMustExist, ofFileMustExist});
         Use();
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        TerminalTest::TearDown();
-    }
-    fs::path dir;
+    scribpak::testing::TempDir temp;
+    const fs::path dir = temp.fs_path();
     TOpenDialog dialog{nullptr};
 };
 
@@ -458,17 +455,14 @@ namespace {
 // Standard error sent to a file for the object's life.
 class CapturedStandardError {
 public:
-    CapturedStandardError() : path_((fs::temp_directory_path() / ("scribpak-stderr-" + std::to_string(getpid()))).string()) {
+    CapturedStandardError() : path_(dir_.file("stderr")) {
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, STDERR_FILENO);
         ::close(fd);
     }
-    ~CapturedStandardError() {
-        Restore();
-        fs::remove(path_);
-    }
+    ~CapturedStandardError() { Restore(); }
     // What was written; standard error is given back.
     std::string Text() {
         Restore();
@@ -484,6 +478,7 @@ private:
         ::close(saved_);
         saved_ = -1;
     }
+    testing::TempDir dir_;
     std::string path_;
     int saved_ = -1;
 };

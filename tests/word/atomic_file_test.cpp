@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include "platform/rtl/exceptions.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::file_contents;
-using testing::TempDir;
+using scribpak::testing::file_contents;
+using scribpak::testing::TempDir;
 
 TEST(AtomicFile, ReplacesWholeFileAndLeavesNoTemp) {
     TempDir dir;
@@ -40,12 +41,8 @@ TEST(AtomicFile, UncommittedLeavesNothing) {
 TEST(AtomicFile, FailedRenameRemovesTemp) {
     TempDir dir;
     std::filesystem::create_directories(dir.file("report.docx/inner"));
-    try {
-        write_file_atomically(dir.file("report.docx"), "data");
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write " + dir.file("report.docx") + ": Is a directory");
-    }
+    EXPECT_ERROR(write_file_atomically(dir.file("report.docx"), "data"), EInOutError,
+                 "cannot write " + dir.file("report.docx") + ": Is a directory");
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"report.docx"});
 }
 
@@ -53,12 +50,8 @@ TEST(AtomicFile, ReadOnlyFolderNamesIt) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     TempDir dir;
     ::chmod(dir.path().c_str(), 0500);
-    try {
-        AtomicFile file(dir.file("r.docx"));
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write " + dir.file("r.docx") + ": Permission denied");
-    }
+    EXPECT_ERROR(AtomicFile file(dir.file("r.docx")), EInOutError,
+                 "cannot write " + dir.file("r.docx") + ": Permission denied");
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "platform/word/package.h"
 #include "tests/support/corpus_dir.h"
-#include "tests/word/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak::word::testing {
 
@@ -42,8 +41,9 @@ inline std::vector<std::string> body_children(const std::string& xml) {
 }
 
 // A copy of a corpus document in dir whose part has `from` replaced by `to`.
-inline std::string edited_copy(const TempDir& dir, const std::string& name, const std::string& part,
-                               const std::string& from, const std::string& to) {
+inline std::string edited_copy(const scribpak::testing::TempDir& dir, const std::string& name,
+                               const std::string& part, const std::string& from,
+                               const std::string& to) {
     static int copies = 0;
     auto source = Package::open_file(corpus_file(name));
     std::string bytes = source->read(part);

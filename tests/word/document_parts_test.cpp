@@ -7,14 +7,14 @@
 #include "platform/word/document.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
+using scribpak::testing::TempDir;
 using testing::corpus_file;
-using testing::TempDir;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 

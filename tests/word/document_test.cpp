@@ -9,16 +9,17 @@
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
+using scribpak::testing::TempDir;
 using testing::body_children;
 using testing::corpus_file;
-using testing::TempDir;
 
 // The first cell of the table that can be written.
 std::pair<int, int> first_cell(const Document& d, int table) {
@@ -200,12 +201,8 @@ TEST(Document, CellErrorsNameTableRowAndColumn) {
         {2, 1, 1, "the document has no table 2 (it has 1)"},
     };
     for (const auto& c : cases) {
-        try {
-            doc.set_cell_text(c.table, c.row, c.column, std::string_view("x"));
-            ADD_FAILURE() << c.message;
-        } catch (const EDocumentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_ERROR(doc.set_cell_text(c.table, c.row, c.column, std::string_view("x")),
+                     EDocumentError, c.message);
     }
 }
 
@@ -248,129 +245,6 @@ TEST(Document, NestedTablesBelongToTheirCell) {
     for (std::size_t at = xml.find("<w:tbl>"); at != std::string::npos; at = xml.find("<w:tbl>", at + 1)) ++all;
     EXPECT_EQ(Document(tpl).table_count(), int(tpl->main()->body.select_nodes("w:tbl").size()));
     EXPECT_LE(Document(tpl).table_count(), int(all));
-}
-
-TEST(Template, NotAWordDocument) {
-    TempDir dir;
-    struct Case {
-        const char* name;
-        std::string bytes;
-        const char* message;
-    } cases[] = {
-        {"plain.txt", "hello", "neither a Word document"},
-        {"empty.docx", "", "neither a Word document"},
-    };
-    for (const auto& c : cases) {
-        std::string path = dir.file(c.name);
-        std::ofstream(path, std::ios::binary) << c.bytes;
-        try {
-            Template::open_file(path);
-            ADD_FAILURE() << c.name;
-        } catch (const EDocumentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
-    EXPECT_THROW(Template::open_file(dir.file("missing.docx")), EDocumentError);
-}
-
-}  // namespace
-}  // namespace scribpak::word
-
-namespace scribpak::word {
-namespace {
-
-// A template (.dotx, .dotm) becomes a document of the matching kind that links back to it.
-TEST(Template, TemplatesBecomeDocuments) {
-    SKIP_WITHOUT_CORPUS();
-    TempDir dir;
-    const std::string docx = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-    struct Case {
-        const char* template_type;
-        std::string document_type;
-    } cases[] = {
-        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", docx},
-        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
-         "application/vnd.ms-word.document.macroEnabled.main+xml"},
-    };
-    for (const auto& c : cases) {
-        std::string path = testing::edited_copy(dir, "tbl-2x2-table.docx", "[Content_Types].xml", docx, c.template_type);
-        auto tpl = Template::open_file(path);
-        EXPECT_TRUE(tpl->was_template());
-        Document(tpl).save(dir.file("made.docx"));
-        auto made = Package::open_file(dir.file("made.docx"));
-        EXPECT_NE(made->read("[Content_Types].xml").find(c.document_type), std::string::npos);
-        EXPECT_NE(made->read("word/settings.xml").find("<w:attachedTemplate r:id=\"rIdAttachedTemplate\"/>"),
-                  std::string::npos);
-        std::string rels = made->read("word/_rels/settings.xml.rels");
-        EXPECT_NE(rels.find("Target=\"file://" + path + "\" TargetMode=\"External\""), std::string::npos) << rels;
-        EXPECT_EQ(Document(Template::open_file(dir.file("made.docx"))).table_count(), 1);
-    }
-    EXPECT_FALSE(Template::open_file(corpus_file("tbl-2x2-table.docx"))->was_template());
-}
-
-// A relationship of settings type may name a part that is no settings part, even the main
-// document: nothing but a settings part takes the link, and the document's edits are saved.
-TEST(Template, SettingsRelationshipToAnotherPart) {
-    SKIP_WITHOUT_CORPUS();
-    TempDir dir;
-    const std::string template_type =
-        "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
-    for (const char* target : {"document.xml", "_rels/document.xml.rels"}) {
-        auto source = Package::open_file(corpus_file("tbl-2x2-table.docx"));
-        std::string path = dir.file("settings-elsewhere.dotx");
-        {
-            PackageWriter writer(path);
-            for (const auto& name : source->part_names()) {
-                std::string bytes = source->read(name);
-                if (name == "[Content_Types].xml") {
-                    auto at = bytes.find("document.main+xml");
-                    bytes.replace(at, std::string_view("document").size(), "template");
-                } else if (name == "word/_rels/document.xml.rels") {
-                    auto at = bytes.find("Target=\"settings.xml\"");
-                    bytes.replace(at, std::string_view("Target=\"settings.xml\"").size(),
-                                  "Target=\"" + std::string(target) + "\"");
-                }
-                writer.add_part(name, bytes);
-            }
-            writer.commit();
-        }
-        Document doc(Template::open_file(path));
-        const int rows = doc.row_count(1);
-        doc.add_row(1);
-        doc.save(dir.file("made.docx"));
-
-        auto made = Package::open_file(dir.file("made.docx"));
-        EXPECT_NE(made->read("[Content_Types].xml").find("document.main+xml"), std::string::npos);
-        for (const auto& name : made->part_names())
-            EXPECT_EQ(made->read(name).find("attachedTemplate"), std::string::npos) << target << ": " << name;
-        EXPECT_EQ(Document(Template::open_file(dir.file("made.docx"))).row_count(1), rows + 1) << target;
-    }
-}
-
-TEST(Template, WordBinaryNeedsLibreOffice) {
-    TempDir dir;
-    std::ofstream(dir.file("old.doc"), std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
-    testing::WithoutLibreOffice no_soffice;
-    try {
-        Template::open_file(dir.file("old.doc"));
-        ADD_FAILURE() << "opened";
-    } catch (const EDocumentError& e) {
-        EXPECT_NE(std::string(e.what()).find("LibreOffice is needed for .doc templates"), std::string::npos) << e.what();
-    }
-}
-
-TEST(Template, CacheFollowsTheFile) {
-    SKIP_WITHOUT_CORPUS();
-    TempDir dir;
-    const std::string path = dir.file("t.docx");
-    std::filesystem::copy_file(corpus_file("tbl-2x2-table.docx"), path);
-    auto first = Template::open_cached(path);
-    EXPECT_EQ(Template::open_cached(path), first);
-    std::filesystem::copy_file(corpus_file("tbl-cell-access.docx"), path,
-                               std::filesystem::copy_options::overwrite_existing);
-    auto second = Template::open_cached(path);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(Document(second).row_count(1), Document(Template::open_file(path)).row_count(1));
 }
 
 }  // namespace

@@ -5,16 +5,17 @@
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/docx.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/word/docx_fixture.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
+using scribpak::testing::TempDir;
 using testing::corpus_file;
 using testing::edited_copy;
-using testing::TempDir;
 
 // The blank result Word gives a new text field: five en spaces.
 const std::string kBlankResult = "\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82\xe2\x80\x82";
@@ -77,12 +78,8 @@ TEST(FormFields, WrongValuesNameTheField) {
         {3, "Blue", "form field 3 \"Dropdown1\" is a drop-down with no entry \"Blue\""},
     };
     for (const auto& c : cases) {
-        try {
-            doc.set_field_result(c.field, std::string_view(c.value));
-            ADD_FAILURE() << c.value;
-        } catch (const EDocumentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_ERROR(doc.set_field_result(c.field, std::string_view(c.value)), EDocumentError,
+                     c.message);
     }
 }
 
@@ -101,15 +98,6 @@ TEST(FormFields, TextFieldWithoutSeparatorGetsOne) {
     doc.set_field_result(1, std::string_view("filled"));
     Document again = saved_and_reopened(doc, dir);
     EXPECT_EQ(again.field_result(1), "filled");
-}
-
-// The error a field's identity gives once the field has gone.
-std::string gone(const Document& doc, Document::FieldId id) {
-    try {
-        return "still there as field " + std::to_string(doc.field_number(id));
-    } catch (const EDocumentError& e) {
-        return e.what();
-    }
 }
 
 // A field inside the result of a text field goes with it when that result is written: it leaves
@@ -134,7 +122,9 @@ TEST(FormFields, FieldInAWrittenResultGoesWithIt) {
     EXPECT_EQ(doc.find_field("inner"), 0);
     EXPECT_EQ(doc.field_name(2), "Check1");
     EXPECT_EQ(doc.field_number(check_id), 2);
-    EXPECT_EQ(gone(doc, inner_id), "form field 2 \"Inner\" was in the result of a field written before, and went with it");
+    EXPECT_ERROR(
+        doc.field_number(inner_id), EDocumentError,
+        "form field 2 \"Inner\" was in the result of a field written before, and went with it");
     doc.set_field_result(2, std::string_view("1"));
 
     Document again = saved_and_reopened(doc, dir);
@@ -151,11 +141,13 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
     const std::string path = dir.file("fields.docx");
-    testing::write_docx_with_body(
-        path, "<w:tbl><w:tr>" + testing::cell(testing::text_field("InCell", "in cell")) +
-                  "<w:tc><w:tbl><w:tr>" + testing::cell(testing::text_field("Nested", "nested")) +
-                  "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" + testing::text_field("Outside", "outside") +
-                  "</w:p>");
+    scribpak::testing::write_docx_with_body(
+        path, "<w:tbl><w:tr>" +
+                  scribpak::testing::cell(scribpak::testing::text_field("InCell", "in cell")) +
+                  "<w:tc><w:tbl><w:tr>" +
+                  scribpak::testing::cell(scribpak::testing::text_field("Nested", "nested")) +
+                  "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p>" +
+                  scribpak::testing::text_field("Outside", "outside") + "</w:p>");
     auto tpl = Template::open_file(path);
 
     // The cell first, then every field operation.
@@ -167,8 +159,9 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
     EXPECT_EQ(first.find_field("incell"), 0);
     EXPECT_EQ(first.find_field("OUTSIDE"), 2);
     EXPECT_EQ(first.field_number(outside), 2);
-    EXPECT_EQ(gone(first, in_cell), "form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was "
-                                    "replaced, and went with that text");
+    EXPECT_ERROR(first.field_number(in_cell), EDocumentError,
+                 "form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was "
+                 "replaced, and went with that text");
     EXPECT_THROW(first.field_name(3), EDocumentError);
     first.set_field_result(2, std::string_view("out"));
     first.set_field_result(1, std::string_view("deep"));
@@ -185,8 +178,9 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
     const auto nested = second.field_id(2);
     second.set_field_result(2, std::string_view("deep"));
     second.set_cell_text(1, 1, 2, std::string_view("over"));
-    EXPECT_EQ(gone(second, nested), "form field 2 \"Nested\" was in table 1, row 1, column 2, a cell whose text was "
-                                    "replaced, and went with that text");
+    EXPECT_ERROR(second.field_number(nested), EDocumentError,
+                 "form field 2 \"Nested\" was in table 1, row 1, column 2, a cell whose text was "
+                 "replaced, and went with that text");
     ASSERT_EQ(second.field_count(), 2);
     EXPECT_EQ(second.field_result(1), "in cell");
     EXPECT_EQ(second.field_name(2), "Outside");
@@ -202,8 +196,13 @@ TEST(FormFields, FieldInARewrittenCellGoesWithIt) {
 TEST(FormFields, NamesInAnyCase) {
     TempDir dir;
     const std::string path = dir.file("names.docx");
-    testing::write_docx_with_body(path, "<w:p>" + testing::text_field("\xd0\xa1\xd1\x83\xd0\xbc\xd0\xbc\xd0\xb0", "") +
-                                            testing::text_field("Stra\xc3\x9f" "e", "") + "</w:p>");
+    scribpak::testing::write_docx_with_body(
+        path, "<w:p>" +
+                  scribpak::testing::text_field("\xd0\xa1\xd1\x83\xd0\xbc\xd0\xbc\xd0\xb0", "") +
+                  scribpak::testing::text_field("Stra\xc3\x9f"
+                                                "e",
+                                                "") +
+                  "</w:p>");
     Document doc(Template::open_file(path));
     EXPECT_EQ(doc.find_field("\xd0\xa1\xd0\xa3\xd0\x9c\xd0\x9c\xd0\x90"), 1);  // СУММА for Сумма
     EXPECT_EQ(doc.find_field("STRASSE"), 2);

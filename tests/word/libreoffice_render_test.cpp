@@ -10,14 +10,14 @@
 #include "platform/word/parallel_deflate.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::TempDir;
+using scribpak::testing::TempDir;
 
 // The corpus document with the largest table rows gets enough of them for its main part to be
 // deflated in chunks.

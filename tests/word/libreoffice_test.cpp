@@ -10,22 +10,21 @@
 #include "platform/word/package.h"
 #include "platform/word/process.h"
 #include "tests/support/corpus_dir.h"
-#include "tests/word/docx_fixture.h"
+#include "tests/support/docx.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::file_contents;
+using scribpak::testing::docx_with_body;
+using scribpak::testing::file_contents;
+using scribpak::testing::TempDir;
+using scribpak::testing::write_file;
 using testing::ScopedEnv;
-using testing::TempDir;
 using testing::WithoutLibreOffice;
 using testing::write_script;
-
-void write_minimal_docx(const std::string& path, const std::string& text) {
-    testing::write_docx_with_body(path, "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>");
-}
 
 std::string pdf_text(const std::string& pdf) {
     auto r = run_process("pdftotext", {pdf, "-"});
@@ -39,7 +38,9 @@ TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
     TempDir dir;
     ScopedEnv cache("XDG_CACHE_HOME", dir.file("cache"));
-    write_minimal_docx(dir.file("made here.docx"), "Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd");
+    write_file(
+        dir.file("made here.docx"),
+        docx_with_body("<w:p><w:r><w:t>Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd</w:t></w:r></w:p>"));
     {  // a real document, its parts copied as stored
         auto source = Package::open_file(std::string(SCRIBPAK_CORPUS_DIR) + "/par-alignment.docx");
         PackageWriter writer(dir.file("corpus.docx"));
@@ -119,13 +120,11 @@ TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhy) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> made;
-        try {
-            libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, c.ext, dir.file("out"), &made);
-            ADD_FAILURE() << "no error for " << c.ext;
-        } catch (const EDocumentError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "LibreOffice could not convert " + dir.file(c.failing) + " to " + c.ext + ": " + c.said);
-        }
+        EXPECT_ERROR(libreoffice::convert({dir.file("a/y.docx"), dir.file("a/bad.docx")}, c.ext,
+                                          dir.file("out"), &made),
+                     EDocumentError,
+                     "LibreOffice could not convert " + dir.file(c.failing) + " to " + c.ext +
+                         ": " + c.said);
         EXPECT_EQ(made, c.made);
     }
     EXPECT_THROW(libreoffice::convert({dir.file("a/none.docx")}, "pdf", dir.file("out")), EDocumentError);
@@ -134,13 +133,9 @@ TEST_F(LibreOfficeFake, FailureSaysWhichFileAndWhy) {
 TEST(LibreOfficeMissing, SaysWhatItIsNeededFor) {
     WithoutLibreOffice gone;
     EXPECT_FALSE(libreoffice::available());
-    try {
-        libreoffice::convert({"/tmp/a.doc", "/tmp/b.doc"}, "docx", "/tmp");
-        FAIL() << "no error";
-    } catch (const EDocumentError& e) {
-        EXPECT_STREQ(e.what(), "LibreOffice (soffice) is not installed; it is needed to convert "
-                               "/tmp/a.doc and 1 more to docx");
-    }
+    EXPECT_ERROR(libreoffice::convert({"/tmp/a.doc", "/tmp/b.doc"}, "docx", "/tmp"), EDocumentError,
+                 "LibreOffice (soffice) is not installed; it is needed to convert "
+                 "/tmp/a.doc and 1 more to docx");
 }
 
 }  // namespace

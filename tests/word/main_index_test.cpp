@@ -9,16 +9,17 @@
 #include "platform/word/document.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/docx.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/word/docx_fixture.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::cell;
-using testing::TempDir;
-using testing::text_cell;
+using scribpak::testing::cell;
+using scribpak::testing::TempDir;
+using scribpak::testing::text_cell;
 
 Document saved_and_reopened(const Document& doc, const TempDir& dir) {
     doc.save(dir.file("saved.docx"));
@@ -37,13 +38,15 @@ std::string sdt(const std::string& content) { return "<w:sdt><w:sdtPr/><w:sdtCon
 TEST(ContentControls, TablesRowsAndCellsInsideThem) {
     TempDir dir;
     const std::string path = dir.file("controls.docx");
-    testing::write_docx_with_body(
+    scribpak::testing::write_docx_with_body(
         path, sdt("<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
-                  "<w:tr>" + text_cell("A1") + text_cell("B1") + "</w:tr>" +
-                  sdt("<w:tr>" + sdt(text_cell("A2")) + "<w:customXml w:element=\"price\">" + text_cell("B2") +
-                      "</w:customXml></w:tr>") +
+                  "<w:tr>" +
+                  text_cell("A1") + text_cell("B1") + "</w:tr>" +
+                  sdt("<w:tr>" + sdt(text_cell("A2")) + "<w:customXml w:element=\"price\">" +
+                      text_cell("B2") + "</w:customXml></w:tr>") +
                   "</w:tbl>") +
-                  "<w:p/><w:tbl><w:tr><w:tc>" + sdt("<w:tbl><w:tr>" + text_cell("inner") + "</w:tr></w:tbl>") +
+                  "<w:p/><w:tbl><w:tr><w:tc>" +
+                  sdt("<w:tbl><w:tr>" + text_cell("inner") + "</w:tr></w:tbl>") +
                   "<w:p/></w:tc></w:tr></w:tbl><w:p/>");
     Document doc(Template::open_file(path));
     ASSERT_EQ(doc.table_count(), 2);
@@ -96,12 +99,14 @@ void expect_ranges_matched(const std::string& main) {
 TEST(WrittenCell, KeepsRangesReachingOutside) {
     TempDir dir;
     const std::string path = dir.file("ranges.docx");
-    testing::write_docx_with_body(
-        path, "<w:tbl><w:tr>" +
-                  cell("<w:bookmarkStart w:id=\"1\" w:name=\"across\"/><w:commentRangeStart w:id=\"5\"/>"
-                       "<w:bookmarkStart w:id=\"2\" w:name=\"inside\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"2\"/>") +
-                  cell("<w:r><w:t>b</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>") +
-                  "</w:tr></w:tbl><w:p><w:commentRangeEnd w:id=\"5\"/></w:p>");
+    scribpak::testing::write_docx_with_body(
+        path,
+        "<w:tbl><w:tr>" +
+            cell("<w:bookmarkStart w:id=\"1\" w:name=\"across\"/><w:commentRangeStart w:id=\"5\"/>"
+                 "<w:bookmarkStart w:id=\"2\" "
+                 "w:name=\"inside\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"2\"/>") +
+            cell("<w:r><w:t>b</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>") +
+            "</w:tr></w:tbl><w:p><w:commentRangeEnd w:id=\"5\"/></w:p>");
     Document doc(Template::open_file(path));
     doc.set_cell_text(1, 1, 1, std::string_view("x"));
     doc.set_cell_text(1, 1, 2, std::string_view("y\rz"));
@@ -132,8 +137,10 @@ TEST(WrittenCell, GoBackBookmarkOfTheCorpus) {
 TEST(MainPart, ForbiddenCharactersAndInvalidUtf8) {
     TempDir dir;
     const std::string path = dir.file("refs.docx");
-    testing::write_docx_with_body(path, "<w:p><w:r><w:t>a&#1;b&#x1F;c&#9;</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"n&#2;\"/>"
-                                        "<w:bookmarkEnd w:id=\"0\"/></w:p>");
+    scribpak::testing::write_docx_with_body(
+        path,
+        "<w:p><w:r><w:t>a&#1;b&#x1F;c&#9;</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"n&#2;\"/>"
+        "<w:bookmarkEnd w:id=\"0\"/></w:p>");
     Document doc(Template::open_file(path));
     EXPECT_EQ(doc.diagnostics().dropped_characters, 3u);
     doc.save(dir.file("saved.docx"));
@@ -142,14 +149,9 @@ TEST(MainPart, ForbiddenCharactersAndInvalidUtf8) {
     EXPECT_NE(main.find("w:name=\"n\""), std::string::npos) << main;
 
     const std::string bad = dir.file("bad.docx");
-    testing::write_docx_with_body(bad, "<w:p><w:r><w:t>ok \xe4\xb8</w:t></w:r></w:p>");
-    try {
-        Template::open_file(bad);
-        ADD_FAILURE() << "opened";
-    } catch (const EDocumentError& e) {
-        EXPECT_NE(std::string(e.what()).find("word/document.xml: the main document is not valid UTF-8 (byte "),
-                  std::string::npos) << e.what();
-    }
+    scribpak::testing::write_docx_with_body(bad, "<w:p><w:r><w:t>ok \xe4\xb8</w:t></w:r></w:p>");
+    EXPECT_ERROR(Template::open_file(bad), EDocumentError,
+                 HasSubstr("word/document.xml: the main document is not valid UTF-8 (byte "));
 }
 
 }  // namespace

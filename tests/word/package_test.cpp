@@ -7,15 +7,16 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/parallel_deflate.h"
 #include "tests/support/corpus_dir.h"
-#include "tests/word/temp_dir.h"
-#include "tests/word/zip_fixture.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_fixture.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::build_zip;
-using testing::TempDir;
-using testing::ZipEntry;
+using scribpak::testing::build_zip;
+using scribpak::testing::TempDir;
+using scribpak::testing::ZipEntry;
 
 std::string text_of_size(std::size_t n) {
     std::string s;
@@ -222,12 +223,8 @@ TEST(Package, EveryTruncationFailsCleanly) {
 }
 
 TEST(Package, OpenFileReportsMissingFile) {
-    try {
-        Package::open_file("/nonexistent/t.docx");
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_STREQ(e.what(), "cannot read /nonexistent/t.docx: No such file or directory");
-    }
+    EXPECT_ERROR(Package::open_file("/nonexistent/t.docx"), EInOutError,
+                 "cannot read /nonexistent/t.docx: No such file or directory");
 }
 
 TEST(PackageWriter, RejectsBadNamesAndMisuse) {
@@ -260,12 +257,8 @@ TEST(PackageWriter, LeavesNothingWithoutCommit) {
 }
 
 TEST(PackageWriter, UnwritableFolderNamesIt) {
-    try {
-        PackageWriter writer("/nonexistent-folder/report.docx");
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_STREQ(e.what(), "cannot write /nonexistent-folder/report.docx: No such file or directory");
-    }
+    EXPECT_ERROR(PackageWriter writer("/nonexistent-folder/report.docx"), EInOutError,
+                 "cannot write /nonexistent-folder/report.docx: No such file or directory");
 }
 
 }  // namespace

@@ -1,23 +1,24 @@
 #include "platform/word/process.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/word/cups.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
 using namespace std::chrono_literals;
+using scribpak::testing::file_contents;
+using scribpak::testing::TempDir;
 using testing::ScopedEnv;
-using testing::file_contents;
-using testing::TempDir;
 using testing::write_script;
 
 TEST(RunProcess, PassesArgumentsUntouched) {
@@ -62,12 +63,8 @@ TEST(RunProcess, BoundsOutput) {
 }
 
 TEST(RunProcess, MissingProgramIsAnError) {
-    try {
-        run_process("no-such-program-here", {});
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_STREQ(e.what(), "cannot start no-such-program-here: No such file or directory");
-    }
+    EXPECT_ERROR(run_process("no-such-program-here", {}), EInOutError,
+                 "cannot start no-such-program-here: No such file or directory");
     EXPECT_EQ(find_program("no-such-program-here"), "");
     EXPECT_NE(find_program("sh"), "");
 }
@@ -94,13 +91,9 @@ TEST_F(PrintWithLp, PassesFileAsOneArgumentAndReturnsJobId) {
 }
 
 TEST_F(PrintWithLp, FailureCarriesLpMessage) {
-    try {
-        print_with_lp("/tmp/r.pdf", "nosuch");
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_STREQ(e.what(),
-                     "cannot print /tmp/r.pdf on nosuch: lp: Error - The printer or class does not exist.");
-    }
+    EXPECT_ERROR(
+        print_with_lp("/tmp/r.pdf", "nosuch"), EInOutError,
+        "cannot print /tmp/r.pdf on nosuch: lp: Error - The printer or class does not exist.");
 }
 
 TEST(PrintWithLpMissing, SaysLpIsNotInstalled) {

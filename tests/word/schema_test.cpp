@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
-
-#include <pugixml.hpp>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/document.h"
@@ -18,13 +17,13 @@
 #include "platform/word/package.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
-using testing::TempDir;
+using scribpak::testing::TempDir;
 
 const std::string kSchemas = std::string(SCRIBPAK_CORPUS_DIR) + "/../../ooxml-schemas";
 const std::string kIsoSchemas = kSchemas + "/ISO-IEC29500-4_2016";

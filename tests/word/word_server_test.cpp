@@ -11,16 +11,16 @@
 #include "platform/word/package.h"
 #include "platform/word/print_names.h"
 #include "platform/word/template.h"
+#include "tests/support/docx.h"
+#include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
-#include "tests/word/docx_fixture.h"
 #include "tests/word/fake_program.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::word {
 namespace {
 
+using scribpak::testing::TempDir;
 using testing::corpus_file;
-using testing::TempDir;
 
 std::string utf8(const OleVariant& v) { return v.AsAnsiString().ToUtf8(); }
 
@@ -164,8 +164,10 @@ TEST(WordServer, Errors) {
 // once its own field has gone with the text of a cell.
 TEST(WordServer, FormFieldReferencesFollowTheirField) {
     TempDir dir;
-    testing::write_docx_with_body(dir.file("t.docx"), "<w:tbl><w:tr>" + testing::cell(testing::text_field("InCell", "a")) +
-                                                          "</w:tr></w:tbl><w:p>" + testing::text_field("After", "b") + "</w:p>");
+    scribpak::testing::write_docx_with_body(
+        dir.file("t.docx"),
+        "<w:tbl><w:tr>" + scribpak::testing::cell(scribpak::testing::text_field("InCell", "a")) +
+            "</w:tr></w:tbl><w:p>" + scribpak::testing::text_field("After", "b") + "</w:p>");
     Word word;
     OleVariant doc = word.add_file(dir.file("t.docx"));
     OleVariant fields = doc.OleFunction("FormFields");
@@ -281,7 +283,7 @@ TEST(WordServer, PrintNumbersGoOnAfterTheFolder) {
         word.add("tbl-2x2-table.docx");
         word.app.OleProcedure("PrintOut");
         EXPECT_EQ(word.server->written(), std::vector<std::string>{dir.file("out/" + next)}) << existing;
-        EXPECT_EQ(testing::file_contents(dir.file("out/" + existing)), "earlier run");
+        EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/" + existing)), "earlier run");
     }
 }
 
@@ -300,7 +302,7 @@ TEST(WordServer, PrintingNeverReplacesAFile) {
     word.app.OleProcedure("PrintOut");
     EXPECT_EQ(word.server->written(),
               (std::vector<std::string>{dir.file("out/0001-Document1.docx"), dir.file("out/0004-Document1.docx")}));
-    EXPECT_EQ(testing::file_contents(dir.file("out/0002-Document1.docx")), "other run");
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0002-Document1.docx")), "other run");
     EXPECT_EQ(Document(Template::open_file(dir.file("out/0004-Document1.docx"))).table_count(), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(settings.print_dir), {}), 4);  // no temporary left
 }
@@ -469,7 +471,7 @@ TEST(WordServer, ShowingStartsTheViewerWithThePreviews) {
     EXPECT_EQ(word.server->written(), (std::vector<std::string>{"-view/Document1.docx", "-view/Document2.docx"}));
     // The viewer runs on its own; wait for what it wrote. It is given absolute paths.
     for (int i = 0; i < 500 && !std::filesystem::exists(dir.file("args")); ++i) ::usleep(10000);
-    EXPECT_EQ(testing::file_contents(dir.file("args")),
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("args")),
               dir.file("-view/Document1.docx") + " " + dir.file("-view/Document2.docx") + "\n");
 }
 
@@ -487,8 +489,9 @@ TEST(WordServer, PrinterModeSendsAPdfToLp) {
     Word word(settings);
     word.add("tbl-2x2-table.docx");
     word.app.OleProcedure("PrintOut");
-    EXPECT_EQ(testing::file_contents(dir.file("printed.pdf")).substr(0, 5), "%PDF-");
-    EXPECT_NE(testing::file_contents(dir.file("lp-args")).find("-d office"), std::string::npos);
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("printed.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_NE(scribpak::testing::file_contents(dir.file("lp-args")).find("-d office"),
+              std::string::npos);
 }
 
 }  // namespace
@@ -513,10 +516,12 @@ TEST(WordServer, PdfsAreMadeInBatchesAsTheyPrint) {
     Word word(pdf_folder(dir.file("out"), 2));
     word.add("tbl-2x2-table.docx");
     for (int i = 0; i < 3; ++i) word.app.OleProcedure("PrintOut");
-    EXPECT_EQ(testing::file_contents(dir.file("out/0002-Document1.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0002-Document1.pdf")).substr(0, 5),
+              "%PDF-");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/0003-Document1.pdf")));
     word.app.OleProcedure("Quit", false);
-    EXPECT_EQ(testing::file_contents(dir.file("out/0003-Document1.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_EQ(scribpak::testing::file_contents(dir.file("out/0003-Document1.pdf")).substr(0, 5),
+              "%PDF-");
     auto written = word.server->written();
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written.size(), 6u);

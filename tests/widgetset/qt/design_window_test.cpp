@@ -9,12 +9,11 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
-
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
 #include "tests/widgetset/qt/qt_fixture.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::testing {
 namespace {
@@ -59,7 +58,7 @@ protected:
         return text.str();
     }
 
-    word::testing::TempDir dir;
+    testing::TempDir dir;
     AnsiString file = AnsiString::FromUtf8(dir.file("report.dfm"));
     TDesignHost host;
     std::unique_ptr<qt::DesignWindow> window;

@@ -2,17 +2,16 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
-
 #include <fstream>
 
 #include "platform/vcl/dialogs.h"
+#include "tests/support/temp_dir.h"
 #include "tests/widgetset/qt/qt_fixture.h"
-#include "tests/word/temp_dir.h"
 
 namespace scribpak::testing {
 namespace {
 
-using word::testing::TempDir;
+using testing::TempDir;
 
 class QtDialogsTest : public QtTest {
 protected:

@@ -1,4 +1,6 @@
-// A fresh folder for one test, removed with everything in it afterwards.
+// The one temporary folder of the tests: a fresh folder for one test, removed with everything
+// in it afterwards (even where a test took its permissions away), and reading and writing whole
+// files in it.
 #pragma once
 
 #include <stdlib.h>
@@ -7,16 +9,20 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace scribpak::word::testing {
+namespace scribpak::testing {
 
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scribpak-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "scribpak-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder from " + pattern);
+        path_ = pattern;
     }
     ~TempDir() {
         std::error_code ignored;
@@ -28,6 +34,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
+    std::filesystem::path fs_path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     // Names of everything in the folder, sorted.
     std::vector<std::string> listing() const {
@@ -42,6 +49,7 @@ private:
     std::string path_;
 };
 
+// The bytes of a file, or "" when it cannot be read.
 inline std::string file_contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -49,4 +57,8 @@ inline std::string file_contents(const std::string& path) {
     return s.str();
 }
 
-}  // namespace scribpak::word::testing
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace scribpak::testing

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace scribpak::word::testing {
+namespace scribpak::testing {
 
 inline std::string raw_deflate(const std::string& data) {
     z_stream z{};
@@ -86,4 +86,4 @@ inline std::string build_zip(const std::vector<ZipEntry>& entries, bool zip64 = 
     return out;
 }
 
-}  // namespace scribpak::word::testing
+}  // namespace scribpak::testing
