@@ -318,6 +318,7 @@ std::string saved_cell(const std::string& path) { return Document(Template::open
 // Saves go on while the documents change: each printed file holds its document as it was at
 // PrintOut, under the name that print order gives it.
 TEST(WordServer, PrintedDocumentsAreAsTheyWereAtPrintOut) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     Server server(folder(dir.path()));
     std::vector<std::string> expected;
@@ -352,6 +353,7 @@ TEST(WordServer, PrintedDocumentsAreAsTheyWereAtPrintOut) {
 // next call to the server, once, or by Quit; the printouts handed off before it was raised are
 // not saved, and nothing is left in the folder.
 TEST(WordServer, FailedSaveRaisesAtTheNextCallOrAtQuit) {
+    SKIP_WITHOUT_CORPUS();
     const std::string too_long(300, 'x');
     TempDir dir;
     {
@@ -397,6 +399,7 @@ TEST(WordServer, FailedSaveRaisesAtTheNextCallOrAtQuit) {
 
 // A server destroyed without Quit still tells of a save that nothing raised.
 TEST(WordServer, DestroyedServerTellsOfALostSave) {
+    SKIP_WITHOUT_CORPUS();
     TempDir dir;
     ::testing::internal::CaptureStderr();
     {
