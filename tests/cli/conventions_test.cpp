@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "platform/word/process.h"
+#include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::kReport;
 using scribpak::testing::TempDir;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-
-const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 
 struct Case {
     std::vector<std::string> args;

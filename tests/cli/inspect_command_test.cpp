@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "platform/word/process.h"
+#include "tests/cli/scribix_program.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::kReport;
+using scribpak::testing::scribix;
 using scribpak::testing::docx_with_body;
 using scribpak::testing::TempDir;
 using scribpak::testing::write_file;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 
-const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 const std::string kLegacyForms = SCRIBPAK_CORPUS_DIR "/dx-LegacyForms.docx";
-
-ProcessResult scribix(const std::vector<std::string>& args) { return run_process(SCRIBIX_PATH, args); }
 
 // A package whose only form field has the given name (UTF-8, written into XML as it stands).
 std::string docx_with_field(const std::string& xml_name) {

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "platform/widgetset/terminal_text.h"
+#include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::kReport;
 using scribpak::testing::TempDir;
-
-const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 
 // scribix as the session leader of a new pseudo-terminal of the given width.
 class PtyChild {

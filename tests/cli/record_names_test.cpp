@@ -10,23 +10,19 @@
 #include "tests/cli/output_lines.h"
 #include "platform/word/document.h"
 #include "platform/word/process.h"
+#include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using scribpak::testing::kReport;
+using scribpak::testing::scribix_run;
 using scribpak::testing::Lines;
 using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-
-const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
-
-ProcessResult scribix(std::vector<std::string> args) {
-    args.insert(args.begin(), "run");
-    return run_process(SCRIBIX_PATH, args);
-}
 
 std::string Repeat(const std::string& s, int n) {
     std::string out;
@@ -54,7 +50,7 @@ TEST(RecordNames, HostileValuesStayInTheFolderAndNeverOverwrite) {
     }
     fs::create_directories(out);
     std::ofstream(out + "/_rf.docx") << "not a document";  // already there: kept, never overwritten
-    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name",
+    ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name",
                                "{customer}.docx", "--out", out, "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<std::string> expected = {
@@ -72,11 +68,11 @@ TEST(RecordNames, HostileValuesStayInTheFolderAndNeverOverwrite) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a document");
 
     // A name taken by an earlier run gets a suffix.
-    r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name", "{id}",
+    r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name", "{id}",
                  "--out", out, "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(fs::exists(out + "/1.docx"));
-    r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name", "{id}",
+    r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--name", "{id}",
                  "--out", out, "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Lines(r.out).size(), expected.size());
@@ -88,7 +84,7 @@ TEST(RecordNames, OutputFileOfTableMode) {
     std::ofstream(dir.file("data.csv")) << "a,b,c\n1,2,3\n4,5,6\n";
     const std::string file = dir.file("reports/month.docx");
     for (int run = 0; run < 2; ++run) {  // the second run replaces the file, as -o does
-        ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "-o", file,
+        ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "-o", file,
                                    "--out", dir.file("out"), "--quiet"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(Lines(r.out), std::vector<std::string>{file});
@@ -118,7 +114,7 @@ TEST(RecordNames, BadUsage) {
     for (const Case& c : cases) {
         std::vector<std::string> args = source;
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ProcessResult r = scribix(args);
+        ProcessResult r = scribix_run(args);
         EXPECT_EQ(r.exit_code, 2) << c.args.back() << ": " << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
     }

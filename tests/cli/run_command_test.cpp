@@ -14,12 +14,15 @@
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
+#include "tests/cli/scribix_program.h"
 #include "tests/db/pg_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/fake_program.h"
 
 namespace {
 
+using scribpak::testing::kReport;
+using scribpak::testing::scribix_run;
 using scribpak::testing::Lines;
 using scribpak::SignalName;
 using scribpak::testing::ScribixChild;
@@ -30,18 +33,12 @@ using scribpak::word::run_process;
 using scribpak::word::testing::ScopedEnv;
 
 const std::string kExample = SCRIBPAK_SOURCE_DIR "/examples/sales/";
-const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
-
-ProcessResult scribix(std::vector<std::string> args) {
-    args.insert(args.begin(), "run");
-    return run_process(SCRIBIX_PATH, args);
-}
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 TEST(RunCommand, BundledReportInTableMode) {
     TempDir dir;
-    ProcessResult r = scribix({kExample + "sales.dfm", "--out", dir.file("out"), "--field", "rq=2026-12-22", "--quiet"});
+    ProcessResult r = scribix_run({kExample + "sales.dfm", "--out", dir.file("out"), "--field", "rq=2026-12-22", "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(Lines(r.out), std::vector<std::string>{dir.file("out") + "/0001-Document1.docx"});
@@ -56,7 +53,7 @@ TEST(RunCommand, PathsInAReportAreTakenFromItsFolder) {
     for (const char* f : {"sales.dfm", "sales.docx", "sales.db"})
         std::filesystem::copy_file(kExample + f, dir.file(f));
     const std::string relative = std::filesystem::relative(dir.file("sales.dfm")).string();
-    ProcessResult r = scribix({relative, "--out", dir.file("out"), "--quiet"});
+    ProcessResult r = scribix_run({relative, "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Document::open(dir.file("out") + "/0001-Document1.docx")->row_count(1), 1 + 300);
 }
@@ -74,7 +71,7 @@ TEST(RunCommand, AReportOnAForm) {
                                         "    Dataset = Sales\n  end\n"
                                         "  object Sales: TSQLiteQuery\n    DatabaseName = 'sales.db'\n"
                                         "    SQL = 'select * from sales'\n  end\nend\n");
-        ProcessResult r = scribix({dir.file("form.dfm"), "--out", dir.file(className), "--quiet"});
+        ProcessResult r = scribix_run({dir.file("form.dfm"), "--out", dir.file(className), "--quiet"});
         ASSERT_EQ(r.exit_code, 0) << className << ": " << r.err;
         EXPECT_EQ(Document::open(dir.file(className) + "/0001-Document1.docx")->row_count(1), 1 + 300);
     }
@@ -83,7 +80,7 @@ TEST(RunCommand, AReportOnAForm) {
 TEST(RunCommand, PerRecordFromCsvWithMergedFields) {
     TempDir dir;
     WriteFile(dir.file("data.csv"), "Title,region,qty\n\"Q1, east\",华东,0\nQ2,\"multi\nline\",7\n");
-    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record",
+    ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record",
                                "--merge-fields", "--field", "rq=today", "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_EQ(Lines(r.out).size(), 2u);
@@ -99,7 +96,7 @@ TEST(RunCommand, PerRecordFromCsvWithMergedFields) {
 
 TEST(RunCommand, SqliteParametersAreBoundAndTitlesWritten) {
     TempDir dir;
-    ProcessResult r = scribix({"--template", kExample + "sales.docx", "--db", kExample + "sales.db", "--sql",
+    ProcessResult r = scribix_run({"--template", kExample + "sales.docx", "--db", kExample + "sales.db", "--sql",
                                "select * from sales where 地区 = :r", "--param", "r=华东' or '1'='1",
                                "--titles", "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -135,7 +132,7 @@ TEST(RunCommand, ExitCodesAndReasons) {
          1, "/proc/x/out"},
     };
     for (const Case& c : cases) {
-        ProcessResult r = scribix(c.args);
+        ProcessResult r = scribix_run(c.args);
         EXPECT_EQ(r.exit_code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
     }
@@ -143,7 +140,7 @@ TEST(RunCommand, ExitCodesAndReasons) {
 
 TEST(RunCommand, MissingTemplateShowsTheComponentsMessageThenTheReason) {
     TempDir dir;
-    ProcessResult r = scribix({"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py",
+    ProcessResult r = scribix_run({"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py",
                                "--out", dir.file("out")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"请输入正确的模板文件！",
@@ -214,7 +211,7 @@ TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
 TEST(RunCommand, MergeFieldsMatchingNoFormFieldWarns) {
     TempDir dir;
     WriteFile(dir.file("data.csv"), "x,y\n1,2\n");
-    ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--merge-fields",
+    ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--merge-fields",
                                "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "scribix run: warning: --merge-fields: no form field is named as a dataset field\n");
@@ -271,7 +268,7 @@ TEST(RunCommand, PreviewListsItsFilesEveryRun) {
     TempDir dir;
     WriteRecords(dir.file("data.csv"), 2);
     for (int run = 0; run < 2; ++run) {
-        ProcessResult r = scribix({"--template", kReport, "--csv", dir.file("data.csv"), "--preview",
+        ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--preview",
                                    "--out", dir.file("out"), "--quiet"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("out") + "/preview/Document1.docx"});
@@ -298,7 +295,7 @@ TEST(RunCommand, PdfThatCannotBeMadeFailsTheRun) {
         std::vector<std::string> args = {"--template", kReport, "--csv", dir.file(c.csv), "--per-record",
                                          "--out", out, "--quiet"};
         if (c.by_flag) args.push_back("--pdf");
-        ProcessResult r = scribix(args);
+        ProcessResult r = scribix_run(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
         EXPECT_NE(r.err.find("scribix run: LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
                   std::string::npos) << r.err;

@@ -14,11 +14,13 @@
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
+#include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using scribpak::testing::kReport;
 using scribpak::testing::Lines;
 using scribpak::testing::ScribixChild;
 using scribpak::testing::TempDir;
@@ -26,7 +28,6 @@ using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 
-const std::string kReport = SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.docx";
 constexpr int kRecords = 30;
 
 std::string Name(int position) {

@@ -9,16 +9,16 @@
 #include "platform/word/document.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using scribpak::testing::scribix;
 using scribpak::testing::TempDir;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
-
-ProcessResult scribix(const std::vector<std::string>& args) { return run_process(SCRIBIX_PATH, args); }
 
 TEST(TemplateCommand, MadeThenFilledByRunAndReadBack) {
     TempDir dir;
