@@ -45,7 +45,7 @@ private:
 void BM_WalkAsString(benchmark::State& state) {
     OrdersFile file;
     TSQLiteQuery query;
-    query.setDatabaseName(AnsiString(file.path()));
+    query.setDatabaseName(AnsiString::FromAnsiBytes(file.path()));
     query.setSQL("SELECT * FROM orders");
     query.Open();
     for (auto _ : state) {

@@ -68,7 +68,7 @@ Inspection inspect(const std::string& template_path) {
     OleVariant fields = doc.OleFunction("FormFields");
     for (int i = 1, n = count_of(fields); i <= n; ++i) {
         OleVariant field = fields.OleFunction("Item", i);
-        result.fields.push_back({field.OleFunction("Name").AsAnsiString().bytes(),
+        result.fields.push_back({std::string(field.OleFunction("Name").AsAnsiString().bytes()),
                                  kind_of(field.OleFunction("Type").AsInteger())});
     }
     word.OleProcedure("Quit", false);

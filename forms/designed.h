@@ -11,11 +11,11 @@ namespace scribpak {
 // The component of that name and class owned by form; EComponentError when its design made
 // none, so that a design and its class that disagree fail at once.
 template <class T>
-T* DesignedComponent(const TComponent& form, const char* name) {
+T* DesignedComponent(const TComponent& form, const AnsiString& name) {
     auto* component = dynamic_cast<T*>(form.FindComponent(name));
     if (!component)
         throw EComponentError::Utf8("The design of " + form.ClassName().ToUtf8() + " has no " +
-                                    T::ClassInfo().Name().ToUtf8() + " named " + name);
+                                    T::ClassInfo().Name().ToUtf8() + " named " + name.ToUtf8());
     return component;
 }
 

@@ -12,7 +12,7 @@ using namespace scribix_texts;
 
 void TScribix::openword() {
     try {
-        FWordApp = CreateOleObject(AnsiString(std::string(wordsurface::ProgId)));
+        FWordApp = CreateOleObject(AnsiString::FromAnsiBytes(std::string(wordsurface::ProgId)));
     } catch (const std::exception&) {
         ShowMessage(WordMissing());
         return;

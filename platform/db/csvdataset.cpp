@@ -84,7 +84,7 @@ bool TCsvDataSet::ReadRecord() {
     }
     if (record_.size() > fields)
         throw EDatabaseError(ReadWhere() + ", line " + IntToStr(reader_->Line()) + ": it has " +
-                             IntToStr(record_.size()) + (record_.size() == 1 ? " field" : " fields") +
+                             IntToStr(record_.size()) + (record_.size() == 1 ? AnsiString(" field") : AnsiString(" fields")) +
                              " where the header has " +
                              IntToStr(FieldCount()));
     values_.resize(record_.size());

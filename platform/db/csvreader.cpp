@@ -31,7 +31,7 @@ CsvReader::CsvReader(const AnsiString& fileName, const AnsiString& encoding, cha
     if (!file_) {
         const int error = errno;
         ucnv_close(converter_);
-        throw EDatabaseError(where_ + ": " + std::strerror(error));
+        throw EDatabaseError(where_ + ": " + AnsiString::FromAnsiBytes(std::strerror(error)));
     }
 }
 

@@ -26,7 +26,7 @@ AnsiString TDataSet::Described() const {
     return AnsiString("dataset '") + name + "'";
 }
 
-void TDataSet::CheckActive(const char* what) const {
+void TDataSet::CheckActive(const AnsiString& what) const {
     if (!active_)
         throw EDatabaseError(AnsiString("Cannot ") + what + " of " + Described() +
                              ": the dataset is closed");

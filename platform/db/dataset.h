@@ -85,7 +85,7 @@ protected:
     // "dataset 'Name'" (the class name when the dataset has no name), for messages.
     AnsiString Described() const;
     // EDatabaseError "Cannot <what> of <dataset>: the dataset is closed" unless open.
-    void CheckActive(const char* what) const;
+    void CheckActive(const AnsiString& what) const;
 
 private:
     friend class TField;

@@ -51,7 +51,7 @@ FieldValue DateTimeFromText(std::string_view utf8, TFieldType type) {
     }
     if (normal) {
         try {
-            return FieldValue(AnsiString(*normal)).ConvertTo(type);
+            return FieldValue(AnsiString::FromAnsiBytes(*normal)).ConvertTo(type);
         } catch (const EConvertError&) {
         }
     }

@@ -17,7 +17,7 @@ FieldValue TField::Value() const {
 }
 
 template <class Convert>
-auto TField::Converted(const char* target, Convert convert) const {
+auto TField::Converted(const AnsiString& target, Convert convert) const {
     FieldValue value = Value();
     try {
         return convert(value);

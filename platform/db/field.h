@@ -41,7 +41,7 @@ public:
 
 private:
     template <class Convert>
-    auto Converted(const char* target, Convert convert) const;
+    auto Converted(const AnsiString& target, Convert convert) const;
 
     TDataSet& dataSet_;
     AnsiString fieldName_;

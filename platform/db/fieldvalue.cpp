@@ -17,7 +17,7 @@ std::string_view TrimSpaces(std::string_view s) {
     return s;
 }
 
-[[noreturn]] void ThrowNotA(const AnsiString& text, const char* what) {
+[[noreturn]] void ThrowNotA(const AnsiString& text, const AnsiString& what) {
     throw EConvertError(AnsiString("'") + text + "' is not a valid " + what);
 }
 
@@ -112,7 +112,7 @@ TDateTime ParseDateTime(const AnsiString& text) {
 
 }  // namespace
 
-const char* FieldTypeName(TFieldType type) {
+AnsiString FieldTypeName(TFieldType type) {
     switch (type) {
         case ftString: return "ftString";
         case ftInteger: return "ftInteger";
@@ -140,7 +140,7 @@ AnsiString FieldValue::ToString(TFieldType type) const& {
         case Kind::Null: return {};
         case Kind::Integer: return IntToStr(u_.i);
         case Kind::Float: return FloatToStr(u_.d);
-        case Kind::Boolean: return u_.b ? "True" : "False";
+        case Kind::Boolean: return u_.b ? AnsiString("True") : AnsiString("False");
         case Kind::String: return text_;
         case Kind::DateTime:
             if (type == ftDate) return DateToStr(u_.d);

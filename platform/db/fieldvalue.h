@@ -25,7 +25,7 @@ enum TFieldType {
 };
 
 // The framework's name of a field type ("ftInteger"), for messages.
-const char* FieldTypeName(TFieldType type);
+AnsiString FieldTypeName(TFieldType type);
 
 // Null, a 64-bit integer, a double, a boolean, a string or a date-time. Conversions follow the
 // framework's field conversions: Null reads as 0, False or ""; a text is parsed when a number, a
@@ -39,9 +39,12 @@ public:
         requires(!std::same_as<T, bool>)
     FieldValue(T value) : kind_(Kind::Integer) { u_.i = static_cast<std::int64_t>(value); }
     FieldValue(double value) : kind_(Kind::Float) { u_.d = value; }
-    FieldValue(bool value) : kind_(Kind::Boolean) { u_.b = value; }
+    // Exactly a bool: a pointer (a char* of run-time bytes) must not turn into True.
+    template <std::same_as<bool> B>
+    FieldValue(B value) : kind_(Kind::Boolean) { u_.b = value; }
     FieldValue(AnsiString value) : kind_(Kind::String), text_(std::move(value)) {}
-    FieldValue(const char* bytes) : FieldValue(AnsiString(bytes)) {}
+    template <std::size_t N>
+    consteval FieldValue(const char (&literal)[N]) : kind_(Kind::String), text_(literal) {}  // ASCII
     FieldValue(const char8_t* utf8) : FieldValue(AnsiString(utf8)) {}
 
     static FieldValue Null() { return {}; }

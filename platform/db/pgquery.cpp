@@ -123,10 +123,10 @@ AnsiString TPgQuery::ShownConnInfo() const {
     return AnsiString::FromUtf8(shown);
 }
 
-void TPgQuery::Fail(const char* what, const pg_result* result) const {
+void TPgQuery::Fail(const AnsiString& what, const pg_result* result) const {
     const char* message = result ? PQresultErrorMessage(result) : "";
     if (!*message) message = conn_ ? PQerrorMessage(conn_) : "out of memory";
-    throw EDatabaseError(AnsiString(what) + " " + Described() + " (" + ShownConnInfo() +
+    throw EDatabaseError(what + " " + Described() + " (" + ShownConnInfo() +
                          "): " + AnsiString::FromUtf8(WithoutTrailingNewlines(message)));
 }
 
@@ -138,7 +138,7 @@ TPgQuery::Result TPgQuery::Exec(const std::string& sql, bool withParams) const {
                                values.data(), nullptr, nullptr, 0));
 }
 
-TPgQuery::Result TPgQuery::Run(const std::string& sql, int expected, const char* what,
+TPgQuery::Result TPgQuery::Run(const std::string& sql, int expected, const AnsiString& what,
                                bool withParams) const {
     Result result = Exec(sql, withParams);
     if (PQresultStatus(result.get()) != expected) Fail(what, result.get());
@@ -202,7 +202,7 @@ void TPgQuery::DoClose() {
     ForgetCount();
 }
 
-void TPgQuery::Declare(const char* what) {
+void TPgQuery::Declare(const AnsiString& what) {
     Run(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + sql_, PGRES_COMMAND_OK, what, true);
 }
 

@@ -53,13 +53,13 @@ private:
 
     Result Exec(const std::string& sql, bool withParams) const;
     // Exec, and EDatabaseError saying `what` failed unless the result has the status expected.
-    Result Run(const std::string& sql, int expected, const char* what, bool withParams = false) const;
+    Result Run(const std::string& sql, int expected, const AnsiString& what, bool withParams = false) const;
     void UseLocalZone() const;
-    void Declare(const char* what);
+    void Declare(const AnsiString& what);
     bool Fetch();
     int Count() const;
     AnsiString ShownConnInfo() const;
-    [[noreturn]] void Fail(const char* what, const pg_result* result) const;
+    [[noreturn]] void Fail(const AnsiString& what, const pg_result* result) const;
 
     AnsiString connInfo_;
     pg_conn* conn_ = nullptr;

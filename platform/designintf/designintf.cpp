@@ -59,7 +59,7 @@ void TDesignRegistry::RegisterPropertyEditor(const TTypeInfo& type, const TClass
 
 const TPalettePage* TDesignRegistry::FindPage(std::string_view name) const {
     for (const TPalettePage& p : pages_)
-        if (AnsiSameText(p.Name, AnsiString(std::string(name)))) return &p;
+        if (AnsiSameText(p.Name, AnsiString::FromAnsiBytes(std::string(name)))) return &p;
     return nullptr;
 }
 

@@ -29,12 +29,12 @@ AnsiString TIntegerProperty::GetValue() {
 }
 
 void TIntegerProperty::GetValues(const TGetStrProc& proc) {
-    for (const auto& ident : GetPropType().IntIdents()) proc(ident.first);
+    for (const auto& ident : GetPropType().IntIdents()) proc(ident.Name);
 }
 
 void TIntegerProperty::SetValue(const AnsiString& value) {
     if (auto v = GetPropType().IdentToInt(Trim(value).bytes())) return SetOrdValue(*v);
-    const std::string text = Trim(value).bytes();
+    const std::string text(Trim(value).bytes());
     std::size_t used = 0;
     std::int64_t v = 0;
     try {
@@ -73,7 +73,7 @@ void TEnumProperty::SetValue(const AnsiString& value) {
 
 TPropertyAttributes TBoolProperty::GetAttributes() { return TEnumProperty::GetAttributes().Exclude(paSortList); }
 
-AnsiString TBoolProperty::GetValue() { return GetOrdValue() ? "True" : "False"; }
+AnsiString TBoolProperty::GetValue() { return GetOrdValue() ? AnsiString("True") : AnsiString("False"); }
 
 void TBoolProperty::GetValues(const TGetStrProc& proc) {
     proc("False");
@@ -100,7 +100,7 @@ AnsiString TSetProperty::GetValue() {
 }
 
 void TSetProperty::SetValue(const AnsiString& value) {
-    std::string text = Trim(value).bytes();
+    std::string text(Trim(value).bytes());
     if (!text.empty() && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
     else if (!text.empty() && (text.front() == '[' || text.back() == ']')) InvalidValue(value);
     const TTypeInfo& element = *GetPropType().ElementType();

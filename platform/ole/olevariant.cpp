@@ -31,10 +31,10 @@ const char* TypeName(VarType type) {
     std::string text = std::string("Could not convert variant of type (") + TypeName(from) +
                        ") into type (" + to + ")";
     if (why) text += std::string(": ") + why;
-    throw EVariantError(AnsiString(std::move(text)));
+    throw EVariantError(AnsiString::FromAnsiBytes(std::move(text)));
 }
 
-WideString Widen(const std::string& ascii) { return WideString(ascii.begin(), ascii.end()); }
+WideString Widen(std::string_view ascii) { return WideString(ascii.begin(), ascii.end()); }
 
 // UTF-16 of UTF-8 text; ill-formed sequences become U+FFFD rather than failing.
 WideString WidenUtf8(std::string_view utf8) {
@@ -112,13 +112,12 @@ private:
     if (type == VarType::Empty) text += "an empty variant";
     else if (type == VarType::Null) text += "a Null variant";
     else text += std::string("a variant of type (") + TypeName(type) + "), which is not an object";
-    throw EOleException(OleErrorCode::NotAnObject, AnsiString(std::move(text)));
+    throw EOleException(OleErrorCode::NotAnObject, AnsiString::FromAnsiBytes(std::move(text)));
 }
 
 }  // namespace
 
-OleVariant::OleVariant(const AnsiString& value) : type_(VarType::String), holdsUtf8_(true), utf8_(value.ToUtf8()) {}
-OleVariant::OleVariant(const char* bytes) : OleVariant(AnsiString(bytes)) {}
+OleVariant::OleVariant(const AnsiString& value) : type_(VarType::String), text_(TextForm::Utf8), utf8_(value.ToUtf8()) {}
 OleVariant::OleVariant(WideString value) : type_(VarType::String), str_(std::move(value)) {}
 
 OleVariant::OleVariant(const char8_t* utf8)
@@ -131,10 +130,14 @@ OleVariant::OleVariant(AutomationObject* object) {
     object->AddRef();
 }
 
-OleVariant::OleVariant(const OleVariant& other) : type_(other.type_), holdsUtf8_(other.holdsUtf8_) {
-    if (type_ == VarType::String) {
-        if (holdsUtf8_) new (&utf8_) std::string(other.utf8_);
+OleVariant::OleVariant(const OleVariant& other) : type_(other.type_), text_(other.text_) {
+    if (type_ == VarType::String && text_ != TextForm::Literal) {
+        if (text_ == TextForm::Utf8) new (&utf8_) std::string(other.utf8_);
         else new (&str_) WideString(other.str_);
+        return;
+    }
+    if (type_ == VarType::String) {
+        literal_ = other.literal_;
         return;
     }
     u_ = other.u_;
@@ -175,23 +178,24 @@ AnsiString OleVariant::AsAnsiString() const {
     const OleVariant& v = Deref();
     switch (v.type_) {
     case VarType::Empty: return AnsiString();
-    case VarType::Boolean: return AnsiString(v.u_.b ? "True" : "False");
+    case VarType::Boolean: return v.u_.b ? AnsiString("True") : AnsiString("False");
     case VarType::Integer: return IntToStr(v.u_.i);
     case VarType::Double: return FloatToStr(v.u_.d);
-    case VarType::String: return v.holdsUtf8_ ? AnsiString::FromUtf8(v.utf8_) : AnsiString::FromUtf16(v.str_);
+    case VarType::String:
+        return v.text_ == TextForm::Wide ? AnsiString::FromUtf16(v.str_) : AnsiString::FromUtf8(v.Utf8Text());
     default: ThrowCannotConvert(v.type_, "String");
     }
 }
 
 WideString OleVariant::AsWideString() const {
     const OleVariant& v = Deref();
-    if (v.type_ == VarType::String) return v.holdsUtf8_ ? WidenUtf8(v.utf8_) : v.str_;
+    if (v.type_ == VarType::String) return v.text_ == TextForm::Wide ? v.str_ : WidenUtf8(v.Utf8Text());
     return Widen(v.AsAnsiString().bytes());  // the text of a number or Boolean is ASCII
 }
 
 std::u16string_view OleVariant::Utf16Text(WideString& storage) const {
-    if (!holdsUtf8_) return str_;
-    storage = WidenUtf8(utf8_);
+    if (text_ == TextForm::Wide) return str_;
+    storage = WidenUtf8(Utf8Text());
     return storage;
 }
 
@@ -269,8 +273,9 @@ OleVariant OleVariant::invoke(std::string_view member, InvokeKind kind, std::spa
     try {
         return object->Invoke(member, kind, args);
     } catch (const EOleArgumentError& e) {
-        throw EOleException(e.Code(), AnsiString(std::string(object->ClassName()) + "." +
-                                                 std::string(member) + ": ") + e.Message());
+        throw EOleException(e.Code(), AnsiString::FromAnsiBytes(std::string(object->ClassName()) + "." +
+                                                                    std::string(member) + ": ") +
+                                                          e.Message());
     } catch (const EOleException&) {
         throw;
     } catch (const Exception& e) {

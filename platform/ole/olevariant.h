@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <string>
 #include <new>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -27,12 +29,18 @@ enum class InvokeKind { Method, PropertyGet, PropertyPut };
 class OleVariant {
 public:
     OleVariant() noexcept {}  // empty
-    OleVariant(bool value) : type_(VarType::Boolean) { u_.b = value; }
+    // Exactly a bool: a pointer (a char* of run-time bytes) must not turn into True.
+    template <std::same_as<bool> B>
+    OleVariant(B value) : type_(VarType::Boolean) { u_.b = value; }
     OleVariant(int value) : type_(VarType::Integer) { u_.i = value; }
     OleVariant(std::int64_t value) : type_(VarType::Integer) { u_.i = value; }
     OleVariant(double value) : type_(VarType::Double) { u_.d = value; }
     OleVariant(const AnsiString& value);        // a string, held as its UTF-8 (see TextView)
-    OleVariant(const char* bytes);              // ANSI text, as AnsiString (never a Boolean)
+    // An ASCII literal, held where the compiler put it; the compiler refuses any other (see
+    // AnsiString). Never a Boolean.
+    template <std::size_t N>
+    consteval OleVariant(const char (&literal)[N])
+        : type_(VarType::String), text_(TextForm::Literal), literal_(AnsiString(literal).bytes()) {}
     OleVariant(const char8_t* utf8);
     OleVariant(WideString value);
     OleVariant(AutomationObject* object);       // takes a new reference (nullptr gives empty)
@@ -66,8 +74,8 @@ public:
     std::variant<std::string_view, std::u16string_view> TextView() const {
         const OleVariant& v = Deref();
         if (v.type_ != VarType::String) return std::u16string_view();
-        if (v.holdsUtf8_) return std::string_view(v.utf8_);
-        return std::u16string_view(v.str_);
+        if (v.text_ == TextForm::Wide) return std::u16string_view(v.str_);
+        return v.Utf8Text();
     }
     // Integers, doubles (rounded half to even), booleans (True is -1, as automation has it),
     // numeric strings; empty gives 0.
@@ -77,7 +85,9 @@ public:
     AutomationObject* AsObject() const;  // nullptr unless Dispatch
 
     // Late-bound calls. Arguments are converted to OleVariant; wrap a variant in ByRef() to pass
-    // it by reference. Raise EOleError on an empty or Null variant, an unknown member, wrong
+    // it by reference. A text argument is an AnsiString, a u8 literal, a WideString or an
+    // OleVariant("ascii"): a plain literal or char pointer is refused when compiled, since its
+    // bytes cannot be checked once passed on. Raise EOleError on an empty or Null variant, an unknown member, wrong
     // arguments, or a failure inside the server.
     template <class... Args>
     OleVariant OleFunction(std::string_view member, Args&&... args) const {
@@ -107,16 +117,20 @@ private:
     // Arguments live on the caller's stack for the duration of the call.
     template <class... Args>
     static std::array<OleVariant, sizeof...(Args)> pack(Args&&... args) {
+        static_assert(!(IsCharText<Args> || ...),
+                      "pass text as AnsiString, u8\"...\", WideString or OleVariant(\"ascii\")");
         return {OleVariant(std::forward<Args>(args))...};
     }
     // Moves other's value into this empty variant and leaves other empty.
     void take(OleVariant& other) noexcept {
         type_ = other.type_;
-        holdsUtf8_ = other.holdsUtf8_;
-        if (type_ == VarType::String) {
-            if (holdsUtf8_) new (&utf8_) std::string(std::move(other.utf8_));
+        text_ = other.text_;
+        if (type_ == VarType::String && text_ != TextForm::Literal) {
+            if (text_ == TextForm::Utf8) new (&utf8_) std::string(std::move(other.utf8_));
             else new (&str_) WideString(std::move(other.str_));
             other.destroyText();
+        } else if (type_ == VarType::String) {
+            literal_ = other.literal_;
         } else {
             u_ = other.u_;
         }
@@ -128,11 +142,13 @@ private:
         type_ = VarType::Empty;
     }
     void destroyText() noexcept {
-        if (holdsUtf8_) utf8_.~basic_string();
-        else str_.~WideString();
+        if (text_ == TextForm::Utf8) utf8_.~basic_string();
+        else if (text_ == TextForm::Wide) str_.~WideString();
         u_ = {};
-        holdsUtf8_ = false;
+        text_ = TextForm::Wide;
     }
+    // The text of a string variant held as UTF-8 (a literal or utf8_).
+    std::string_view Utf8Text() const { return text_ == TextForm::Literal ? literal_ : std::string_view(utf8_); }
     // The text of a string variant as UTF-16: a view of it, or of its conversion in storage.
     std::u16string_view Utf16Text(WideString& storage) const;
     static void ReleaseObject(AutomationObject* object) noexcept;
@@ -144,14 +160,22 @@ private:
         AutomationObject* obj;
         OleVariant* ref;
     };
+    template <class Arg>
+    static constexpr bool IsCharText = std::is_array_v<std::remove_cvref_t<Arg>>
+        ? std::is_same_v<std::remove_cv_t<std::remove_extent_t<std::remove_cvref_t<Arg>>>, char>
+        : std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::decay_t<Arg>>>, char>;
+
+    // Which member holds a String's text.
+    enum class TextForm : std::uint8_t { Wide, Utf8, Literal };
     VarType type_ = VarType::Empty;
-    bool holdsUtf8_ = false;  // a String's text is utf8_, not str_
+    TextForm text_ = TextForm::Wide;
     // The text lives in place of the scalar, so a variant that holds no text neither builds nor
     // frees a string.
     union {
         Scalar u_{};
-        WideString str_;    // alive while type_ is String and not holdsUtf8_
-        std::string utf8_;  // alive while type_ is String and holdsUtf8_
+        WideString str_;                // alive while type_ is String and text_ is Wide
+        std::string utf8_;              // alive while type_ is String and text_ is Utf8
+        std::string_view literal_;      // while type_ is String and text_ is Literal (ASCII)
     };
 };
 

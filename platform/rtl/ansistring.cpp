@@ -284,14 +284,20 @@ AnsiString::AnsiString(const char8_t* utf8)
 AnsiString::AnsiString(std::u8string_view utf8)
     : AnsiString(FromUtf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()))) {}
 
+AnsiString AnsiString::FromAnsiBytes(std::string bytes) {
+    AnsiString s;
+    s.bytes_ = std::move(bytes);
+    return s;
+}
+
 AnsiString AnsiString::FromUtf8(std::string_view utf8, bool* lossy) {
     if (lossy) *lossy = false;
-    if (IsAscii(utf8)) return AnsiString(std::string(utf8));
+    if (IsAscii(utf8)) return FromAnsiBytes(std::string(utf8));
     const int codePage = GetACP();
-    if (codePage == 65001 && IsUtf8(utf8)) return AnsiString(std::string(utf8));
+    if (codePage == 65001 && IsUtf8(utf8)) return FromAnsiBytes(std::string(utf8));
     if (const CodePageTables* tables = CodePageTables::For(codePage)) {
         std::string out;
-        if (EncodeUtf8(*tables, utf8, out)) return AnsiString(std::move(out));
+        if (EncodeUtf8(*tables, utf8, out)) return FromAnsiBytes(std::move(out));
     }
     bool lost = false;
     int32_t substituted = 0;
@@ -303,12 +309,12 @@ AnsiString AnsiString::FromUtf8(std::string_view utf8, bool* lossy) {
 AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
     bool lost = false;
     if (lossy) *lossy = false;
-    if (IsAscii(utf16)) return AnsiString(std::string(utf16.begin(), utf16.end()));
+    if (IsAscii(utf16)) return FromAnsiBytes(std::string(utf16.begin(), utf16.end()));
     const int codePage = GetACP();
     std::string fast;
-    if (codePage == 65001 && Utf16AsUtf8(utf16, fast)) return AnsiString(std::move(fast));
+    if (codePage == 65001 && Utf16AsUtf8(utf16, fast)) return FromAnsiBytes(std::move(fast));
     const CodePageTables* tables = CodePageTables::For(codePage);
-    if (tables && EncodeUtf16(*tables, utf16, fast)) return AnsiString(std::move(fast));
+    if (tables && EncodeUtf16(*tables, utf16, fast)) return FromAnsiBytes(std::move(fast));
     const Converter converter(codePage);
     UConverter* conv = converter.get();
     UErrorCode status = U_ZERO_ERROR;
@@ -324,32 +330,33 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
                                   std::to_string(codePage) + " failed: " + u_errorName(status));
     out.resize(static_cast<std::size_t>(written));
     if (lossy) *lossy = lost;
-    return AnsiString(std::move(out));
+    return FromAnsiBytes(std::move(out));
 }
 
 WideString AnsiString::ToUtf16() const {
-    if (IsAscii(bytes_)) return WideString(bytes_.begin(), bytes_.end());
+    const std::string_view text = bytes();
+    if (IsAscii(text)) return WideString(text.begin(), text.end());
     const int codePage = GetACP();
     const CodePageTables* tables = CodePageTables::For(codePage);
     if (tables || codePage == 65001) {
         WideString out;
-        if (Decode(tables, bytes_, out, 1, PutUtf16)) return out;
+        if (Decode(tables, text, out, 1, PutUtf16)) return out;
     }
     const Converter converter(codePage);
     UConverter* conv = converter.get();
     // A byte gives at most one UTF-16 unit in these code pages; the retry covers any other.
-    WideString out(static_cast<std::size_t>(IcuLength(bytes_.size())), u'\0');
+    WideString out(static_cast<std::size_t>(IcuLength(text.size())), u'\0');
     UErrorCode status = U_ZERO_ERROR;
     int32_t written = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                                    static_cast<int32_t>(out.size()), bytes_.data(),
-                                    static_cast<int32_t>(bytes_.size()), &status);
+                                    static_cast<int32_t>(out.size()), text.data(),
+                                    static_cast<int32_t>(text.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         out.assign(static_cast<std::size_t>(written), u'\0');
         status = U_ZERO_ERROR;
         ucnv_reset(conv);
         written = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                                static_cast<int32_t>(out.size()), bytes_.data(),
-                                static_cast<int32_t>(bytes_.size()), &status);
+                                static_cast<int32_t>(out.size()), text.data(),
+                                static_cast<int32_t>(text.size()), &status);
     }
     if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
     if (U_FAILURE(status))
@@ -360,16 +367,17 @@ WideString AnsiString::ToUtf16() const {
 }
 
 std::string AnsiString::ToUtf8() const {
-    if (IsAscii(bytes_)) return bytes_;
+    const std::string_view text = bytes();
+    if (IsAscii(text)) return std::string(text);
     const int codePage = GetACP();
-    if (codePage == 65001 && IsUtf8(bytes_)) return bytes_;
+    if (codePage == 65001 && IsUtf8(text)) return std::string(text);
     if (const CodePageTables* tables = CodePageTables::For(codePage)) {
         std::string out;
-        if (Decode(tables, bytes_, out, 3, PutUtf8)) return out;
+        if (Decode(tables, text, out, 3, PutUtf8)) return out;
     }
     return Utf16ToUtf8(ToUtf16());
 }
 
-AnsiString IntToStr(std::int64_t value) { return AnsiString(std::to_string(value)); }
+AnsiString IntToStr(std::int64_t value) { return AnsiString::FromAnsiBytes(std::to_string(value)); }
 
 }  // namespace scribpak

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace scribpak {
 
@@ -21,17 +22,21 @@ void SetACP(int codePage);
 // other (the C locale included). A locale this machine lacks is read from its name.
 int LocaleCodePage();
 
+// A literal converts implicitly only when it is ASCII, which every supported code page holds as
+// it is; the compiler refuses any other ("合计" is UTF-8 bytes, not the code page's). Text in
+// another encoding comes through a u8 literal, FromUtf8 or FromUtf16, and bytes read at run time
+// through FromAnsiBytes.
 class AnsiString {
 public:
     AnsiString() = default;
-    // Raw bytes, already in the ANSI code page.
-    AnsiString(const char* bytes) : bytes_(bytes ? bytes : "") {}
-    AnsiString(std::string bytes) : bytes_(std::move(bytes)) {}
-    AnsiString(const char* bytes, std::size_t length) : bytes_(bytes, length) {}
+    template <std::size_t N>
+    consteval AnsiString(const char (&literal)[N]) : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
     // UTF-8 text (a u8 literal), converted to the ANSI code page.
     AnsiString(const char8_t* utf8);
     AnsiString(std::u8string_view utf8);
 
+    // Bytes already in the ANSI code page, taken as they are.
+    static AnsiString FromAnsiBytes(std::string bytes);
     // Conversions. A character the code page cannot hold becomes '?' (as Windows does) and
     // *lossy, when given, is set to true.
     static AnsiString FromUtf8(std::string_view utf8, bool* lossy = nullptr);
@@ -39,22 +44,43 @@ public:
     std::string ToUtf8() const;
     WideString ToUtf16() const;
 
-    const char* c_str() const { return bytes_.c_str(); }
-    const std::string& bytes() const { return bytes_; }
-    int Length() const { return static_cast<int>(bytes_.size()); }
-    bool IsEmpty() const { return bytes_.empty(); }
+    constexpr const char* c_str() const {
+        const auto* owned = std::get_if<std::string>(&bytes_);
+        return owned ? owned->c_str() : std::get<std::string_view>(bytes_).data();
+    }
+    constexpr std::string_view bytes() const {
+        const auto* owned = std::get_if<std::string>(&bytes_);
+        return owned ? std::string_view(*owned) : std::get<std::string_view>(bytes_);
+    }
+    int Length() const { return static_cast<int>(bytes().size()); }
+    bool IsEmpty() const { return bytes().empty(); }
 
-    AnsiString& operator+=(const AnsiString& other) { bytes_ += other.bytes_; return *this; }
-    AnsiString& operator+=(char c) { bytes_ += c; return *this; }
+    AnsiString& operator+=(const AnsiString& other) { owned() += other.bytes(); return *this; }
+    AnsiString& operator+=(char c) { owned() += c; return *this; }
     friend AnsiString operator+(AnsiString a, const AnsiString& b) { a += b; return a; }
-    friend AnsiString operator+(AnsiString a, const char* b) { a.bytes_ += b; return a; }
-    friend AnsiString operator+(AnsiString a, char b) { a.bytes_ += b; return a; }
+    friend AnsiString operator+(AnsiString a, char b) { a += b; return a; }
 
-    friend bool operator==(const AnsiString&, const AnsiString&) = default;
-    friend auto operator<=>(const AnsiString&, const AnsiString&) = default;
+    friend bool operator==(const AnsiString& a, const AnsiString& b) { return a.bytes() == b.bytes(); }
+    friend auto operator<=>(const AnsiString& a, const AnsiString& b) { return a.bytes() <=> b.bytes(); }
 
 private:
-    std::string bytes_;
+    // The length of an ASCII literal, up to its terminating NUL. The compiler reports a call to
+    // this function that throws as "not a constant expression" at the literal.
+    static consteval std::size_t AsciiLength(const char* literal, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (literal[i] == '\0') return i;
+            if (static_cast<unsigned char>(literal[i]) >= 0x80)
+                throw "a text literal must be ASCII: write u8\"...\" for other text";
+        }
+        throw "a character array without a terminating NUL is not a literal";
+    }
+    std::string& owned() {
+        if (auto* literal = std::get_if<std::string_view>(&bytes_)) bytes_ = std::string(*literal);
+        return std::get<std::string>(bytes_);
+    }
+
+    // A literal's bytes stay where the compiler put them (NUL-terminated); others are owned.
+    std::variant<std::string_view, std::string> bytes_{std::string_view("")};
 };
 
 // Decimal text of an integer.

@@ -118,7 +118,7 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
     std::uint16_t y, mo, d, h, mi, s, ms;
     DecodeDate(value, y, mo, d);
     DecodeTime(value, h, mi, s, ms);
-    const std::string& f = format.bytes();
+    const std::string_view f = format.bytes();
     std::string out;
     bool afterHour = false;  // "m" right after an hour token is minutes
     for (std::size_t i = 0; i < f.size();) {
@@ -152,7 +152,7 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
         if (lower >= 'a' && lower <= 'z') afterHour = lower == 'h';
         i += run;
     }
-    return AnsiString(std::move(out));
+    return AnsiString::FromAnsiBytes(std::move(out));
 }
 
 AnsiString DateToStr(TDateTime value) { return FormatDateTime(FormatSettings.ShortDateFormat, value); }

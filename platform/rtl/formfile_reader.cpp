@@ -184,7 +184,7 @@ private:
                 Advance();
             }
             try {
-                out += utf8_ ? AnsiString::FromUtf8(bytes).ToUtf16() : AnsiString(bytes).ToUtf16();
+                out += utf8_ ? AnsiString::FromUtf8(bytes).ToUtf16() : AnsiString::FromAnsiBytes(bytes).ToUtf16();
             } catch (const Exception& e) {
                 Fail(start, std::string("string not in the text's code page: ") + e.what());
             }
@@ -349,7 +349,7 @@ private:
 
     static void SetName(TComponent& c, const Header& h) {
         try {
-            c.setName(AnsiString(h.name));
+            c.setName(AnsiString::FromAnsiBytes(h.name));
         } catch (const Exception& e) {
             Fail(h.namePos, e.what());
         }
@@ -517,12 +517,12 @@ private:
             break;
         case tkMethod:
             if (v.kind == Value::Ident) {
-                TMethod method = root_->ResolveMethod(AnsiString(v.ident));
+                TMethod method = root_->ResolveMethod(AnsiString::FromAnsiBytes(v.ident));
                 if (!method.Code.has_value()) {
                     // The root has no such handler: a form being designed keeps the name (its
                     // code is the application's), a running one leaves the event unset.
                     if (!root_->ComponentState().Contains(csDesigning)) return;
-                    method.Name = AnsiString(v.ident);
+                    method.Name = AnsiString::FromAnsiBytes(v.ident);
                 }
                 value = std::move(method);
             }
@@ -557,12 +557,12 @@ private:
     TComponent* Find(std::string_view path) const {
         std::size_t dot = path.find('.');
         std::string_view first = path.substr(0, dot);
-        TComponent* c = root_->FindComponent(AnsiString(std::string(first)));
+        TComponent* c = root_->FindComponent(AnsiString::FromAnsiBytes(std::string(first)));
         if (!c && SameIdent(root_->Name().bytes(), first)) c = root_;
         while (c && dot != std::string_view::npos) {
             path = path.substr(dot + 1);
             dot = path.find('.');
-            c = c->FindComponent(AnsiString(std::string(path.substr(0, dot))));
+            c = c->FindComponent(AnsiString::FromAnsiBytes(std::string(path.substr(0, dot))));
         }
         return c;
     }
@@ -630,7 +630,7 @@ std::string FreeRootName(const TComponent& root, const std::string& name) {
     const TComponent* owner = root.Owner();
     std::string candidate = name;
     for (int n = 1; owner && !candidate.empty(); ++n) {
-        const TComponent* other = owner->FindComponent(AnsiString(candidate));
+        const TComponent* other = owner->FindComponent(AnsiString::FromAnsiBytes(candidate));
         if (!other || other == &root) break;
         candidate = name + "_" + std::to_string(n);
     }

@@ -41,17 +41,17 @@ AnsiString TStrings::Text() const {
         out += Strings(i).bytes();
         out += "\r\n";
     }
-    return AnsiString(std::move(out));
+    return AnsiString::FromAnsiBytes(std::move(out));
 }
 
 void TStrings::setText(const AnsiString& text) {
     Clear();
-    const std::string& s = text.bytes();
+    const std::string_view s = text.bytes();
     std::size_t start = 0;
     while (start < s.size()) {
         std::size_t end = s.find_first_of("\r\n", start);
         if (end == std::string::npos) end = s.size();
-        Add(AnsiString(s.substr(start, end - start)));
+        Add(AnsiString::FromAnsiBytes(std::string(s.substr(start, end - start))));
         if (end < s.size() && s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n') ++end;
         start = end + 1;
     }
@@ -60,7 +60,7 @@ void TStrings::setText(const AnsiString& text) {
 AnsiString TStrings::CommaText() const {
     std::string out;
     for (int i = 0; i < Count(); ++i) {
-        const std::string& item = Strings(i).bytes();
+        const std::string_view item = Strings(i).bytes();
         if (i > 0) out += ',';
         bool quote = item.empty();
         for (char c : item)
@@ -76,12 +76,12 @@ AnsiString TStrings::CommaText() const {
         }
         out += '"';
     }
-    return AnsiString(std::move(out));
+    return AnsiString::FromAnsiBytes(std::move(out));
 }
 
 void TStrings::setCommaText(const AnsiString& text) {
     Clear();
-    const std::string& s = text.bytes();
+    const std::string_view s = text.bytes();
     auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     std::size_t i = 0;
     while (i < s.size() && isSpace(s[i])) ++i;
@@ -98,7 +98,7 @@ void TStrings::setCommaText(const AnsiString& text) {
         } else {
             while (i < s.size() && s[i] != ',' && !isSpace(s[i])) item += s[i++];
         }
-        Add(AnsiString(std::move(item)));
+        Add(AnsiString::FromAnsiBytes(std::move(item)));
         while (i < s.size() && isSpace(s[i])) ++i;
         if (i < s.size() && s[i] == ',') {
             ++i;
@@ -109,16 +109,16 @@ void TStrings::setCommaText(const AnsiString& text) {
 }
 
 AnsiString TStrings::Names(int index) const {
-    const std::string& s = Strings(index).bytes();
+    const std::string_view s = Strings(index).bytes();
     const std::size_t eq = s.find('=');
-    return eq == std::string::npos ? AnsiString() : AnsiString(s.substr(0, eq));
+    return eq == std::string::npos ? AnsiString() : AnsiString::FromAnsiBytes(std::string(s.substr(0, eq)));
 }
 
 int TStrings::IndexOfName(const AnsiString& name) const {
     for (int i = 0; i < Count(); ++i) {
-        const std::string& s = Strings(i).bytes();
+        const std::string_view s = Strings(i).bytes();
         const std::size_t eq = s.find('=');
-        if (eq != std::string::npos && AnsiSameText(AnsiString(s.substr(0, eq)), name)) return i;
+        if (eq != std::string::npos && AnsiSameText(AnsiString::FromAnsiBytes(std::string(s.substr(0, eq))), name)) return i;
     }
     return -1;
 }
@@ -126,8 +126,8 @@ int TStrings::IndexOfName(const AnsiString& name) const {
 AnsiString TStrings::Values(const AnsiString& name) const {
     const int i = IndexOfName(name);
     if (i < 0) return AnsiString();
-    const std::string& s = Strings(i).bytes();
-    return AnsiString(s.substr(s.find('=') + 1));
+    const std::string_view s = Strings(i).bytes();
+    return AnsiString::FromAnsiBytes(std::string(s.substr(s.find('=') + 1)));
 }
 
 void TStrings::setValues(const AnsiString& name, const AnsiString& value) {

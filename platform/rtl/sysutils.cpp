@@ -20,7 +20,7 @@ namespace {
 
 // Where the last character of `bytes` that is one of `delimiters` starts, or npos. In the
 // double-byte code pages a trail byte can be 0x5C ('\'), so characters are walked whole.
-std::size_t LastDelimiter(const std::string& bytes, std::string_view delimiters) {
+std::size_t LastDelimiter(std::string_view bytes, std::string_view delimiters) {
     const int cp = GetACP();
     const bool doubleByte = cp == 936 || cp == 54936;
     std::size_t found = std::string::npos;
@@ -50,13 +50,13 @@ bool FileExists(const AnsiString& fileName) {
 
 AnsiString ExtractFilePath(const AnsiString& fileName) {
     const std::size_t at = LastDelimiter(fileName.bytes(), "\\/:");
-    return at == std::string::npos ? AnsiString() : AnsiString(fileName.bytes().substr(0, at + 1));
+    return at == std::string::npos ? AnsiString() : AnsiString::FromAnsiBytes(std::string(fileName.bytes().substr(0, at + 1)));
 }
 
 AnsiString ExtractFileExt(const AnsiString& fileName) {
     const std::size_t at = LastDelimiter(fileName.bytes(), ".\\/:");
     if (at == std::string::npos || fileName.bytes()[at] != '.') return AnsiString();
-    return AnsiString(fileName.bytes().substr(at));
+    return AnsiString::FromAnsiBytes(std::string(fileName.bytes().substr(at)));
 }
 
 void SetCommandLine(int argc, const char* const* argv) {
@@ -90,7 +90,7 @@ AnsiString ParamStr(int index) {
 
 AnsiString FloatToStr(double value) {
     if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (std::isinf(value)) return value > 0 ? AnsiString("INF") : AnsiString("-INF");
     if (value == 0) return "0";
     // d.dddddddddddddde±x: the 15 significant digits and the exponent after rounding.
     // to_chars formats as printf's %.14e does, several times faster.
@@ -133,12 +133,12 @@ AnsiString FloatToStr(double value) {
             o = std::copy(digits + whole, digits + count, o);
         }
     }
-    return AnsiString(std::string(out, o));
+    return AnsiString::FromAnsiBytes(std::string(out, o));
 }
 
 namespace {
 
-bool ParseInt(const std::string& s, int& result) {
+bool ParseInt(std::string_view s, int& result) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
     bool negative = false;
@@ -244,11 +244,11 @@ bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
 }
 
 AnsiString Trim(const AnsiString& text) {
-    const std::string& s = text.bytes();
+    const std::string_view s = text.bytes();
     std::size_t begin = 0, end = s.size();
     while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
     while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
-    return AnsiString(s.substr(begin, end - begin));
+    return AnsiString::FromAnsiBytes(std::string(s.substr(begin, end - begin)));
 }
 
 }  // namespace scribpak

@@ -29,8 +29,8 @@ std::optional<std::int64_t> TTypeInfo::IdentToInt(std::string_view ident) const 
 }
 
 const AnsiString* TTypeInfo::IntToIdent(std::int64_t value) const {
-    for (const auto& entry : idents_)
-        if (entry.second == value) return &entry.first;
+    for (const IntIdent& entry : idents_)
+        if (entry.Value == value) return &entry.Name;
     return nullptr;
 }
 

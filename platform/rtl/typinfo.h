@@ -37,7 +37,12 @@ class TClassInfo;
 // A type. Compared by identity: each type has one TTypeInfo, reached through TypeInfo<T>().
 class TTypeInfo {
 public:
-    using IntIdent = std::pair<AnsiString, std::int64_t>;
+    // A named integer constant ("clRed"). A plain struct, so a table of them is written with
+    // literal names.
+    struct IntIdent {
+        AnsiString Name;
+        std::int64_t Value;
+    };
 
     TTypeKind Kind() const { return kind_; }
     const AnsiString& Name() const { return name_; }
@@ -286,7 +291,7 @@ const TTypeInfo& TypeInfo() {
         static const TTypeInfo t = TTypeInfo::Enumeration("Boolean", {"False", "True"});
         return t;
     } else if constexpr (std::is_integral_v<T>) {
-        static const TTypeInfo t = TTypeInfo::Integer(sizeof(T) == 8 ? "Int64" : "Integer");
+        static const TTypeInfo t = TTypeInfo::Integer(sizeof(T) == 8 ? AnsiString("Int64") : AnsiString("Integer"));
         return t;
     } else if constexpr (std::is_same_v<T, TBytes>) {
         static const TTypeInfo t = TTypeInfo::Simple(tkBinary, "TBytes");

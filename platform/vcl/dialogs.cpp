@@ -41,12 +41,12 @@ const TClassInfo& TOpenDialog::ClassInfo() {
 
 std::vector<TFilterEntry> TOpenDialog::FilterEntries() const {
     std::vector<AnsiString> parts;
-    const std::string& text = filter_.bytes();
+    const std::string_view text = filter_.bytes();
     std::size_t start = 0;
     while (start <= text.size() && !text.empty()) {
         std::size_t bar = text.find('|', start);
         if (bar == std::string::npos) bar = text.size();
-        parts.emplace_back(text.substr(start, bar - start));
+        parts.push_back(AnsiString::FromAnsiBytes(std::string(text.substr(start, bar - start))));
         start = bar + 1;
     }
     if (parts.size() % 2 != 0)
@@ -54,12 +54,12 @@ std::vector<TFilterEntry> TOpenDialog::FilterEntries() const {
     std::vector<TFilterEntry> entries;
     for (std::size_t i = 0; i < parts.size(); i += 2) {
         TFilterEntry e{parts[i], {}};
-        const std::string& masks = parts[i + 1].bytes();
+        const std::string_view masks = parts[i + 1].bytes();
         std::size_t from = 0;
         while (from <= masks.size()) {
             std::size_t semi = masks.find(';', from);
             if (semi == std::string::npos) semi = masks.size();
-            if (semi > from) e.Masks.emplace_back(masks.substr(from, semi - from));
+            if (semi > from) e.Masks.push_back(AnsiString::FromAnsiBytes(std::string(masks.substr(from, semi - from))));
             from = semi + 1;
         }
         entries.push_back(std::move(e));

@@ -12,7 +12,7 @@ std::unique_ptr<TComponent> ReadFormText(std::string_view text, bool designing) 
     const TClassInfo* cls = GetClass(className);
     std::unique_ptr<TComponent> root;
     if (!cls)
-        root = std::make_unique<TOwnClassForm>(nullptr, AnsiString(className));
+        root = std::make_unique<TOwnClassForm>(nullptr, AnsiString::FromAnsiBytes(className));
     else if (cls->CanCreate())
         root.reset(cls->Create(nullptr));
     else

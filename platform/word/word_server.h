@@ -14,7 +14,7 @@
 namespace scribpak::word {
 
 // The program id the engine answers to.
-inline constexpr const char* kProgId = "word.application";
+inline constexpr AnsiString kProgId = "word.application";
 
 // Called with each server the registered factory starts, before its Application is returned.
 using ServerStarted = std::function<void(const std::shared_ptr<Server>&)>;

@@ -26,7 +26,7 @@ struct CsvFile : ::testing::Test {
 
     void Write(const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
-        csv.setFileName(AnsiString(path));
+        csv.setFileName(AnsiString::FromAnsiBytes(path));
     }
     std::vector<AnsiString> FieldNames() const {
         std::vector<AnsiString> names;
@@ -76,8 +76,8 @@ TEST_F(CsvFile, EncodingsAndDelimiters) {
     };
     for (const Case& c : cases) {
         Write(c.bytes);
-        csv.setEncoding(c.encoding);
-        csv.setDelimiter(c.delimiter);
+        csv.setEncoding(AnsiString::FromAnsiBytes(c.encoding));
+        csv.setDelimiter(AnsiString::FromAnsiBytes(c.delimiter));
         csv.Open();
         EXPECT_EQ(FieldNames(), c.rows[0]) << c.encoding;
         EXPECT_EQ(Walk(csv), Rows(c.rows.begin() + 1, c.rows.end())) << c.encoding;
@@ -151,9 +151,9 @@ TEST_F(CsvFile, SettingsThatCannotOpen) {
                           Case{"", "UTF-8", ",", "FileName is empty"},
                           Case{path.c_str(), "UTF-8", ";;", "Delimiter ';;'"},
                           Case{path.c_str(), "UTF-8", "\"", "Delimiter"}}) {
-        csv.setFileName(c.fileName);
-        csv.setEncoding(c.encoding);
-        csv.setDelimiter(c.delimiter);
+        csv.setFileName(AnsiString::FromAnsiBytes(c.fileName));
+        csv.setEncoding(AnsiString::FromAnsiBytes(c.encoding));
+        csv.setDelimiter(AnsiString::FromAnsiBytes(c.delimiter));
         EXPECT_ERROR(csv.Open(), EDatabaseError, HasSubstr(c.said));
         EXPECT_FALSE(csv.Active());
     }
@@ -167,14 +167,14 @@ TEST_F(CsvFile, StreamsRecords) {
     csv.Open();
     EXPECT_ERROR(while (!csv.Eof()) csv.Next(), EDatabaseError, HasSubstr("line 100002"));
     EXPECT_EQ(csv.RecNo(), 100000);
-    EXPECT_EQ(csv.Fields(0)->AsString(), "100000");
+    EXPECT_EQ(csv.Fields(0)->AsString(), AnsiString("100000"));
 }
 
 TEST_F(CsvFile, CountIsMinusOneWhenTheFileCannotBeCounted) {
     Write("a\n1\n\"2\n");
     csv.Open();
     EXPECT_EQ(csv.RecordCount(), -1);
-    EXPECT_EQ(csv.Fields(0)->AsString(), "1");
+    EXPECT_EQ(csv.Fields(0)->AsString(), AnsiString("1"));
 }
 
 TEST_F(CsvFile, PublishedAndRegistered) {
@@ -183,8 +183,8 @@ TEST_F(CsvFile, PublishedAndRegistered) {
     EXPECT_EQ(info.FindProperty("Encoding")->Default(), TPropValue(AnsiString("UTF-8")));
     EXPECT_EQ(info.FindProperty("Delimiter")->Default(), TPropValue(AnsiString(",")));
     std::unique_ptr<TComponent> made(info.Create(nullptr));
-    SetPropValue(made.get(), "FileName", AnsiString(path));
-    EXPECT_EQ(static_cast<TCsvDataSet*>(made.get())->FileName(), AnsiString(path));
+    SetPropValue(made.get(), "FileName", AnsiString::FromAnsiBytes(path));
+    EXPECT_EQ(static_cast<TCsvDataSet*>(made.get())->FileName(), AnsiString::FromAnsiBytes(path));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(TField, AsStringFormatsAsTheFrameworkDoes) {
     };
     for (const Case& c : cases) {
         OneValue one(c.type, c.value);
-        EXPECT_EQ(one.field().AsString(), c.text) << FieldTypeName(c.type) << " " << c.text.ToUtf8();
+        EXPECT_EQ(one.field().AsString(), c.text) << FieldTypeName(c.type).c_str() << " " << c.text.ToUtf8();
         EXPECT_EQ(one.field().IsNull(), c.value.IsNull()) << c.text.ToUtf8();
     }
 }
@@ -106,8 +106,8 @@ TEST(TField, FailedConversionNamesTheFieldAndTheText) {
 }
 
 TEST(FieldValue, TextsReadAsBooleans) {
-    for (const char* yes : {"True", "true", "T", "yes", "Y", "1"}) EXPECT_TRUE(FieldValue(yes).ToBoolean()) << yes;
-    for (const char* no : {"False", "FALSE", "f", "No", "n", "0", ""}) EXPECT_FALSE(FieldValue(no).ToBoolean()) << no;
+    for (const char* yes : {"True", "true", "T", "yes", "Y", "1"}) EXPECT_TRUE(FieldValue(AnsiString::FromAnsiBytes(yes)).ToBoolean()) << yes;
+    for (const char* no : {"False", "FALSE", "f", "No", "n", "0", ""}) EXPECT_FALSE(FieldValue(AnsiString::FromAnsiBytes(no)).ToBoolean()) << no;
     EXPECT_THROW(FieldValue("2").ToBoolean(), EConvertError);
 }
 
@@ -120,7 +120,7 @@ TEST(FieldValue, TextsReadAsDates) {
     EXPECT_DOUBLE_EQ(FieldValue("23:59:59").ToDateTime(), EncodeTime(23, 59, 59, 0));
     for (const char* bad : {"2023-02-29", "2024-13-01", "2024-1-01", "24:00", "12:60", "2024-02-29 8:30",
                             "2024-02-29 08:30:", "yesterday", ""})
-        EXPECT_THROW(FieldValue(bad).ToDateTime(), EConvertError) << bad;
+        EXPECT_THROW(FieldValue(AnsiString::FromAnsiBytes(bad)).ToDateTime(), EConvertError) << bad;
 }
 
 TEST(FieldValue, IntegerOutOfRangeFails) {

@@ -68,7 +68,7 @@ protected:
         ASSERT_EQ(server->Failure(), "");
         ASSERT_EQ(setupError, "");
         query.setName("Orders");
-        query.setConnInfo(AnsiString(server->ConnInfo() + " options='-c TimeZone=UTC'"));
+        query.setConnInfo(AnsiString::FromAnsiBytes(server->ConnInfo() + " options='-c TimeZone=UTC'"));
     }
 
     // The message of the EDatabaseError that opening raises.
@@ -107,10 +107,10 @@ TEST_F(PgOrders, TimestampsWithZoneInTheLocalZone) {
     for (const Case& c : {Case{server->ConnInfo(), "2026-01-01 10:00:00"},
                           Case{"", "2026-01-01 10:00:00"},
                           Case{server->ConnInfo() + " options='-c TimeZone=UTC'", "2026-01-01 02:00:00"}}) {
-        query.setConnInfo(AnsiString(c.conninfo));
+        query.setConnInfo(AnsiString::FromAnsiBytes(c.conninfo));
         query.setSQL("SELECT '2026-01-01 10:00+08'::timestamptz AS t");
         query.Open();
-        EXPECT_EQ(query.Fields(0)->AsString(), c.shown) << c.conninfo;
+        EXPECT_EQ(query.Fields(0)->AsString(), AnsiString::FromAnsiBytes(c.shown)) << c.conninfo;
         query.Close();
     }
     for (const char* name : {"PGHOST", "PGUSER", "PGDATABASE"}) unsetenv(name);
@@ -127,7 +127,7 @@ TEST_F(PgOrders, FieldTypesAndValues) {
     ASSERT_EQ(query.FieldCount(), static_cast<int>(types.size()));
     for (int i = 0; i < query.FieldCount(); ++i)
         EXPECT_EQ(query.Fields(i)->DataType(), types[i]) << query.Fields(i)->FieldName().ToUtf8();
-    EXPECT_EQ(query.Fields(12)->DisplayName(), "code");
+    EXPECT_EQ(query.Fields(12)->DisplayName(), AnsiString("code"));
 
     EXPECT_EQ(query.RecordCount(), 3);
     const Rows expected = {
@@ -150,7 +150,7 @@ TEST_F(PgOrders, FieldTypesAndValues) {
 TEST_F(PgOrders, ParametersAreBoundValues) {
     query.setSQL("SELECT id FROM orders WHERE customer = :customer AND id::text <> ':customer' -- :note");
     for (const auto& [customer, id] : std::vector<std::pair<AnsiString, int>>{
-             {"x'; DROP TABLE orders; --", 3}, {AnsiString(u8"北京商店"), 1}}) {
+             {AnsiString("x'; DROP TABLE orders; --"), 3}, {AnsiString(u8"北京商店"), 1}}) {
         query.Params().Clear();
         query.Params().Add("customer=" + customer);
         query.Open();
@@ -204,13 +204,13 @@ TEST_F(PgOrders, FailuresSayWhatAndWhere) {
     // The password stays out of the message; the rest of the connection text is shown.
     std::string conninfo = server->ConnInfo();
     conninfo.replace(conninfo.find("dbname=postgres"), 15, "dbname=nosuchdb");
-    query.setConnInfo(AnsiString(conninfo + " password=secret123"));
+    query.setConnInfo(AnsiString::FromAnsiBytes(conninfo + " password=secret123"));
     message = OpenError();
     EXPECT_EQ(message.find("secret123"), std::string::npos) << message;
     EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;
     EXPECT_NE(message.find("does not exist"), std::string::npos) << message;
 
-    query.setConnInfo(AnsiString("postgresql://postgres:secret456@/nosuchdb?host=" + server->SocketDir()));
+    query.setConnInfo(AnsiString::FromAnsiBytes("postgresql://postgres:secret456@/nosuchdb?host=" + server->SocketDir()));
     message = OpenError();
     EXPECT_EQ(message.find("secret456"), std::string::npos) << message;
     EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;
@@ -227,7 +227,7 @@ TEST_F(PgOrders, PublishedAndRegistered) {
     for (const char* name : {"Active", "SQL", "Params", "ConnInfo"})
         EXPECT_NE(info.FindProperty(name), nullptr) << name;
     std::unique_ptr<TComponent> made(info.Create(nullptr));
-    SetPropValue(made.get(), "ConnInfo", AnsiString(server->ConnInfo()));
+    SetPropValue(made.get(), "ConnInfo", AnsiString::FromAnsiBytes(server->ConnInfo()));
     SetPropValue(made.get(), "SQL", AnsiString("SELECT count(*) AS n FROM orders"));
     SetPropValue(made.get(), "Active", true);
     EXPECT_EQ(static_cast<TPgQuery*>(made.get())->FieldByName("n")->AsInteger(), 3);

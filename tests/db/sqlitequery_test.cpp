@@ -39,7 +39,7 @@ struct SQLiteOrders : ::testing::Test {
                 "INSERT INTO orders VALUES (2, NULL, 0, NULL, '2024-05-02T08:00:00.250Z', 0, 3);"
                 "INSERT INTO orders VALUES (3, 'x''; DROP TABLE orders; --', 7, 'soon', NULL, NULL, 2.5);");
         query.setName("Orders");
-        query.setDatabaseName(AnsiString(path));
+        query.setDatabaseName(AnsiString::FromAnsiBytes(path));
         query.setSQL("SELECT * FROM orders ORDER BY id");
     }
 
@@ -55,8 +55,8 @@ TEST_F(SQLiteOrders, FieldsFollowTheDeclaredTypes) {
         {"stamp", ftDateTime}, {"paid", ftBoolean}, {"note", ftString}};
     ASSERT_EQ(query.FieldCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < query.FieldCount(); ++i) {
-        EXPECT_EQ(query.Fields(i)->FieldName(), expected[i].first);
-        EXPECT_EQ(query.Fields(i)->DisplayName(), expected[i].first);
+        EXPECT_EQ(query.Fields(i)->FieldName(), AnsiString::FromAnsiBytes(expected[i].first));
+        EXPECT_EQ(query.Fields(i)->DisplayName(), AnsiString::FromAnsiBytes(expected[i].first));
         EXPECT_EQ(query.Fields(i)->DataType(), expected[i].second) << expected[i].first;
     }
 }
@@ -92,7 +92,7 @@ TEST_F(SQLiteOrders, ValuesKeepTheirStorageClass) {
 TEST_F(SQLiteOrders, ParametersAreBoundValues) {
     query.setSQL("SELECT id FROM orders WHERE customer = :customer");
     for (const auto& [customer, id] : std::vector<std::pair<AnsiString, int>>{
-             {"x'; DROP TABLE orders; --", 3}, {AnsiString(u8"北京商店"), 1}}) {
+             {AnsiString("x'; DROP TABLE orders; --"), 3}, {AnsiString(u8"北京商店"), 1}}) {
         query.Params().Clear();
         query.Params().Add("customer=" + customer);
         query.Open();
@@ -122,7 +122,7 @@ TEST_F(SQLiteOrders, CountsOncePerOpen) {
     query.setSQL("PRAGMA table_info(orders)");  // a statement that cannot be counted
     query.Open();
     EXPECT_EQ(query.RecordCount(), -1);
-    EXPECT_EQ(query.Fields(1)->AsString(), "id");
+    EXPECT_EQ(query.Fields(1)->AsString(), AnsiString("id"));
 }
 
 TEST_F(SQLiteOrders, FailuresSayWhatAndWhere) {
@@ -145,8 +145,8 @@ TEST_F(SQLiteOrders, FailuresSayWhatAndWhere) {
         {"nameless parameter", path, "SELECT ?", {}, {"without a name"}},
     };
     for (const Case& c : cases) {
-        query.setDatabaseName(AnsiString(c.database));
-        query.setSQL(c.sql);
+        query.setDatabaseName(AnsiString::FromAnsiBytes(c.database));
+        query.setSQL(AnsiString::FromAnsiBytes(c.sql));
         query.Params().Clear();
         for (const AnsiString& line : c.params) query.Params().Add(line);
         try {

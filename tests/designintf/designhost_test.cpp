@@ -48,7 +48,7 @@ protected:
                                                TAboutEditor::Class());
     }
 
-    const TPropertyRow* Row(const std::vector<TPropertyRow>& rows, const char* name) {
+    const TPropertyRow* Row(const std::vector<TPropertyRow>& rows, const AnsiString& name) {
         for (const TPropertyRow& r : rows)
             if (r.Name == name) return &r;
         return nullptr;
@@ -66,17 +66,17 @@ TEST_F(DesignHost, LoadPackageRunsRegisterAndFillsThePalette) {
     EXPECT_EQ(host.Units(), (std::vector<AnsiString>{"pkgunit", "nounit", "funcself"}));
     ASSERT_EQ(host.Registry().Palette().size(), 2u);
     const TPalettePage& samples = host.Registry().Palette()[0];
-    EXPECT_EQ(samples.Name, "Samples");
+    EXPECT_EQ(samples.Name, AnsiString("Samples"));
     ASSERT_EQ(samples.Classes.size(), 1u);
-    EXPECT_EQ(samples.Classes[0]->Name(), "TPkgGadget");
+    EXPECT_EQ(samples.Classes[0]->Name(), AnsiString("TPkgGadget"));
     EXPECT_EQ(GetClass("TPkgGadget"), samples.Classes[0]);  // form files can make it
     EXPECT_TRUE(samples.Classes[0]->InheritsFrom(TComponent::ClassInfo()));  // the host's TComponent
     const TPalettePage& tamrek = host.Registry().Palette()[1];
-    EXPECT_EQ(tamrek.Name, "Tamrek");
+    EXPECT_EQ(tamrek.Name, AnsiString("Tamrek"));
     ASSERT_EQ(tamrek.Classes.size(), 1u);
-    EXPECT_EQ(tamrek.Classes[0]->Name(), "Tfuncself");
+    EXPECT_EQ(tamrek.Classes[0]->Name(), AnsiString("Tfuncself"));
     std::unique_ptr<TComponent> made(tamrek.Classes[0]->Create(nullptr));
-    EXPECT_EQ(made->ClassName(), "Tfuncself");
+    EXPECT_EQ(made->ClassName(), AnsiString("Tfuncself"));
 }
 
 TEST_F(DesignHost, FailingPackagesRegisterNothingAndSayWhy) {
@@ -100,7 +100,7 @@ TEST_F(DesignHost, FailingPackagesRegisterNothingAndSayWhy) {
 TEST_F(DesignHost, LoadFormSelectsTheRootInDesignMode) {
     host.LoadPackage(TEST_PACKAGE_GOOD);
     TComponent& root = host.LoadForm(kForm);
-    EXPECT_EQ(root.ClassName(), "TDesignForm");
+    EXPECT_EQ(root.ClassName(), AnsiString("TDesignForm"));
     EXPECT_EQ(root.ComponentCount(), 3);
     EXPECT_TRUE(root.ComponentState().Contains(csDesigning));
     EXPECT_TRUE(root.FindComponent("Widget1")->ComponentState().Contains(csDesigning));
@@ -124,32 +124,32 @@ TEST_F(DesignHost, PropertiesShowEditorAttributesAndValueOfTheSelection) {
     host.Select({w1});
     auto rows = host.Properties();
     ASSERT_NE(Row(rows, "FILEName"), nullptr);
-    EXPECT_EQ(Row(rows, "FILEName")->EditorClass, "TFileNameEditor");
+    EXPECT_EQ(Row(rows, "FILEName")->EditorClass, AnsiString("TFileNameEditor"));
     EXPECT_EQ(Row(rows, "FILEName")->Attributes, 132);
-    EXPECT_EQ(Row(rows, "About")->EditorClass, "TAboutEditor");
+    EXPECT_EQ(Row(rows, "About")->EditorClass, AnsiString("TAboutEditor"));
     EXPECT_EQ(Row(rows, "About")->Attributes, 68);
-    EXPECT_EQ(Row(rows, "About")->Value, "(unknown)");
-    EXPECT_EQ(Row(rows, "Count")->Value, "4");
+    EXPECT_EQ(Row(rows, "About")->Value, AnsiString("(unknown)"));
+    EXPECT_EQ(Row(rows, "Count")->Value, AnsiString("4"));
 
     host.Select({gadget});
     rows = host.Properties();
-    EXPECT_EQ(Row(rows, "Caption")->EditorClass, "TPkgCaptionProperty");  // the package's editor
+    EXPECT_EQ(Row(rows, "Caption")->EditorClass, AnsiString("TPkgCaptionProperty"));  // the package's editor
     EXPECT_EQ(Row(rows, "Caption")->Attributes, AttributesValue({paDialog, paMultiSelect}));
-    EXPECT_EQ(Row(rows, "Caption")->Value, "first");
+    EXPECT_EQ(Row(rows, "Caption")->Value, AnsiString("first"));
 
     host.Select({w1, w2});
     rows = host.Properties();
     EXPECT_EQ(Row(rows, "FILEName"), nullptr);  // neither editor has paMultiSelect
     EXPECT_EQ(Row(rows, "About"), nullptr);
     ASSERT_NE(Row(rows, "Caption"), nullptr);
-    EXPECT_EQ(Row(rows, "Caption")->Value, "");  // the two differ
-    EXPECT_EQ(Row(rows, "Caption")->EditorClass, "TStringProperty");
+    EXPECT_EQ(Row(rows, "Caption")->Value, AnsiString(""));  // the two differ
+    EXPECT_EQ(Row(rows, "Caption")->EditorClass, AnsiString("TStringProperty"));
 
     host.Select({w1});
     auto font = host.Properties("Font");
     ASSERT_EQ(font.size(), 2u);
-    EXPECT_EQ(font[1].Name, "Size");
-    EXPECT_EQ(font[1].Value, "8");
+    EXPECT_EQ(font[1].Name, AnsiString("Size"));
+    EXPECT_EQ(font[1].Value, AnsiString("8"));
     EXPECT_THROW(host.Properties("Nothing"), EPropertyError);
 }
 
@@ -178,11 +178,11 @@ TEST_F(DesignHost, SetValueAndEditStoreIntoTheComponentsAndSaveWritesThem) {
     host.Edit("Caption");
     EXPECT_TRUE(host.IsModified());
 
-    EXPECT_EQ(w1->FILEName(), "/tmp/report.doc+");
+    EXPECT_EQ(w1->FILEName(), AnsiString("/tmp/report.doc+"));
     EXPECT_EQ(w1->Count(), 1);
     EXPECT_EQ(w1->Font()->Size(), 11);
     EXPECT_EQ(w1->Buddy(), w2);
-    EXPECT_EQ(w2->Caption(), "both");
+    EXPECT_EQ(w2->Caption(), AnsiString("both"));
     EXPECT_EQ(GetPropValue(gadget, "Caption"), TPropValue(AnsiString("first (edited)")));
 
     const auto file = dir / "form.dfm";
@@ -241,7 +241,7 @@ TEST_F(DesignHost, LoadsAFormOfItsOwnClassAndKeepsItsPropertiesOnSave) {
             EXPECT_EQ(form.ClassName().ToUtf8(), className);
             EXPECT_TRUE(form.InheritsFrom(TForm::ClassInfo()));
             EXPECT_TRUE(form.ComponentState().Contains(csDesigning));
-            EXPECT_EQ(form.Name(), "Form1");
+            EXPECT_EQ(form.Name(), AnsiString("Form1"));
             EXPECT_EQ(form.Left(), 192);
             EXPECT_EQ(form.Top(), 107);
             EXPECT_EQ(form.BorderStyle(), bsDialog);
@@ -251,7 +251,7 @@ TEST_F(DesignHost, LoadsAFormOfItsOwnClassAndKeepsItsPropertiesOnSave) {
             EXPECT_EQ(form.Color(), clWindow);
             EXPECT_EQ(form.Font()->Charset(), GB2312_CHARSET);
             EXPECT_EQ(form.Font()->Height(), -12);
-            EXPECT_EQ(form.Font()->Name(), "SimSun");
+            EXPECT_EQ(form.Font()->Name(), AnsiString("SimSun"));
             EXPECT_EQ(form.Font()->Style(), TFontStyles{fsBold});
             EXPECT_TRUE(form.OldCreateOrder());
             EXPECT_EQ(form.Position(), poScreenCenter);
@@ -259,11 +259,11 @@ TEST_F(DesignHost, LoadsAFormOfItsOwnClassAndKeepsItsPropertiesOnSave) {
             EXPECT_EQ(form.TextHeight(), 12);
             auto* widget = dynamic_cast<TWidget*>(form.FindComponent("Widget1"));
             ASSERT_NE(widget, nullptr);
-            EXPECT_EQ(widget->Caption(), "w");
+            EXPECT_EQ(widget->Caption(), AnsiString("w"));
             // The handlers are the application's: known by name, never called here.
-            EXPECT_EQ(form.OnCreate().Name(), "FormCreate");
+            EXPECT_EQ(form.OnCreate().Name(), AnsiString("FormCreate"));
             EXPECT_FALSE(form.OnCreate());
-            EXPECT_EQ(widget->OnClick().Name(), "Widget1Click");
+            EXPECT_EQ(widget->OnClick().Name(), AnsiString("Widget1Click"));
             EXPECT_EQ(Row(host.Properties(), "Caption")->Value.ToUtf8(), "Report 报表");
             host.SaveFormFile(AnsiString::FromUtf8(file));
         }

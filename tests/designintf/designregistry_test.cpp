@@ -17,7 +17,7 @@ public:
 };
 template <int N>
 TPropertyEditorClass Mark(const char* name) {
-    return TPropertyEditorClass::Of<TMarkEditor<N>>(name);
+    return TPropertyEditorClass::Of<TMarkEditor<N>>(AnsiString::FromAnsiBytes(name));
 }
 
 std::string EditorOf(const TDesignRegistry& r, const TClassInfo& cls, const char* prop) {
@@ -113,9 +113,9 @@ TEST(TDesignRegistry, RegisterComponentsMakesPagesInOrderOfFirstUse) {
     r.RegisterComponents("Samples", {&TWidget::ClassInfo()});
 
     ASSERT_EQ(r.Palette().size(), 2u);
-    EXPECT_EQ(r.Palette()[0].Name, "Tamrek");
+    EXPECT_EQ(r.Palette()[0].Name, AnsiString("Tamrek"));
     EXPECT_EQ(r.Palette()[0].Classes, (std::vector<const TClassInfo*>{&TWidget::ClassInfo(), &TFancyWidget::ClassInfo()}));
-    EXPECT_EQ(r.Palette()[1].Name, "Samples");
+    EXPECT_EQ(r.Palette()[1].Name, AnsiString("Samples"));
     EXPECT_EQ(r.Palette()[1].Classes.size(), 2u);
     EXPECT_EQ(r.FindPage("TAMREK"), &r.Palette()[0]);
     EXPECT_EQ(r.FindPage("Standard"), nullptr);

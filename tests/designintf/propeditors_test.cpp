@@ -91,8 +91,8 @@ TEST_F(PropertyEditors, EveryPropertyHasAnOrdinaryEditorShowingItsValue) {
     for (const Case& c : cases) {
         ASSERT_TRUE(editors.count(c.prop)) << c.prop;
         TPropertyEditor& e = *editors[c.prop];
-        EXPECT_EQ(e.EditorClassName(), c.editor) << c.prop;
-        EXPECT_EQ(e.GetValue(), c.value) << c.prop;
+        EXPECT_EQ(e.EditorClassName(), AnsiString::FromAnsiBytes(c.editor)) << c.prop;
+        EXPECT_EQ(e.GetValue(), AnsiString::FromAnsiBytes(c.value)) << c.prop;
         EXPECT_EQ(AttributesValue(e.GetAttributes()), c.attributes) << c.prop;
     }
 }
@@ -109,7 +109,7 @@ TEST_F(PropertyEditors, SetValueStoresTextIntoTheComponent) {
         if (e->GetName() == "Size") e->SetValue("12");
     });
 
-    EXPECT_EQ(a->Caption(), "Report");
+    EXPECT_EQ(a->Caption(), AnsiString("Report"));
     EXPECT_EQ(a->Count(), 42);
     EXPECT_TRUE(a->Enabled());
     EXPECT_EQ(a->Kind(), tkdBoxed);
@@ -118,7 +118,7 @@ TEST_F(PropertyEditors, SetValueStoresTextIntoTheComponent) {
     ASSERT_TRUE(a->OnClick());
     a->OnClick()(a);
     EXPECT_EQ(form.clicks, 1);
-    EXPECT_EQ(a->OnClick().Name(), "WidgetClick");
+    EXPECT_EQ(a->OnClick().Name(), AnsiString("WidgetClick"));
     EXPECT_EQ(a->Font()->Size(), 12);
     EXPECT_EQ(designer.modified, 8);
 
@@ -141,7 +141,7 @@ TEST_F(PropertyEditors, TextThatIsNoValueRaisesAndChangesNothing) {
         {"Options", "[toFirst"},  {"Buddy", "Nobody"},     {"Buddy", "Other1"},       // not a TWidget
         {"OnClick", "NoSuchHandler"}, {"Lines", "x"},
     };
-    for (const Case& c : cases) EXPECT_THROW(Of(a, c.prop).SetValue(c.text), EPropertyError) << c.prop << " " << c.text;
+    for (const Case& c : cases) EXPECT_THROW(Of(a, c.prop).SetValue(AnsiString::FromAnsiBytes(c.text)), EPropertyError) << c.prop << " " << c.text;
     EXPECT_EQ(a->Count(), 3);
     EXPECT_EQ(a->Buddy(), nullptr);
     EXPECT_EQ(designer.modified, 0);
@@ -160,7 +160,7 @@ TEST_F(PropertyEditors, ValueListsAndEditCyclingThroughThem) {
     Of(a, "Enabled").Edit();
     EXPECT_TRUE(a->Enabled());
     Of(a, "Caption").Edit();  // no value list: nothing happens
-    EXPECT_EQ(a->Caption(), "");
+    EXPECT_EQ(a->Caption(), AnsiString(""));
 }
 
 TEST_F(PropertyEditors, SeveralInstancesShareOnlyMultiSelectPropertiesTheyAllHave) {
@@ -193,7 +193,7 @@ TEST(TPropertyEditor, BaseEditorShowsUnknownAndCannotBeSetFromText) {
     TWidget w(nullptr);
     TPropertyEditor e(nullptr, 1);
     e.SetPropEntry(0, &w, *w.ClassType().FindProperty("About"));
-    EXPECT_EQ(e.GetValue(), "(unknown)");
+    EXPECT_EQ(e.GetValue(), AnsiString("(unknown)"));
     EXPECT_EQ(AttributesValue(e.GetAttributes()), 136);
     EXPECT_EQ(e.GetEditLimit(), 255);
     EXPECT_TRUE(e.AllEqual());

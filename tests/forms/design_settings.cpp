@@ -10,7 +10,7 @@ TPropValue ValueAt(const TComponent& form, const std::string& path) {
     for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
     const TObject* object = &form;
     std::size_t i = 0;
-    if (const TComponent* named = form.FindComponent(AnsiString(parts[0]))) {
+    if (const TComponent* named = form.FindComponent(AnsiString::FromAnsiBytes(parts[0]))) {
         object = named;
         ++i;
     }

@@ -74,14 +74,14 @@ TEST_F(TAboutBoxTest, ScreenShowsTheCentredModalBox) {
     std::vector<ScreenForm> paints = headless->Paints("AboutBox");
     ASSERT_EQ(paints.size(), 1u);
     const ScreenForm& shown = paints[0];
-    EXPECT_EQ(shown.Caption, "Scribix ");
+    EXPECT_EQ(shown.Caption, AnsiString("Scribix "));
     EXPECT_TRUE(shown.Modal);
     EXPECT_EQ(shown.Left, (1024 - 304) / 2);
     EXPECT_EQ(shown.Top, (768 - 154) / 2);
     ASSERT_EQ(shown.Controls.size(), 2u);
-    EXPECT_EQ(shown.Controls[0].Name, "Panel1");
-    EXPECT_EQ(shown.Controls[0].Caption, "Scribix");
-    EXPECT_EQ(shown.Controls[1].Name, "OKButton");
+    EXPECT_EQ(shown.Controls[0].Name, AnsiString("Panel1"));
+    EXPECT_EQ(shown.Controls[0].Caption, AnsiString("Scribix"));
+    EXPECT_EQ(shown.Controls[1].Name, AnsiString("OKButton"));
     EXPECT_EQ(shown.Controls[1].Caption, AnsiString(u8"确定"));
     EXPECT_EQ((std::array{shown.Controls[1].Left, shown.Controls[1].Top}), (std::array{119, 92}));
 }
@@ -95,7 +95,7 @@ TEST_F(TAboutBoxTest, OkButtonAndCloseBoxBothCloseTheBox) {
     EXPECT_EQ(box.ShowModal(), mrCancel);
     EXPECT_FALSE(box.Visible());
     EXPECT_TRUE(headless->Screen().empty());
-    EXPECT_EQ(box.Caption(), "Scribix ");
+    EXPECT_EQ(box.Caption(), AnsiString("Scribix "));
 }
 
 TEST_F(TAboutBoxTest, ShowingsLeaveNoInstanceAndNoGlobal) {

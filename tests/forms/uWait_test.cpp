@@ -15,7 +15,7 @@ namespace {
 
 std::int64_t I(std::int64_t v) { return v; }
 // A handler of that name, set (type information compares handlers by name and presence).
-TMethod Handler(const char* name) { return {name, std::any(true)}; }
+TMethod Handler(const AnsiString& name) { return {name, std::any(true)}; }
 
 class TfWaitTest : public ::testing::Test {
 protected:
@@ -105,8 +105,8 @@ TEST_F(TfWaitTest, FieldsAreTheComponentsOfTheDesignInStoredOrder) {
         EXPECT_EQ(window.Panel1->Controls(i), stored[i]) << "control " << i;
         EXPECT_EQ(stored[i]->Owner(), &window);
     }
-    EXPECT_EQ(window.jd->Name(), "jd");
-    EXPECT_EQ(window.jd2->Name(), "jd2");
+    EXPECT_EQ(window.jd->Name(), AnsiString("jd"));
+    EXPECT_EQ(window.jd2->Name(), AnsiString("jd2"));
     // The thin field gauge's last row is the record gauge's first.
     EXPECT_EQ(window.jd2->Top() + window.jd2->Height() - 1, window.jd->Top());
 }
@@ -157,8 +157,8 @@ TEST_F(TfWaitTest, ScreenShowsTheDesignedWindow) {
     EXPECT_FALSE(shown.Modal);
     EXPECT_EQ(shown.Left, (1024 - 365) / 2);
     struct Expected {
-        const char* name;
-        const char* className;
+        AnsiString name;
+        AnsiString className;
         const char8_t* caption;
         int left, top, width, height, depth, percent;
     };
@@ -174,16 +174,16 @@ TEST_F(TfWaitTest, ScreenShowsTheDesignedWindow) {
         const ScreenControl& c = shown.Controls[i];
         const Expected& e = expected[i];
         EXPECT_EQ(c.Name, e.name);
-        EXPECT_EQ(c.ClassName, e.className) << e.name;
-        EXPECT_EQ(c.Caption, AnsiString(std::u8string_view(e.caption))) << e.name;
+        EXPECT_EQ(c.ClassName, e.className) << e.name.c_str();
+        EXPECT_EQ(c.Caption, AnsiString(std::u8string_view(e.caption))) << e.name.c_str();
         EXPECT_EQ((std::array{c.Left, c.Top, c.Width, c.Height}), (std::array{e.left, e.top, e.width, e.height}))
-            << e.name;
-        EXPECT_EQ(c.Depth, e.depth) << e.name;
-        EXPECT_EQ(c.Percent, e.percent) << e.name;
-        EXPECT_TRUE(c.Visible && c.Enabled) << e.name;
+            << e.name.c_str();
+        EXPECT_EQ(c.Depth, e.depth) << e.name.c_str();
+        EXPECT_EQ(c.Percent, e.percent) << e.name.c_str();
+        EXPECT_TRUE(c.Visible && c.Enabled) << e.name.c_str();
     }
-    EXPECT_EQ(shown.Find("jd")->Text, "0%");
-    EXPECT_EQ(shown.Find("jd2")->Text, "0%");
+    EXPECT_EQ(shown.Find("jd")->Text, AnsiString("0%"));
+    EXPECT_EQ(shown.Find("jd2")->Text, AnsiString("0%"));
 
     // The gauges as the fill drives them: record 3 of 10, field 4 of 4.
     window.jd->setMaxValue(10);
@@ -193,8 +193,8 @@ TEST_F(TfWaitTest, ScreenShowsTheDesignedWindow) {
     Application->ProcessMessages();
     paints = headless->Paints("fWait");
     ASSERT_EQ(paints.size(), 2u);
-    EXPECT_EQ(paints[1].Find("jd")->Text, "30%");
-    EXPECT_EQ(paints[1].Find("jd2")->Text, "100%");
+    EXPECT_EQ(paints[1].Find("jd")->Text, AnsiString("30%"));
+    EXPECT_EQ(paints[1].Find("jd2")->Text, AnsiString("100%"));
 }
 
 TEST_F(TfWaitTest, GlyphHoldsANormalAndADisabledImage) {
@@ -257,8 +257,8 @@ TEST_F(TfWaitTest, SecondWindowLeavesTheFirstAliveAndTakesTheReference) {
     fWait->Show();
     EXPECT_NE(fWait.Get(), first);
     EXPECT_EQ(owner.ComponentCount(), 2);
-    EXPECT_EQ(first->Name(), "fWait");
-    EXPECT_EQ(fWait->Name(), "fWait_1");
+    EXPECT_EQ(first->Name(), AnsiString("fWait"));
+    EXPECT_EQ(fWait->Name(), AnsiString("fWait_1"));
     EXPECT_EQ(headless->Screen().size(), 2u);
     // Each window is bound to its own controls.
     EXPECT_EQ(fWait->BitBtn1->Owner(), fWait.Get());
@@ -286,7 +286,7 @@ TEST_F(TfWaitTest, FormFilesCanNameTheWindowAndItsControls) {
     std::unique_ptr<TComponent> read(ReadComponentText("object Other: TfWait\n  Tag = 7\nend\n", &owner));
     auto* window = dynamic_cast<TfWait*>(read.get());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Name(), "Other");
+    EXPECT_EQ(window->Name(), AnsiString("Other"));
     EXPECT_EQ(window->Tag(), 7);
     EXPECT_EQ(window->ClientWidth(), 359);
     EXPECT_NE(window->BitBtn1, nullptr);

@@ -88,7 +88,7 @@ TEST(OleVariantInvoke, ErrorsSayWhatFailed) {
     const Case cases[] = {
         {[&] { sheet.OleFunction("Rows"); }, OleErrorCode::UnknownName, "Unknown name: Sheet has no member 'Rows'"},
         {[&] { sheet.OleFunction("Add", 1); }, OleErrorCode::BadParamCount, "Sheet.Add: expects 2 arguments, got 1"},
-        {[&] { sheet.OleFunction("add", 1, "x"); }, OleErrorCode::TypeMismatch,
+        {[&] { sheet.OleFunction("add", 1, u8"x"); }, OleErrorCode::TypeMismatch,
          "Sheet.add: argument 2: Could not convert variant of type (String) into type (Integer): not a number"},
         {[&] { sheet.OleFunction("Add", OleVariant::Null(), 1); }, OleErrorCode::TypeMismatch,
          "Sheet.Add: argument 1: Could not convert variant of type (Null) into type (Integer)"},
@@ -170,7 +170,7 @@ TEST_F(OleRegistry, ProgIdsIgnoreCase) {
     int made = 0;
     RegisterOleClass("Test.Sheet", [&] { ++made; return OleVariant(new Sheet); });
     for (const char* id : {"Test.Sheet", "test.sheet", "TEST.SHEET"}) {
-        OleVariant sheet = CreateOleObject(id);
+        OleVariant sheet = CreateOleObject(AnsiString::FromAnsiBytes(id));
         EXPECT_EQ(sheet.OleFunction("Add", 1, 2).AsInteger(), 3);
     }
     EXPECT_EQ(made, 3);  // a new object each time

@@ -35,8 +35,8 @@ TEST(OleVariant, AsAnsiStringIsTheUsualConversion) {
         {OleVariant(WideString(u"wide")), "wide"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.value.AsAnsiString(), AnsiString(c.text)) << c.text;
-        EXPECT_EQ(c.value.AsWideString(), AnsiString(c.text).ToUtf16()) << c.text;
+        EXPECT_EQ(c.value.AsAnsiString(), AnsiString::FromAnsiBytes(c.text)) << c.text;
+        EXPECT_EQ(c.value.AsWideString(), AnsiString::FromAnsiBytes(c.text).ToUtf16()) << c.text;
     }
 }
 
@@ -47,8 +47,18 @@ TEST(OleVariant, StringsKeepTheirText) {
     // UTF-8 goes straight to UTF-16, so characters outside the ANSI code page survive.
     EXPECT_EQ(OleVariant(u8"表😀").AsWideString(), u"表😀");
     EXPECT_EQ(OleVariant(u8"").AsWideString(), u"");
-    // A C string is text, never a Boolean.
-    EXPECT_EQ(OleVariant("abc").Type(), VarType::String);
+    // A literal is text, never a Boolean, and reads, copies, moves and is replaced as any string.
+    OleVariant literal = "abc";
+    EXPECT_EQ(literal.Type(), VarType::String);
+    EXPECT_EQ(std::get<std::string_view>(literal.TextView()), "abc");
+    OleVariant copy = literal;
+    OleVariant moved = std::move(copy);
+    EXPECT_EQ(moved.AsAnsiString(), AnsiString("abc"));
+    EXPECT_EQ(moved.AsWideString(), u"abc");
+    EXPECT_TRUE(copy.IsEmpty());
+    moved = OleVariant(7);
+    EXPECT_EQ(moved.AsInteger(), 7);
+    EXPECT_EQ(literal.AsAnsiString(), AnsiString("abc"));
 }
 
 // A string made from an AnsiString is held as UTF-8, converted once, so the server takes it as
@@ -62,7 +72,7 @@ TEST(OleVariant, AnsiTextIsHeldAsWellFormedUtf8) {
     } cases[] = {{54936, nullptr, "统计 42"}, {936, nullptr, "统计 42"}, {65001, "a\xFF", "a\xEF\xBF\xBD"}};
     for (const auto& c : cases) {
         AcpGuard acp(c.codePage);
-        const AnsiString text = c.bytes ? AnsiString(std::string(c.bytes)) : AnsiString::FromUtf8(c.utf8);
+        const AnsiString text = c.bytes ? AnsiString::FromAnsiBytes(std::string(c.bytes)) : AnsiString::FromUtf8(c.utf8);
         const OleVariant original(text);
         OleVariant copy(original);
         const OleVariant moved(std::move(copy));

@@ -46,7 +46,7 @@ TEST_F(RunTest, MissingTemplateIsToldFirstEvenWithoutDataset) {
     } cases[] = {{"", "no template file is named"}, {"/no/such/template.docx", "/no/such/template.docx"}};
     for (const auto& c : cases) {
         screen.ClearEvents();
-        scribix->setFILEName(c.name);
+        scribix->setFILEName(AnsiString::FromAnsiBytes(c.name));
         scribix->Execute();
         EXPECT_EQ(Messages(), std::vector<AnsiString>{TemplateMissing()}) << c.name;
         EXPECT_NE(scribix->LastFailure().find(c.reason), std::string::npos) << scribix->LastFailure();

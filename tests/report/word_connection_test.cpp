@@ -7,7 +7,7 @@ namespace scribpak::testing {
 namespace {
 
 // The component asks for the program id the engine registers.
-static_assert(std::string_view(word::kProgId) == wordsurface::ProgId);
+static_assert(word::kProgId.bytes() == wordsurface::ProgId);
 
 using WordConnectionTest = ReportTest;
 

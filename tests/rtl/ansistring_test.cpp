@@ -110,28 +110,28 @@ TEST(AnsiString, InvalidInputBytesAreReplacedNotFatal) {
         const AnsiString s = AnsiString::FromUtf8("a\xFF\xC3", &lossy);
         EXPECT_TRUE(lossy);
         EXPECT_EQ(s.ToUtf16(), u"a\uFFFD\uFFFD");
-        EXPECT_EQ(AnsiString("\xE7\xBB").ToUtf16(), u"\uFFFD");  // a cut-off sequence
+        EXPECT_EQ(AnsiString::FromAnsiBytes("\xE7\xBB").ToUtf16(), u"\uFFFD");  // a cut-off sequence
     }
     AcpGuard cp(936);
-    const WideString w = AnsiString("\xCD").ToUtf16();  // a lead byte without its trail
+    const WideString w = AnsiString::FromAnsiBytes("\xCD").ToUtf16();  // a lead byte without its trail
     ASSERT_EQ(w.size(), 1u);
     EXPECT_NE(w[0], u'\xCD');
-    EXPECT_EQ(AnsiString("ok\x80\xFF").ToUtf8().substr(0, 2), "ok");
+    EXPECT_EQ(AnsiString::FromAnsiBytes("ok\x80\xFF").ToUtf8().substr(0, 2), "ok");
 }
 
 // Each byte pair decodes alone as it does after a byte only ICU's substitution handles.
 TEST(AnsiString, Cp936PairsDecodeAsInAnyText) {
     AcpGuard cp(936);
-    const WideString bad = AnsiString("\xFF").ToUtf16();
+    const WideString bad = AnsiString::FromAnsiBytes("\xFF").ToUtf16();
     ASSERT_EQ(bad.size(), 1u);
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         for (int trail = 0; trail <= 0xFF; ++trail) {
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
-            ASSERT_EQ(AnsiString("\xFF" + pair).ToUtf16(), bad + AnsiString(pair).ToUtf16())
+            ASSERT_EQ(AnsiString::FromAnsiBytes("\xFF" + pair).ToUtf16(), bad + AnsiString::FromAnsiBytes(pair).ToUtf16())
                 << std::hex << lead << ' ' << trail;
         }
     }
-    EXPECT_EQ(AnsiString("\x80 \xB1\xED\xB8\xF1 \xA3\xA4").ToUtf16(), u"\u20AC \u8868\u683C \uFFE5");
+    EXPECT_EQ(AnsiString::FromAnsiBytes("\x80 \xB1\xED\xB8\xF1 \xA3\xA4").ToUtf16(), u"\u20AC \u8868\u683C \uFFE5");
 }
 
 TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
@@ -163,10 +163,36 @@ TEST(Exception, WhatIsUtf8OfTheMessage) {
     EXPECT_EQ(EConvertError::Utf8("统计").Message(), AnsiString(u8"统计"));
 }
 
+// A literal is held where the compiler put it until it is changed; it compares, copies and
+// converts as the same bytes held in a string do.
+TEST(AnsiString, LiteralsBehaveAsOwnedBytes) {
+    const AnsiString empty;
+    ASSERT_NE(empty.c_str(), nullptr);
+    EXPECT_STREQ(empty.c_str(), "");
+    EXPECT_EQ(empty, AnsiString(""));
+
+    const AnsiString literal = "total";
+    const AnsiString owned = AnsiString::FromAnsiBytes("total");
+    EXPECT_EQ(literal, owned);
+    EXPECT_LT(literal, AnsiString::FromAnsiBytes("totals"));
+    EXPECT_STREQ(literal.c_str(), "total");
+    EXPECT_EQ(literal.Length(), 5);
+    EXPECT_EQ(literal.ToUtf16(), u"total");
+
+    AnsiString grown = literal;
+    grown += ':';
+    grown += AnsiString(u8"合计");
+    EXPECT_EQ(literal, owned);  // the copy changed, not the literal
+    EXPECT_EQ(grown.ToUtf8(), "total:\u5408\u8BA1");
+    EXPECT_EQ(AnsiString("a") + "b" + 'c', AnsiString("abc"));
+    // A literal stops at its first NUL, as a C string does.
+    EXPECT_EQ(AnsiString("ab\0cd"), AnsiString("ab"));
+}
+
 TEST(AnsiString, IntToStr) {
-    EXPECT_EQ(IntToStr(0), "0");
-    EXPECT_EQ(IntToStr(-42), "-42");
-    EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
+    EXPECT_EQ(IntToStr(0), AnsiString("0"));
+    EXPECT_EQ(IntToStr(-42), AnsiString("-42"));
+    EXPECT_EQ(IntToStr(INT64_MIN), AnsiString("-9223372036854775808"));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 TTestItem* Item(TComponent* owner, const char* name) {
     auto* item = new TTestItem(owner);
-    item->setName(name);
+    item->setName(AnsiString::FromAnsiBytes(name));
     return item;
 }
 
@@ -36,8 +36,8 @@ TEST(TComponent, ComponentFreedFirstLeavesItsOwner) {
     Item(&root, "C");
     b->Free();
     ASSERT_EQ(root.ComponentCount(), 2);
-    EXPECT_EQ(root.Components(0)->Name(), "A");
-    EXPECT_EQ(root.Components(1)->Name(), "C");
+    EXPECT_EQ(root.Components(0)->Name(), AnsiString("A"));
+    EXPECT_EQ(root.Components(1)->Name(), AnsiString("C"));
     EXPECT_EQ(root.FindComponent("B"), nullptr);
     EXPECT_THROW(root.Components(2), EComponentError);
     EXPECT_THROW(root.Components(-1), EComponentError);
@@ -56,12 +56,12 @@ TEST(TComponent, NamesAreIdentifiersUniqueInTheOwner) {
     auto* a = Item(&root, "Panel1");
     auto* b = new TTestItem(&root);
     for (const char* bad : {"1Panel", "Panel 1", "Pa-nel", "a.b"})
-        EXPECT_THROW(b->setName(bad), EComponentError) << bad;
+        EXPECT_THROW(b->setName(AnsiString::FromAnsiBytes(bad)), EComponentError) << bad;
     EXPECT_THROW(b->setName("PANEL1"), EComponentError);
     a->setName("panel1");  // the component's own name in another case
     b->setName("_Panel2");
     b->setName("");
-    EXPECT_EQ(b->Name(), "");
+    EXPECT_EQ(b->Name(), AnsiString(""));
 }
 
 TEST(TComponent, DesigningReachesOwnedComponentsAndNewOnes) {
@@ -79,7 +79,7 @@ TEST(TComponent, DesigningReachesOwnedComponentsAndNewOnes) {
 TEST(TObject, ClassNameAndInheritance) {
     TTestItem item(nullptr);
     TObject& obj = item;
-    EXPECT_EQ(obj.ClassName(), "TTestItem");
+    EXPECT_EQ(obj.ClassName(), AnsiString("TTestItem"));
     EXPECT_EQ(&obj.ClassType(), &TTestItem::ClassInfo());
     EXPECT_TRUE(obj.InheritsFrom(TComponent::ClassInfo()));
     EXPECT_TRUE(obj.InheritsFrom(TObject::ClassInfo()));

@@ -101,7 +101,7 @@ void CheckEncoding(const Reference& icu, const std::u16string& text, Mismatches&
 
 void CheckDecoding(const Reference& icu, const std::string& bytes, Mismatches& mismatches) {
     const std::u16string expected = icu.To(bytes);
-    const AnsiString text{std::string(bytes)};
+    const AnsiString text = AnsiString::FromAnsiBytes(bytes);
     mismatches.Check(text.ToUtf16() == expected && text.ToUtf8() == Utf8(expected), bytes);
 }
 

@@ -20,7 +20,7 @@ protected:
         return std::unique_ptr<TTestForm>(dynamic_cast<TTestForm*>(ReadComponentText(text, nullptr)));
     }
     static TTestItem* ItemOf(TComponent& root, const char* name) {
-        return dynamic_cast<TTestItem*>(root.FindComponent(name));
+        return dynamic_cast<TTestItem*>(root.FindComponent(AnsiString::FromAnsiBytes(name)));
     }
 };
 
@@ -73,19 +73,19 @@ TEST_F(FormFile, WritesWhatDiffersFromDeclaredDefaults) {
 TEST_F(FormFile, ReadsBackWhatItWrote) {
     auto form = Read(kForm);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->Name(), "Form1");
+    EXPECT_EQ(form->Name(), AnsiString("Form1"));
     ASSERT_EQ(form->ComponentCount(), 2);
     TTestItem* item1 = ItemOf(*form, "Item1");
     TTestItem* item2 = ItemOf(*form, "Item2");
     ASSERT_TRUE(item1 && item2);
     EXPECT_EQ(item1->Owner(), form.get());
-    EXPECT_EQ(item1->Caption(), "it's");
+    EXPECT_EQ(item1->Caption(), AnsiString("it's"));
     EXPECT_EQ(item1->Count(), 0);  // the default was not written, so a new item's 0 stays
     EXPECT_TRUE(item1->Enabled());
     EXPECT_EQ(item1->Kind(), tkdBold);
     EXPECT_EQ(item1->Options(), (TTestOptions{toFirst, toThird}));
     EXPECT_EQ(item1->Link(), item2);  // a reference to a component read later
-    EXPECT_EQ(item1->Font()->Name(), "MS Sans Serif");
+    EXPECT_EQ(item1->Font()->Name(), AnsiString("MS Sans Serif"));
     EXPECT_EQ(item1->Font()->Size(), 12);
     EXPECT_EQ(item1->Lines(), (std::vector<AnsiString>{"a", "b"}));
     EXPECT_EQ(item1->Data(), (TBytes{1, 2, 255}));
@@ -121,7 +121,7 @@ TEST_F(FormFile, StringsAreWrittenQuotedWithCharacterCodes) {
         {"\r\n", "#13#10"},
         {AnsiString(u8"统计报表"), "#32479#35745#25253#34920"},
         {AnsiString(u8"表 x"), "#34920' x'"},
-        {AnsiString(std::string(70, 'x')),
+        {AnsiString::FromAnsiBytes(std::string(70, 'x')),
          "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' +\n      'xxxxxx'"},
     };
     for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(FormFile, AHandlerTheRootDoesNotHaveIsLeftUnset) {
 TEST_F(FormFile, ReadsIntoAnExistingRoot) {
     TTestForm form(nullptr);
     ReadComponentTextInto(kForm, form);
-    EXPECT_EQ(form.Name(), "Form1");
+    EXPECT_EQ(form.Name(), AnsiString("Form1"));
     EXPECT_EQ(form.ComponentCount(), 2);
     TTestItem wrong(nullptr);
     EXPECT_THROW(ReadComponentTextInto(kForm, wrong), EFormReadError);
@@ -229,7 +229,7 @@ TEST_F(FormFile, ReadsIntoAnExistingRoot) {
 TEST_F(FormFile, ReadingIntoASecondRootOfTheSameOwnerTakesAFreeName) {
     TComponent owner(nullptr);
     std::vector<std::unique_ptr<TTestForm>> forms;
-    for (const char* expected : {"Form1", "Form1_1", "Form1_2"}) {
+    for (const AnsiString& expected : std::initializer_list<AnsiString>{"Form1", "Form1_1", "Form1_2"}) {
         forms.push_back(std::make_unique<TTestForm>(&owner));
         ReadComponentTextInto(kForm, *forms.back());
         EXPECT_EQ(forms.back()->Name(), expected);
@@ -238,7 +238,7 @@ TEST_F(FormFile, ReadingIntoASecondRootOfTheSameOwnerTakesAFreeName) {
     forms.erase(forms.begin());  // frees Form1: the next one takes its name again
     forms.push_back(std::make_unique<TTestForm>(&owner));
     ReadComponentTextInto(kForm, *forms.back());
-    EXPECT_EQ(forms.back()->Name(), "Form1");
+    EXPECT_EQ(forms.back()->Name(), AnsiString("Form1"));
 }
 
 TEST_F(FormFile, MalformedTextSaysWhereAndWhat) {

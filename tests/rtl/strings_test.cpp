@@ -17,15 +17,15 @@ TEST(TStringList, AddInsertDeleteClear) {
     list.Insert(0, "a");
     list.Insert(2, "c");
     list.Insert(4, "e");
-    EXPECT_EQ(list.Text(), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+    EXPECT_EQ(list.Text(), AnsiString("a\r\nb\r\nc\r\nd\r\ne\r\n"));
     list.Delete(4);
     list.Delete(0);
     EXPECT_EQ(list.Count(), 3);
-    EXPECT_EQ(list[0], "b");
-    EXPECT_EQ(list.Strings(2), "d");
+    EXPECT_EQ(list[0], AnsiString("b"));
+    EXPECT_EQ(list.Strings(2), AnsiString("d"));
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(list.Text(), "");
+    EXPECT_EQ(list.Text(), AnsiString(""));
 }
 
 TEST(TStringList, IndexOutOfRangeNamesIndexAndCount) {
@@ -76,9 +76,9 @@ TEST(TStringList, SetTextSplitsAtCrLfAndCrlf) {
     for (const Case& c : cases) {
         TStringList list;
         list.Add("old");
-        list.setText(c.text);
+        list.setText(AnsiString::FromAnsiBytes(c.text));
         ASSERT_EQ(list.Count(), static_cast<int>(c.lines.size())) << c.text;
-        for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i], c.lines[i]) << c.text;
+        for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i], AnsiString::FromAnsiBytes(c.lines[i])) << c.text;
     }
 }
 
@@ -89,24 +89,24 @@ TEST(TStringList, CommaTextQuotesWhatNeedsIt) {
     list.Add("a,b");
     list.Add("say \"hi\"");
     list.Add("");
-    EXPECT_EQ(list.CommaText(), "plain,\"two words\",\"a,b\",\"say \"\"hi\"\"\",\"\"");
+    EXPECT_EQ(list.CommaText(), AnsiString("plain,\"two words\",\"a,b\",\"say \"\"hi\"\"\",\"\""));
     TStringList back;
     back.setCommaText(list.CommaText());
     EXPECT_EQ(back.Text(), list.Text());
     back.setCommaText(" x y ,z,");
-    EXPECT_EQ(back.Text(), "x\r\ny\r\nz\r\n\r\n");
+    EXPECT_EQ(back.Text(), AnsiString("x\r\ny\r\nz\r\n\r\n"));
 }
 
 TEST(TStringList, NamesAndValues) {
     TStringList params;
     params.setText("in=a.doc\nOut=b.doc\nflag\nexpr=x=1");
-    EXPECT_EQ(params.Names(0), "in");
-    EXPECT_EQ(params.Names(2), "");
-    EXPECT_EQ(params.Values("OUT"), "b.doc");
-    EXPECT_EQ(params.Values("expr"), "x=1");
-    EXPECT_EQ(params.Values("missing"), "");
+    EXPECT_EQ(params.Names(0), AnsiString("in"));
+    EXPECT_EQ(params.Names(2), AnsiString(""));
+    EXPECT_EQ(params.Values("OUT"), AnsiString("b.doc"));
+    EXPECT_EQ(params.Values("expr"), AnsiString("x=1"));
+    EXPECT_EQ(params.Values("missing"), AnsiString(""));
     params.setValues("out", "c.doc");
-    EXPECT_EQ(params[1], "out=c.doc");
+    EXPECT_EQ(params[1], AnsiString("out=c.doc"));
     params.setValues("new", "1");
     EXPECT_EQ(params.Count(), 5);
     params.setValues("IN", "");
@@ -119,11 +119,11 @@ TEST(TStringList, AssignCopiesTheTexts) {
     a.setText("1\n2");
     b.Add("old");
     b.Assign(&a);
-    EXPECT_EQ(b.Text(), "1\r\n2\r\n");
+    EXPECT_EQ(b.Text(), AnsiString("1\r\n2\r\n"));
     b.Assign(&b);
     EXPECT_EQ(b.Count(), 2);
     EXPECT_TRUE(b.InheritsFrom(TStrings::ClassInfo()));
-    EXPECT_EQ(b.ClassName(), "TStringList");
+    EXPECT_EQ(b.ClassName(), AnsiString("TStringList"));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST(ExtractFile, PathAndExtension) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
-        EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+        EXPECT_EQ(ExtractFilePath(AnsiString::FromAnsiBytes(c.name)), AnsiString::FromAnsiBytes(c.path)) << c.name;
+        EXPECT_EQ(ExtractFileExt(AnsiString::FromAnsiBytes(c.name)), AnsiString::FromAnsiBytes(c.ext)) << c.name;
     }
 }
 
@@ -66,10 +66,10 @@ TEST(ParamStr, ExecutableAndRecordedArguments) {
     const char* argv[] = {"prog", "-in", "报表.doc"};
     SetCommandLine(3, argv);
     EXPECT_EQ(ParamCount(), 2);
-    EXPECT_EQ(ParamStr(1), "-in");
+    EXPECT_EQ(ParamStr(1), AnsiString("-in"));
     EXPECT_EQ(ParamStr(2), AnsiString(u8"报表.doc"));
-    EXPECT_EQ(ParamStr(3), "");
-    EXPECT_EQ(ParamStr(-1), "");
+    EXPECT_EQ(ParamStr(3), AnsiString(""));
+    EXPECT_EQ(ParamStr(-1), AnsiString(""));
     SetCommandLine(0, nullptr);
     EXPECT_EQ(ParamCount(), 0);
 }
@@ -89,10 +89,10 @@ TEST(FloatToStr, GeneralFormatWith15Digits) {
         {999999999999999.9, "1E15"},                {-1.25e-10, "-1.25E-10"},
         {0.1 + 0.2, "0.3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), AnsiString::FromAnsiBytes(c.text)) << c.text;
 
     FormatSettings.DecimalSeparator = ',';
-    EXPECT_EQ(FloatToStr(2.5), "2,5");
+    EXPECT_EQ(FloatToStr(2.5), AnsiString("2,5"));
     FormatSettings.DecimalSeparator = '.';
 }
 
@@ -103,8 +103,8 @@ TEST(StrToInt, ValidAndInvalidTexts) {
     EXPECT_EQ(StrToInt("2147483647"), 2147483647);
     EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
     for (const char* bad : {"", "abc", "12x", "2147483648", "-", "1 "}) {
-        EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
-        EXPECT_EQ(StrToIntDef(bad, -9), -9) << bad;
+        EXPECT_THROW(StrToInt(AnsiString::FromAnsiBytes(bad)), EConvertError) << bad;
+        EXPECT_EQ(StrToIntDef(AnsiString::FromAnsiBytes(bad), -9), -9) << bad;
     }
     try {
         StrToInt("abc");
@@ -137,9 +137,9 @@ TEST(AnsiSameText, FoldsCaseByUnicodeRules) {
 }
 
 TEST(Trim, SpacesAndControls) {
-    EXPECT_EQ(Trim("  a b \t\r\n"), "a b");
-    EXPECT_EQ(Trim(" \t "), "");
-    EXPECT_EQ(Trim("x"), "x");
+    EXPECT_EQ(Trim("  a b \t\r\n"), AnsiString("a b"));
+    EXPECT_EQ(Trim(" \t "), AnsiString(""));
+    EXPECT_EQ(Trim("x"), AnsiString("x"));
 }
 
 }  // namespace

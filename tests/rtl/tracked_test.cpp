@@ -25,7 +25,7 @@ TEST(Tracked, HandleOutlivesItsObject) {
 
     wait = new TTestItem(&owner);  // a new window in the same handle
     EXPECT_TRUE(wait.IsAlive());
-    EXPECT_EQ(wait->Caption(), "");
+    EXPECT_EQ(wait->Caption(), AnsiString(""));
 }
 
 TEST(Tracked, ObjectFreedWithItsOwner) {

@@ -23,7 +23,7 @@ TEST(TClassInfo, PropertiesInDeclarationOrderParentsFirst) {
 
 TEST(TClassInfo, ClassChain) {
     const TClassInfo& item = TTestItem::ClassInfo();
-    EXPECT_EQ(item.Name(), "TTestItem");
+    EXPECT_EQ(item.Name(), AnsiString("TTestItem"));
     EXPECT_EQ(item.Parent(), &TComponent::ClassInfo());
     EXPECT_EQ(TComponent::ClassInfo().Parent(), &TPersistent::ClassInfo());
     EXPECT_EQ(TPersistent::ClassInfo().Parent(), &TObject::ClassInfo());
@@ -56,7 +56,7 @@ TEST(TTypeInfo, KindsAndNames) {
         const TPropInfo* p = item.FindProperty(c.property);
         ASSERT_NE(p, nullptr) << c.property;
         EXPECT_EQ(p->PropType().Kind(), c.kind) << c.property;
-        EXPECT_EQ(p->PropType().Name(), c.type) << c.property;
+        EXPECT_EQ(p->PropType().Name(), AnsiString::FromAnsiBytes(c.type)) << c.property;
     }
     EXPECT_EQ(&item.FindProperty("caption")->PropType(), &TypeInfo<AnsiString>());
     EXPECT_EQ(item.FindProperty("LINK")->PropType().ClassType(), &TTestItem::ClassInfo());
@@ -73,7 +73,7 @@ TEST(TPropInfo, GetAndSetThroughValues) {
     SetPropValue(item, "Kind", std::int64_t{tkdBoxed});
     SetPropValue(item, "Options", std::int64_t{0b101});
     SetPropValue(item, "Link", static_cast<TObject*>(item));
-    EXPECT_EQ(item->Caption(), "Hello");
+    EXPECT_EQ(item->Caption(), AnsiString("Hello"));
     EXPECT_EQ(item->Count(), -7);
     EXPECT_TRUE(item->Enabled());
     EXPECT_EQ(item->Kind(), tkdBoxed);
@@ -101,11 +101,11 @@ TEST(TComponent, ResolveMethodBindsPublishedHandlers) {
     TTestItem item(nullptr);
     TMethod m = form.ResolveMethod("itemclick");
     ASSERT_TRUE(m.Code.has_value());
-    EXPECT_EQ(m.Name, "ItemClick");
+    EXPECT_EQ(m.Name, AnsiString("ItemClick"));
     SetPropValue(&item, "OnClick", m);
     item.OnClick()(&item);
     EXPECT_EQ(form.clicks, 1);
-    EXPECT_EQ(item.OnClick().Name(), "ItemClick");
+    EXPECT_EQ(item.OnClick().Name(), AnsiString("ItemClick"));
     EXPECT_FALSE(form.ResolveMethod("Nothing").Code.has_value());
 }
 
@@ -135,7 +135,7 @@ TEST(TClassInfo, FactoryMakesComponentsWithTheirOwner) {
     TTestForm form(nullptr);
     TComponent* made = TTestItem::ClassInfo().Create(&form);
     EXPECT_EQ(made->Owner(), &form);
-    EXPECT_EQ(made->ClassName(), "TTestItem");
+    EXPECT_EQ(made->ClassName(), AnsiString("TTestItem"));
     EXPECT_FALSE(TTestFont::ClassInfo().CanCreate());
     EXPECT_THROW(TTestFont::ClassInfo().Create(&form), EInvalidOperation);
 }

@@ -27,7 +27,7 @@ TEST(Tfuncself, FileexeGivesTheExtensionWithItsDot) {
         {"/home/user/.profile", ".profile"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(f.fileexe(c.name), c.ext) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(f.fileexe(AnsiString::FromAnsiBytes(c.name)), AnsiString::FromAnsiBytes(c.ext)) << c.name;
 }
 
 TEST(Tfuncself, CurdirIsTheRunningProgramsFolderWithItsSeparator) {
@@ -68,7 +68,7 @@ TEST(funcself, RegisterPutsTfuncselfOnPageTamrekOfTheHostOnly) {
         funcself::Register();
     }
     ASSERT_EQ(host.Palette().size(), 1u);
-    EXPECT_EQ(host.Palette()[0].Name, "Tamrek");
+    EXPECT_EQ(host.Palette()[0].Name, AnsiString("Tamrek"));
     EXPECT_EQ(host.Palette()[0].Classes, (std::vector<const TClassInfo*>{&Tfuncself::ClassInfo()}));
     EXPECT_EQ(GetClass("Tfuncself"), &Tfuncself::ClassInfo());
 }

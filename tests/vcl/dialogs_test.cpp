@@ -48,11 +48,11 @@ TEST_F(TOpenDialogTest, CancelLeavesTheFileNameAlone) {
     dialog.setFileName("old.doc");
     headless->CancelFileDialog();
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(dialog.FileName(), "old.doc");
+    EXPECT_EQ(dialog.FileName(), AnsiString("old.doc"));
     EXPECT_FALSE(dialog.Execute());  // no script: cancelled
     ASSERT_EQ(headless->Events().size(), 2u);
     EXPECT_EQ(headless->Events()[0].Kind, HeadlessEventKind::FileDialog);
-    EXPECT_EQ(headless->Events()[0].Text, "old.doc");
+    EXPECT_EQ(headless->Events()[0].Text, AnsiString("old.doc"));
 }
 
 TEST_F(TOpenDialogTest, MustExistRefusesMissingNames) {

@@ -78,7 +78,7 @@ TEST_F(TFormTest, ShowPaintsOnUpdateOrOnTheNextPass) {
     form.setCaption("changed");
     Application->ProcessMessages();
     ASSERT_EQ(headless->Paints("F").size(), 2u);
-    EXPECT_EQ(headless->Paints("F")[1].Caption, "changed");
+    EXPECT_EQ(headless->Paints("F")[1].Caption, AnsiString("changed"));
 }
 
 TEST_F(TFormTest, ShowModalEndsWithTheClickedButtonsResult) {

@@ -13,7 +13,7 @@ TEST(TGaugeTest, Defaults) {
     EXPECT_EQ(gauge.Progress(), 0);
     EXPECT_TRUE(gauge.ShowText());
     EXPECT_EQ(gauge.Kind(), gkHorizontalBar);
-    EXPECT_EQ(gauge.Text(), "0%");
+    EXPECT_EQ(gauge.Text(), AnsiString("0%"));
 }
 
 TEST(TGaugeTest, PercentDoneAndClamping) {
@@ -61,7 +61,7 @@ TEST(TGaugeTest, RepaintsItsFormWhenWhatItShowsChanges) {
     ASSERT_EQ(paints.size(), 2u);
     EXPECT_EQ(paints[0].Find("jd")->Percent, 0);
     EXPECT_EQ(paints[1].Find("jd")->Percent, 30);
-    EXPECT_EQ(paints[1].Find("jd")->Text, "30%");
+    EXPECT_EQ(paints[1].Find("jd")->Text, AnsiString("30%"));
 }
 
 }  // namespace

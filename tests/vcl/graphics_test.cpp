@@ -134,7 +134,7 @@ TEST(TBitmapTest, DataPropertyAndFiles) {
 
 TEST(TFontTest, SizeAndHeight) {
     TFont font;
-    EXPECT_EQ(font.Name(), "MS Sans Serif");
+    EXPECT_EQ(font.Name(), AnsiString("MS Sans Serif"));
     EXPECT_EQ(font.Height(), -11);
     EXPECT_EQ(font.Size(), 8);
     EXPECT_EQ(font.Charset(), DEFAULT_CHARSET);
@@ -153,7 +153,7 @@ TEST(TColorTest, FrameworkValuesAndIdentifiers) {
     const TTypeInfo& type = TypeInfo<TColor>();
     EXPECT_EQ(type.IdentToInt("clbtnface"), std::int64_t{clBtnFace});
     ASSERT_NE(type.IntToIdent(clNavy), nullptr);
-    EXPECT_EQ(*type.IntToIdent(clNavy), "clNavy");
+    EXPECT_EQ(*type.IntToIdent(clNavy), AnsiString("clNavy"));
 }
 
 }  // namespace

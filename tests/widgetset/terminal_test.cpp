@@ -54,7 +54,7 @@ struct ProgressWindow {
     }
     TGauge* AddGauge(TPanel* panel, const char* name) {
         auto* g = new TGauge(form.get());
-        g->setName(name);
+        g->setName(AnsiString::FromAnsiBytes(name));
         g->setParent(panel);
         return g;
     }
@@ -134,11 +134,11 @@ TEST(TerminalTextTest, GaugeLines) {
     for (const Case& c : cases) {
         TForm form(nullptr);
         auto* gauge = new TGauge(&form);
-        gauge->setName(c.name);
+        gauge->setName(AnsiString::FromAnsiBytes(c.name));
         gauge->setParent(&form);
         gauge->setMaxValue(c.max);
         gauge->setProgress(c.progress);
-        EXPECT_EQ(terminal::GaugeLine(*Snapshot(form).Find(c.name)), c.line) << c.name << " " << c.max;
+        EXPECT_EQ(terminal::GaugeLine(*Snapshot(form).Find(AnsiString::FromAnsiBytes(c.name))), c.line) << c.name << " " << c.max;
     }
 }
 
@@ -355,7 +355,7 @@ TEST_F(TerminalFileDialogTest, EndOfInputOrAnEmptyLineCancels) {
         in.clear();
         in.str(input);
         EXPECT_FALSE(dialog.Execute()) << input;
-        EXPECT_EQ(dialog.FileName(), "old.doc");
+        EXPECT_EQ(dialog.FileName(), AnsiString("old.doc"));
     }
 }
 

@@ -85,9 +85,9 @@ OleVariant call(OleVariant& object, const wordsurface::Member& m, std::vector<Ol
 
 // The unit creates Word by the list's program id, which the engine is registered under.
 TEST(WordSurface, TheEngineAnswersTheUnitsProgramId) {
-    EXPECT_EQ(std::string_view(kProgId), wordsurface::ProgId);
+    EXPECT_EQ(kProgId.bytes(), wordsurface::ProgId);
     register_word_server();
-    OleVariant word = CreateOleObject(AnsiString(std::string(wordsurface::ProgId)));
+    OleVariant word = CreateOleObject(AnsiString::FromAnsiBytes(std::string(wordsurface::ProgId)));
     EXPECT_TRUE(word.IsObject());
     word.OleProcedure("Quit", false);
 }

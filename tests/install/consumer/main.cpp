@@ -24,14 +24,14 @@ int main(int argc, char** argv) {
 
         word::register_word_server();
         OleVariant word = CreateOleObject(word::kProgId);
-        OleVariant doc = word.OlePropertyGet("Documents").OleFunction("Add", argv[1]);
-        doc.OlePropertyGet("FormFields").OlePropertyGet("Item", "rq").OlePropertySet("Result", "2026-12-22");
+        OleVariant doc = word.OlePropertyGet("Documents").OleFunction("Add", AnsiString::FromAnsiBytes(argv[1]));
+        doc.OlePropertyGet("FormFields").OlePropertyGet("Item", u8"rq").OlePropertySet("Result", u8"2026-12-22");
         OleVariant table = doc.OlePropertyGet("Tables").OlePropertyGet("Item", 1);
         table.OleFunction("Cell", 2, 2).OlePropertyGet("Range").OlePropertySet(
             "Text", sales.FieldByName("region")->AsString());
         auto fields = doc.OlePropertyGet("FormFields").OlePropertyGet("Count").AsInteger();
         auto columns = table.OlePropertyGet("Columns").OlePropertyGet("Count").AsInteger();
-        doc.OleProcedure("SaveAs", argv[2]);
+        doc.OleProcedure("SaveAs", AnsiString::FromAnsiBytes(argv[2]));
         doc.OleProcedure("Close", false);
         word.OleProcedure("Quit", false);
 
