@@ -45,12 +45,10 @@ public:
     WideString ToUtf16() const;
 
     constexpr const char* c_str() const {
-        const auto* owned = std::get_if<std::string>(&bytes_);
-        return owned ? owned->c_str() : std::get<std::string_view>(bytes_).data();
+        return IsLiteral() ? std::get<std::string_view>(bytes_).data() : std::get<std::string>(bytes_).c_str();
     }
     constexpr std::string_view bytes() const {
-        const auto* owned = std::get_if<std::string>(&bytes_);
-        return owned ? std::string_view(*owned) : std::get<std::string_view>(bytes_);
+        return IsLiteral() ? std::get<std::string_view>(bytes_) : std::string_view(std::get<std::string>(bytes_));
     }
     int Length() const { return static_cast<int>(bytes().size()); }
     bool IsEmpty() const { return bytes().empty(); }
@@ -74,8 +72,9 @@ private:
         }
         throw "a character array without a terminating NUL is not a literal";
     }
+    constexpr bool IsLiteral() const { return bytes_.index() == 0; }
     std::string& owned() {
-        if (auto* literal = std::get_if<std::string_view>(&bytes_)) bytes_ = std::string(*literal);
+        if (IsLiteral()) bytes_ = std::string(std::get<std::string_view>(bytes_));
         return std::get<std::string>(bytes_);
     }
 
