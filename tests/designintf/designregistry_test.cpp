@@ -16,8 +16,8 @@ public:
     using TStringProperty::TStringProperty;
 };
 template <int N>
-TPropertyEditorClass Mark(const char* name) {
-    return TPropertyEditorClass::Of<TMarkEditor<N>>(AnsiString::FromAnsiBytes(name));
+TPropertyEditorClass Mark(const AnsiString& name) {
+    return TPropertyEditorClass::Of<TMarkEditor<N>>(name);
 }
 
 std::string EditorOf(const TDesignRegistry& r, const TClassInfo& cls, const char* prop) {

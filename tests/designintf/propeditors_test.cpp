@@ -69,8 +69,8 @@ TEST_F(PropertyEditors, EveryPropertyHasAnOrdinaryEditorShowingItsValue) {
     a->setLines({"x"});
     struct Case {
         const char* prop;
-        const char* editor;
-        const char* value;
+        AnsiString editor;
+        AnsiString value;
         std::uint16_t attributes;
     } cases[] = {
         {"Name", "TStringProperty", "A", 136},
@@ -91,8 +91,8 @@ TEST_F(PropertyEditors, EveryPropertyHasAnOrdinaryEditorShowingItsValue) {
     for (const Case& c : cases) {
         ASSERT_TRUE(editors.count(c.prop)) << c.prop;
         TPropertyEditor& e = *editors[c.prop];
-        EXPECT_EQ(e.EditorClassName(), AnsiString::FromAnsiBytes(c.editor)) << c.prop;
-        EXPECT_EQ(e.GetValue(), AnsiString::FromAnsiBytes(c.value)) << c.prop;
+        EXPECT_EQ(e.EditorClassName(), c.editor) << c.prop;
+        EXPECT_EQ(e.GetValue(), c.value) << c.prop;
         EXPECT_EQ(AttributesValue(e.GetAttributes()), c.attributes) << c.prop;
     }
 }
@@ -134,14 +134,14 @@ TEST_F(PropertyEditors, TextThatIsNoValueRaisesAndChangesNothing) {
     a->setCount(3);
     struct Case {
         const char* prop;
-        const char* text;
+        AnsiString text;
     } cases[] = {
         {"Count", "4x2"},         {"Count", ""},           {"Count", "99999999999"},  // out of int's range
         {"Enabled", "yes"},       {"Kind", "tkdNone"},      {"Options", "[toFirst,toFourth]"},
         {"Options", "[toFirst"},  {"Buddy", "Nobody"},     {"Buddy", "Other1"},       // not a TWidget
         {"OnClick", "NoSuchHandler"}, {"Lines", "x"},
     };
-    for (const Case& c : cases) EXPECT_THROW(Of(a, c.prop).SetValue(AnsiString::FromAnsiBytes(c.text)), EPropertyError) << c.prop << " " << c.text;
+    for (const Case& c : cases) EXPECT_THROW(Of(a, c.prop).SetValue(c.text), EPropertyError) << c.prop << " " << c.text.c_str();
     EXPECT_EQ(a->Count(), 3);
     EXPECT_EQ(a->Buddy(), nullptr);
     EXPECT_EQ(designer.modified, 0);

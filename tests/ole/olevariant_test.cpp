@@ -18,7 +18,7 @@ using test::SheetLog;
 
 struct StringCase {
     OleVariant value;
-    const char* text;
+    AnsiString text;
 };
 
 TEST(OleVariant, AsAnsiStringIsTheUsualConversion) {
@@ -35,8 +35,8 @@ TEST(OleVariant, AsAnsiStringIsTheUsualConversion) {
         {OleVariant(WideString(u"wide")), "wide"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.value.AsAnsiString(), AnsiString::FromAnsiBytes(c.text)) << c.text;
-        EXPECT_EQ(c.value.AsWideString(), AnsiString::FromAnsiBytes(c.text).ToUtf16()) << c.text;
+        EXPECT_EQ(c.value.AsAnsiString(), c.text) << c.text.c_str();
+        EXPECT_EQ(c.value.AsWideString(), c.text.ToUtf16()) << c.text.c_str();
     }
 }
 

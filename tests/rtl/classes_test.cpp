@@ -9,9 +9,9 @@
 namespace scribpak::test {
 namespace {
 
-TTestItem* Item(TComponent* owner, const char* name) {
+TTestItem* Item(TComponent* owner, const AnsiString& name) {
     auto* item = new TTestItem(owner);
-    item->setName(AnsiString::FromAnsiBytes(name));
+    item->setName(name);
     return item;
 }
 
@@ -55,8 +55,8 @@ TEST(TComponent, NamesAreIdentifiersUniqueInTheOwner) {
     TTestForm root(nullptr);
     auto* a = Item(&root, "Panel1");
     auto* b = new TTestItem(&root);
-    for (const char* bad : {"1Panel", "Panel 1", "Pa-nel", "a.b"})
-        EXPECT_THROW(b->setName(AnsiString::FromAnsiBytes(bad)), EComponentError) << bad;
+    for (const AnsiString& bad : std::initializer_list<AnsiString>{"1Panel", "Panel 1", "Pa-nel", "a.b"})
+        EXPECT_THROW(b->setName(bad), EComponentError) << bad.c_str();
     EXPECT_THROW(b->setName("PANEL1"), EComponentError);
     a->setName("panel1");  // the component's own name in another case
     b->setName("_Panel2");

@@ -19,8 +19,8 @@ protected:
     static std::unique_ptr<TTestForm> Read(std::string_view text) {
         return std::unique_ptr<TTestForm>(dynamic_cast<TTestForm*>(ReadComponentText(text, nullptr)));
     }
-    static TTestItem* ItemOf(TComponent& root, const char* name) {
-        return dynamic_cast<TTestItem*>(root.FindComponent(AnsiString::FromAnsiBytes(name)));
+    static TTestItem* ItemOf(TComponent& root, const AnsiString& name) {
+        return dynamic_cast<TTestItem*>(root.FindComponent(name));
     }
 };
 

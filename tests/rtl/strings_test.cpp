@@ -62,8 +62,8 @@ TEST(TStringList, IndexOfIgnoresCaseByUnicodeRules) {
 
 TEST(TStringList, SetTextSplitsAtCrLfAndCrlf) {
     struct Case {
-        const char* text;
-        std::vector<const char*> lines;
+        AnsiString text;
+        std::vector<AnsiString> lines;
     };
     const Case cases[] = {
         {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
@@ -76,9 +76,9 @@ TEST(TStringList, SetTextSplitsAtCrLfAndCrlf) {
     for (const Case& c : cases) {
         TStringList list;
         list.Add("old");
-        list.setText(AnsiString::FromAnsiBytes(c.text));
-        ASSERT_EQ(list.Count(), static_cast<int>(c.lines.size())) << c.text;
-        for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i], AnsiString::FromAnsiBytes(c.lines[i])) << c.text;
+        list.setText(c.text);
+        ASSERT_EQ(list.Count(), static_cast<int>(c.lines.size())) << c.text.c_str();
+        for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i], c.lines[i]) << c.text.c_str();
     }
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 TEST(ExtractFile, PathAndExtension) {
     struct Case {
-        const char* name;
-        const char* path;
-        const char* ext;
+        AnsiString name;
+        AnsiString path;
+        AnsiString ext;
     };
     const Case cases[] = {
         {"C:\\Apps\\demo.exe", "C:\\Apps\\", ".exe"},
@@ -31,8 +31,8 @@ TEST(ExtractFile, PathAndExtension) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ExtractFilePath(AnsiString::FromAnsiBytes(c.name)), AnsiString::FromAnsiBytes(c.path)) << c.name;
-        EXPECT_EQ(ExtractFileExt(AnsiString::FromAnsiBytes(c.name)), AnsiString::FromAnsiBytes(c.ext)) << c.name;
+        EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name.c_str();
+        EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name.c_str();
     }
 }
 
@@ -77,7 +77,7 @@ TEST(ParamStr, ExecutableAndRecordedArguments) {
 TEST(FloatToStr, GeneralFormatWith15Digits) {
     struct Case {
         double value;
-        const char* text;
+        AnsiString text;
     };
     const Case cases[] = {
         {0.0, "0"},          {-0.0, "0"},           {1.0, "1"},
@@ -89,7 +89,7 @@ TEST(FloatToStr, GeneralFormatWith15Digits) {
         {999999999999999.9, "1E15"},                {-1.25e-10, "-1.25E-10"},
         {0.1 + 0.2, "0.3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), AnsiString::FromAnsiBytes(c.text)) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.text.c_str();
 
     FormatSettings.DecimalSeparator = ',';
     EXPECT_EQ(FloatToStr(2.5), AnsiString("2,5"));
@@ -102,9 +102,9 @@ TEST(StrToInt, ValidAndInvalidTexts) {
     EXPECT_EQ(StrToInt("$1F"), 31);
     EXPECT_EQ(StrToInt("2147483647"), 2147483647);
     EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
-    for (const char* bad : {"", "abc", "12x", "2147483648", "-", "1 "}) {
-        EXPECT_THROW(StrToInt(AnsiString::FromAnsiBytes(bad)), EConvertError) << bad;
-        EXPECT_EQ(StrToIntDef(AnsiString::FromAnsiBytes(bad), -9), -9) << bad;
+    for (const AnsiString& bad : std::initializer_list<AnsiString>{"", "abc", "12x", "2147483648", "-", "1 "}) {
+        EXPECT_THROW(StrToInt(bad), EConvertError) << bad.c_str();
+        EXPECT_EQ(StrToIntDef(bad, -9), -9) << bad.c_str();
     }
     try {
         StrToInt("abc");

@@ -46,7 +46,7 @@ TEST(TTypeInfo, KindsAndNames) {
     struct Case {
         const char* property;
         TTypeKind kind;
-        const char* type;
+        AnsiString type;
     };
     for (const Case& c : {Case{"Caption", tkString, "AnsiString"}, Case{"Count", tkInteger, "Integer"},
                           Case{"Enabled", tkEnumeration, "Boolean"}, Case{"Kind", tkEnumeration, "TTestKind"},
@@ -56,7 +56,7 @@ TEST(TTypeInfo, KindsAndNames) {
         const TPropInfo* p = item.FindProperty(c.property);
         ASSERT_NE(p, nullptr) << c.property;
         EXPECT_EQ(p->PropType().Kind(), c.kind) << c.property;
-        EXPECT_EQ(p->PropType().Name(), AnsiString::FromAnsiBytes(c.type)) << c.property;
+        EXPECT_EQ(p->PropType().Name(), c.type) << c.property;
     }
     EXPECT_EQ(&item.FindProperty("caption")->PropType(), &TypeInfo<AnsiString>());
     EXPECT_EQ(item.FindProperty("LINK")->PropType().ClassType(), &TTestItem::ClassInfo());

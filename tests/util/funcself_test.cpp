@@ -14,8 +14,8 @@ namespace {
 TEST(Tfuncself, FileexeGivesTheExtensionWithItsDot) {
     Tfuncself f(nullptr);
     struct Case {
-        const char* name;
-        const char* ext;
+        AnsiString name;
+        AnsiString ext;
     } cases[] = {
         {"report.doc", ".doc"},
         {"archive.tar.gz", ".gz"},
@@ -27,7 +27,7 @@ TEST(Tfuncself, FileexeGivesTheExtensionWithItsDot) {
         {"/home/user/.profile", ".profile"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(f.fileexe(AnsiString::FromAnsiBytes(c.name)), AnsiString::FromAnsiBytes(c.ext)) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(f.fileexe(c.name), c.ext) << c.name.c_str();
 }
 
 TEST(Tfuncself, CurdirIsTheRunningProgramsFolderWithItsSeparator) {

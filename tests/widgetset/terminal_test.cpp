@@ -52,9 +52,9 @@ struct ProgressWindow {
         button->setOnClick([this](TObject*) { ++presses; });
         jd2 = AddGauge(panel, "jd2");
     }
-    TGauge* AddGauge(TPanel* panel, const char* name) {
+    TGauge* AddGauge(TPanel* panel, const AnsiString& name) {
         auto* g = new TGauge(form.get());
-        g->setName(AnsiString::FromAnsiBytes(name));
+        g->setName(name);
         g->setParent(panel);
         return g;
     }
