@@ -48,7 +48,7 @@ function(scribpak_test)
   endif()
   # The ANSI code page follows the locale: the tests run in a UTF-8 one, whatever the machine's,
   # and those that need another code page set it. (One value per property: the discovered
-  # tests' properties do not take lists.)
+  # tests' properties do not take lists.) A test that hangs fails after five minutes.
   gtest_discover_tests(test_${T_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" ${lsan})
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 300 ${lsan})
 endfunction()

@@ -234,7 +234,9 @@ std::shared_ptr<const Package> Package::open_file(const std::string& utf8_path,
         fail(utf8_path,
              "is larger than the limit of " + std::to_string(limits.max_total_size) + " bytes");
     };
-    FileDescriptor file(::open(utf8_path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO with no writer returns at once and is refused below; a regular
+    // file reads as it always does.
+    FileDescriptor file(::open(utf8_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.Valid()) return io_fail(errno);
     struct stat st {};
     if (::fstat(file.Get(), &st) != 0) return io_fail(errno);

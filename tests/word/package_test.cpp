@@ -1,6 +1,7 @@
 #include "platform/word/package.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -222,9 +223,16 @@ TEST(Package, EveryTruncationFailsCleanly) {
     EXPECT_EQ(load_error(good), "");
 }
 
-TEST(Package, OpenFileReportsMissingFile) {
+TEST(Package, OpenFileReportsWhatIsNotARegularFile) {
     EXPECT_ERROR(Package::open_file("/nonexistent/t.docx"), EInOutError,
                  "cannot read /nonexistent/t.docx: No such file or directory");
+    TempDir dir;
+    EXPECT_ERROR(Package::open_file(dir.path()), EInOutError,
+                 "cannot read " + dir.path() + ": Is a directory");
+    // A FIFO with no writer would block a plain open for ever.
+    const std::string fifo = dir.file("t.docx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_ERROR(Package::open_file(fifo), EInOutError, "cannot read " + fifo + ": Invalid argument");
 }
 
 TEST(PackageWriter, RejectsBadNamesAndMisuse) {
