@@ -77,9 +77,11 @@ void Fill(TMemDataSet& data, int records) {
     const char8_t* regions[] = {u8"华东", u8"华北", u8"华南", u8"west"};
     const char8_t* products[] = {u8"笔记本电脑 X1", u8"USB 数据线", u8"Monitor 27\"", u8"键盘 K8"};
     for (int i = 0; i < records; ++i)
-        data.AppendRecord({AnsiString::FromAnsiBytes("2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10)),
+        data.AppendRecord({AnsiString::FromAnsiBytes("2026-0" + std::to_string(1 + i % 9) + "-1" +
+                                                     std::to_string(i % 10)),
                            regions[i % 4], products[i % 4], i % 17 == 0 ? 0 : i % 120,
-                           1.5 + (i % 100) * 10.25, i % 3 ? FieldValue(u8"加急 R&D") : FieldValue()});
+                           1.5 + (i % 100) * 10.25,
+                           i % 3 ? FieldValue(u8"加急 R&D") : FieldValue()});
     data.Open();
 }
 

@@ -84,9 +84,9 @@ bool TCsvDataSet::ReadRecord() {
     }
     if (record_.size() > fields)
         throw EDatabaseError(ReadWhere() + ", line " + IntToStr(reader_->Line()) + ": it has " +
-                             IntToStr(record_.size()) + (record_.size() == 1 ? AnsiString(" field") : AnsiString(" fields")) +
-                             " where the header has " +
-                             IntToStr(FieldCount()));
+                             IntToStr(record_.size()) +
+                             (record_.size() == 1 ? AnsiString(" field") : AnsiString(" fields")) +
+                             " where the header has " + IntToStr(FieldCount()));
     values_.resize(record_.size());
     for (std::size_t i = 0; i < record_.size(); ++i) values_[i] = AnsiString::FromUtf16(record_[i]);
     return true;

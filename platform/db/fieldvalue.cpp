@@ -140,7 +140,8 @@ AnsiString FieldValue::ToString(TFieldType type) const& {
         case Kind::Null: return {};
         case Kind::Integer: return IntToStr(u_.i);
         case Kind::Float: return FloatToStr(u_.d);
-        case Kind::Boolean: return u_.b ? AnsiString("True") : AnsiString("False");
+        case Kind::Boolean:
+            return u_.b ? AnsiString("True") : AnsiString("False");
         case Kind::String: return text_;
         case Kind::DateTime:
             if (type == ftDate) return DateToStr(u_.d);

@@ -41,10 +41,13 @@ public:
     FieldValue(double value) : kind_(Kind::Float) { u_.d = value; }
     // Exactly a bool: a pointer (a char* of run-time bytes) must not turn into True.
     template <std::same_as<bool> B>
-    FieldValue(B value) : kind_(Kind::Boolean) { u_.b = value; }
+    FieldValue(B value) : kind_(Kind::Boolean) {
+        u_.b = value;
+    }
     FieldValue(AnsiString value) : kind_(Kind::String), text_(std::move(value)) {}
     template <std::size_t N>
-    consteval FieldValue(const char (&literal)[N]) : kind_(Kind::String), text_(literal) {}  // ASCII
+    consteval FieldValue(const char (&literal)[N])
+        : kind_(Kind::String), text_(literal) {}  // ASCII
     FieldValue(const char8_t* utf8) : FieldValue(AnsiString(utf8)) {}
 
     static FieldValue Null() { return {}; }

@@ -48,7 +48,8 @@ FieldValue MemColumn::Get(std::size_t row) const {
         case FieldValue::Kind::Boolean: return static_cast<bool>(booleans_[row]);
         case FieldValue::Kind::String: {
             std::size_t begin = row == 0 ? 0 : textEnds_[row - 1];
-            return AnsiString::FromAnsiBytes(std::string(text_.data() + begin, textEnds_[row] - begin));
+            return AnsiString::FromAnsiBytes(
+                std::string(text_.data() + begin, textEnds_[row] - begin));
         }
         case FieldValue::Kind::Null: break;
     }

@@ -53,7 +53,8 @@ private:
 
     Result Exec(const std::string& sql, bool withParams) const;
     // Exec, and EDatabaseError saying `what` failed unless the result has the status expected.
-    Result Run(const std::string& sql, int expected, const AnsiString& what, bool withParams = false) const;
+    Result Run(const std::string& sql, int expected, const AnsiString& what,
+               bool withParams = false) const;
     void UseLocalZone() const;
     void Declare(const AnsiString& what);
     bool Fetch();

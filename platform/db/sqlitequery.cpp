@@ -189,7 +189,8 @@ FieldValue TSQLiteQuery::GetFieldValue(int index) const {
         case SQLITE_BLOB: {
             const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, index));
             if (!bytes) return FieldValue(AnsiString());
-            return FieldValue(AnsiString::FromAnsiBytes(std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)))));
+            return FieldValue(AnsiString::FromAnsiBytes(std::string(
+                bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)))));
         }
         default: return {};
     }

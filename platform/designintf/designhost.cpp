@@ -25,7 +25,8 @@ std::string DlError() {
 // The editor among editors whose name is name, or nullptr.
 std::unique_ptr<TPropertyEditor> Take(std::vector<std::unique_ptr<TPropertyEditor>>& editors, std::string_view name) {
     for (auto& e : editors)
-        if (AnsiSameText(e->GetName(), AnsiString::FromAnsiBytes(std::string(name)))) return std::move(e);
+        if (AnsiSameText(e->GetName(), AnsiString::FromAnsiBytes(std::string(name))))
+            return std::move(e);
     return nullptr;
 }
 

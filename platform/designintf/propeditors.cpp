@@ -73,7 +73,9 @@ void TEnumProperty::SetValue(const AnsiString& value) {
 
 TPropertyAttributes TBoolProperty::GetAttributes() { return TEnumProperty::GetAttributes().Exclude(paSortList); }
 
-AnsiString TBoolProperty::GetValue() { return GetOrdValue() ? AnsiString("True") : AnsiString("False"); }
+AnsiString TBoolProperty::GetValue() {
+    return GetOrdValue() ? AnsiString("True") : AnsiString("False");
+}
 
 void TBoolProperty::GetValues(const TGetStrProc& proc) {
     proc("False");

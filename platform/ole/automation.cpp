@@ -16,9 +16,10 @@ std::string Arguments(std::size_t n) { return std::to_string(n) + (n == 1 ? " ar
 
 const OleVariant& Arg(std::span<OleVariant> args, std::size_t index) {
     if (index >= args.size())
-        throw EOleArgumentError(OleErrorCode::BadParamCount,
-                                AnsiString::FromAnsiBytes("argument " + std::to_string(index + 1) + " is missing (" +
-                                                          Arguments(args.size()) + " given)"));
+        throw EOleArgumentError(
+            OleErrorCode::BadParamCount,
+            AnsiString::FromAnsiBytes("argument " + std::to_string(index + 1) + " is missing (" +
+                                      Arguments(args.size()) + " given)"));
     return args[index].Deref();
 }
 
@@ -29,8 +30,10 @@ auto ConvertArg(std::span<OleVariant> args, std::size_t index, Convert convert) 
     try {
         return convert(value);
     } catch (const EVariantError& e) {
-        throw EOleArgumentError(OleErrorCode::TypeMismatch,
-                                AnsiString::FromAnsiBytes("argument " + std::to_string(index + 1) + ": ") + e.Message());
+        throw EOleArgumentError(
+            OleErrorCode::TypeMismatch,
+            AnsiString::FromAnsiBytes("argument " + std::to_string(index + 1) + ": ") +
+                e.Message());
     }
 }
 
@@ -120,12 +123,14 @@ std::string FoldMemberName(std::string_view name) {
 
 void ThrowUnknownMember(std::string_view className, std::string_view member) {
     throw EOleException(OleErrorCode::UnknownName,
-                        AnsiString::FromAnsiBytes("Unknown name: " + Str(className) + " has no member '" + Str(member) + "'"));
+                        AnsiString::FromAnsiBytes("Unknown name: " + Str(className) +
+                                                  " has no member '" + Str(member) + "'"));
 }
 
 void ThrowReadOnly(std::string_view className, std::string_view member) {
-    throw EOleException(OleErrorCode::UnknownName,
-                        AnsiString::FromAnsiBytes(Str(className) + "." + Str(member) + " is read-only"));
+    throw EOleException(
+        OleErrorCode::UnknownName,
+        AnsiString::FromAnsiBytes(Str(className) + "." + Str(member) + " is read-only"));
 }
 
 void ThrowArgCount(std::size_t given, std::size_t min, std::size_t max, std::string_view className,
@@ -134,9 +139,10 @@ void ThrowArgCount(std::size_t given, std::size_t min, std::size_t max, std::str
                            : max == kAnyArgumentCount
                                ? "at least " + Arguments(min)
                                : std::to_string(min) + " to " + std::to_string(max) + " arguments";
-    throw EOleException(OleErrorCode::BadParamCount,
-                        AnsiString::FromAnsiBytes(Str(className) + "." + Str(member) + ": expects " +
-                                                  expected + ", got " + std::to_string(given)));
+    throw EOleException(
+        OleErrorCode::BadParamCount,
+        AnsiString::FromAnsiBytes(Str(className) + "." + Str(member) + ": expects " + expected +
+                                  ", got " + std::to_string(given)));
 }
 
 std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index) {

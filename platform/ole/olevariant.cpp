@@ -117,7 +117,8 @@ private:
 
 }  // namespace
 
-OleVariant::OleVariant(const AnsiString& value) : type_(VarType::String), text_(TextForm::Utf8), utf8_(value.ToUtf8()) {}
+OleVariant::OleVariant(const AnsiString& value)
+    : type_(VarType::String), text_(TextForm::Utf8), utf8_(value.ToUtf8()) {}
 OleVariant::OleVariant(WideString value) : type_(VarType::String), str_(std::move(value)) {}
 
 OleVariant::OleVariant(const char8_t* utf8)
@@ -132,7 +133,8 @@ OleVariant::OleVariant(AutomationObject* object) {
 
 OleVariant::OleVariant(const OleVariant& other) : type_(other.type_), text_(other.text_) {
     if (type_ == VarType::String && text_ != TextForm::Literal) {
-        if (text_ == TextForm::Utf8) new (&utf8_) std::string(other.utf8_);
+        if (text_ == TextForm::Utf8)
+            new (&utf8_) std::string(other.utf8_);
         else new (&str_) WideString(other.str_);
         return;
     }
@@ -178,18 +180,21 @@ AnsiString OleVariant::AsAnsiString() const {
     const OleVariant& v = Deref();
     switch (v.type_) {
     case VarType::Empty: return AnsiString();
-    case VarType::Boolean: return v.u_.b ? AnsiString("True") : AnsiString("False");
+    case VarType::Boolean:
+        return v.u_.b ? AnsiString("True") : AnsiString("False");
     case VarType::Integer: return IntToStr(v.u_.i);
     case VarType::Double: return FloatToStr(v.u_.d);
     case VarType::String:
-        return v.text_ == TextForm::Wide ? AnsiString::FromUtf16(v.str_) : AnsiString::FromUtf8(v.Utf8Text());
+        return v.text_ == TextForm::Wide ? AnsiString::FromUtf16(v.str_)
+                                         : AnsiString::FromUtf8(v.Utf8Text());
     default: ThrowCannotConvert(v.type_, "String");
     }
 }
 
 WideString OleVariant::AsWideString() const {
     const OleVariant& v = Deref();
-    if (v.type_ == VarType::String) return v.text_ == TextForm::Wide ? v.str_ : WidenUtf8(v.Utf8Text());
+    if (v.type_ == VarType::String)
+        return v.text_ == TextForm::Wide ? v.str_ : WidenUtf8(v.Utf8Text());
     return Widen(v.AsAnsiString().bytes());  // the text of a number or Boolean is ASCII
 }
 
@@ -273,9 +278,9 @@ OleVariant OleVariant::invoke(std::string_view member, InvokeKind kind, std::spa
     try {
         return object->Invoke(member, kind, args);
     } catch (const EOleArgumentError& e) {
-        throw EOleException(e.Code(), AnsiString::FromAnsiBytes(std::string(object->ClassName()) + "." +
-                                                                    std::string(member) + ": ") +
-                                                          e.Message());
+        throw EOleException(e.Code(), AnsiString::FromAnsiBytes(std::string(object->ClassName()) +
+                                                                "." + std::string(member) + ": ") +
+                                          e.Message());
     } catch (const EOleException&) {
         throw;
     } catch (const Exception& e) {

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <concepts>
-#include <string>
-#include <new>
 #include <cstdint>
+#include <new>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -31,7 +31,9 @@ public:
     OleVariant() noexcept {}  // empty
     // Exactly a bool: a pointer (a char* of run-time bytes) must not turn into True.
     template <std::same_as<bool> B>
-    OleVariant(B value) : type_(VarType::Boolean) { u_.b = value; }
+    OleVariant(B value) : type_(VarType::Boolean) {
+        u_.b = value;
+    }
     OleVariant(int value) : type_(VarType::Integer) { u_.i = value; }
     OleVariant(std::int64_t value) : type_(VarType::Integer) { u_.i = value; }
     OleVariant(double value) : type_(VarType::Double) { u_.d = value; }
@@ -87,8 +89,8 @@ public:
     // Late-bound calls. Arguments are converted to OleVariant; wrap a variant in ByRef() to pass
     // it by reference. A text argument is an AnsiString, a u8 literal, a WideString or an
     // OleVariant("ascii"): a plain literal or char pointer is refused when compiled, since its
-    // bytes cannot be checked once passed on. Raise EOleError on an empty or Null variant, an unknown member, wrong
-    // arguments, or a failure inside the server.
+    // bytes cannot be checked once passed on. Raise EOleError on an empty or Null variant, an
+    // unknown member, wrong arguments, or a failure inside the server.
     template <class... Args>
     OleVariant OleFunction(std::string_view member, Args&&... args) const {
         auto packed = pack(std::forward<Args>(args)...);
@@ -126,7 +128,8 @@ private:
         type_ = other.type_;
         text_ = other.text_;
         if (type_ == VarType::String && text_ != TextForm::Literal) {
-            if (text_ == TextForm::Utf8) new (&utf8_) std::string(std::move(other.utf8_));
+            if (text_ == TextForm::Utf8)
+                new (&utf8_) std::string(std::move(other.utf8_));
             else new (&str_) WideString(std::move(other.str_));
             other.destroyText();
         } else if (type_ == VarType::String) {
@@ -142,13 +145,17 @@ private:
         type_ = VarType::Empty;
     }
     void destroyText() noexcept {
-        if (text_ == TextForm::Utf8) utf8_.~basic_string();
-        else if (text_ == TextForm::Wide) str_.~WideString();
+        if (text_ == TextForm::Utf8)
+            utf8_.~basic_string();
+        else if (text_ == TextForm::Wide)
+            str_.~WideString();
         u_ = {};
         text_ = TextForm::Wide;
     }
     // The text of a string variant held as UTF-8 (a literal or utf8_).
-    std::string_view Utf8Text() const { return text_ == TextForm::Literal ? literal_ : std::string_view(utf8_); }
+    std::string_view Utf8Text() const {
+        return text_ == TextForm::Literal ? literal_ : std::string_view(utf8_);
+    }
     // The text of a string variant as UTF-16: a view of it, or of its conversion in storage.
     std::u16string_view Utf16Text(WideString& storage) const;
     static void ReleaseObject(AutomationObject* object) noexcept;
@@ -161,9 +168,10 @@ private:
         OleVariant* ref;
     };
     template <class Arg>
-    static constexpr bool IsCharText = std::is_array_v<std::remove_cvref_t<Arg>>
-        ? std::is_same_v<std::remove_cv_t<std::remove_extent_t<std::remove_cvref_t<Arg>>>, char>
-        : std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::decay_t<Arg>>>, char>;
+    static constexpr bool IsCharText =
+        std::is_array_v<std::remove_cvref_t<Arg>>
+            ? std::is_same_v<std::remove_cv_t<std::remove_extent_t<std::remove_cvref_t<Arg>>>, char>
+            : std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::decay_t<Arg>>>, char>;
 
     // Which member holds a String's text.
     enum class TextForm : std::uint8_t { Wide, Utf8, Literal };
@@ -173,9 +181,9 @@ private:
     // frees a string.
     union {
         Scalar u_{};
-        WideString str_;                // alive while type_ is String and text_ is Wide
-        std::string utf8_;              // alive while type_ is String and text_ is Utf8
-        std::string_view literal_;      // while type_ is String and text_ is Literal (ASCII)
+        WideString str_;            // alive while type_ is String and text_ is Wide
+        std::string utf8_;          // alive while type_ is String and text_ is Utf8
+        std::string_view literal_;  // while type_ is String and text_ is Literal (ASCII)
     };
 };
 

@@ -347,9 +347,9 @@ WideString AnsiString::ToUtf16() const {
     // A byte gives at most one UTF-16 unit in these code pages; the retry covers any other.
     WideString out(static_cast<std::size_t>(IcuLength(text.size())), u'\0');
     UErrorCode status = U_ZERO_ERROR;
-    int32_t written = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                                    static_cast<int32_t>(out.size()), text.data(),
-                                    static_cast<int32_t>(text.size()), &status);
+    int32_t written =
+        ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                      text.data(), static_cast<int32_t>(text.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         out.assign(static_cast<std::size_t>(written), u'\0');
         status = U_ZERO_ERROR;

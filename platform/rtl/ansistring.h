@@ -30,7 +30,8 @@ class AnsiString {
 public:
     AnsiString() = default;
     template <std::size_t N>
-    consteval AnsiString(const char (&literal)[N]) : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
+    consteval AnsiString(const char (&literal)[N])
+        : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
     // UTF-8 text (a u8 literal), converted to the ANSI code page.
     AnsiString(const char8_t* utf8);
     AnsiString(std::u8string_view utf8);
@@ -45,21 +46,36 @@ public:
     WideString ToUtf16() const;
 
     constexpr const char* c_str() const {
-        return IsLiteral() ? std::get<std::string_view>(bytes_).data() : std::get<std::string>(bytes_).c_str();
+        return IsLiteral() ? std::get<std::string_view>(bytes_).data()
+                           : std::get<std::string>(bytes_).c_str();
     }
     constexpr std::string_view bytes() const {
-        return IsLiteral() ? std::get<std::string_view>(bytes_) : std::string_view(std::get<std::string>(bytes_));
+        return IsLiteral() ? std::get<std::string_view>(bytes_)
+                           : std::string_view(std::get<std::string>(bytes_));
     }
     int Length() const { return static_cast<int>(bytes().size()); }
     bool IsEmpty() const { return bytes().empty(); }
 
-    AnsiString& operator+=(const AnsiString& other) { owned() += other.bytes(); return *this; }
-    AnsiString& operator+=(char c) { owned() += c; return *this; }
+    AnsiString& operator+=(const AnsiString& other) {
+        owned() += other.bytes();
+        return *this;
+    }
+    AnsiString& operator+=(char c) {
+        owned() += c;
+        return *this;
+    }
     friend AnsiString operator+(AnsiString a, const AnsiString& b) { a += b; return a; }
-    friend AnsiString operator+(AnsiString a, char b) { a += b; return a; }
+    friend AnsiString operator+(AnsiString a, char b) {
+        a += b;
+        return a;
+    }
 
-    friend bool operator==(const AnsiString& a, const AnsiString& b) { return a.bytes() == b.bytes(); }
-    friend auto operator<=>(const AnsiString& a, const AnsiString& b) { return a.bytes() <=> b.bytes(); }
+    friend bool operator==(const AnsiString& a, const AnsiString& b) {
+        return a.bytes() == b.bytes();
+    }
+    friend auto operator<=>(const AnsiString& a, const AnsiString& b) {
+        return a.bytes() <=> b.bytes();
+    }
 
 private:
     // The length of an ASCII literal, up to its terminating NUL. The compiler reports a call to

@@ -184,7 +184,8 @@ private:
                 Advance();
             }
             try {
-                out += utf8_ ? AnsiString::FromUtf8(bytes).ToUtf16() : AnsiString::FromAnsiBytes(bytes).ToUtf16();
+                out += utf8_ ? AnsiString::FromUtf8(bytes).ToUtf16()
+                             : AnsiString::FromAnsiBytes(bytes).ToUtf16();
             } catch (const Exception& e) {
                 Fail(start, std::string("string not in the text's code page: ") + e.what());
             }

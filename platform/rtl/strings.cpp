@@ -111,14 +111,17 @@ void TStrings::setCommaText(const AnsiString& text) {
 AnsiString TStrings::Names(int index) const {
     const std::string_view s = Strings(index).bytes();
     const std::size_t eq = s.find('=');
-    return eq == std::string::npos ? AnsiString() : AnsiString::FromAnsiBytes(std::string(s.substr(0, eq)));
+    return eq == std::string::npos ? AnsiString()
+                                   : AnsiString::FromAnsiBytes(std::string(s.substr(0, eq)));
 }
 
 int TStrings::IndexOfName(const AnsiString& name) const {
     for (int i = 0; i < Count(); ++i) {
         const std::string_view s = Strings(i).bytes();
         const std::size_t eq = s.find('=');
-        if (eq != std::string::npos && AnsiSameText(AnsiString::FromAnsiBytes(std::string(s.substr(0, eq))), name)) return i;
+        if (eq != std::string::npos &&
+            AnsiSameText(AnsiString::FromAnsiBytes(std::string(s.substr(0, eq))), name))
+            return i;
     }
     return -1;
 }

@@ -50,7 +50,9 @@ bool FileExists(const AnsiString& fileName) {
 
 AnsiString ExtractFilePath(const AnsiString& fileName) {
     const std::size_t at = LastDelimiter(fileName.bytes(), "\\/:");
-    return at == std::string::npos ? AnsiString() : AnsiString::FromAnsiBytes(std::string(fileName.bytes().substr(0, at + 1)));
+    return at == std::string::npos
+               ? AnsiString()
+               : AnsiString::FromAnsiBytes(std::string(fileName.bytes().substr(0, at + 1)));
 }
 
 AnsiString ExtractFileExt(const AnsiString& fileName) {

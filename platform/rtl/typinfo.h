@@ -291,7 +291,8 @@ const TTypeInfo& TypeInfo() {
         static const TTypeInfo t = TTypeInfo::Enumeration("Boolean", {"False", "True"});
         return t;
     } else if constexpr (std::is_integral_v<T>) {
-        static const TTypeInfo t = TTypeInfo::Integer(sizeof(T) == 8 ? AnsiString("Int64") : AnsiString("Integer"));
+        static const TTypeInfo t =
+            TTypeInfo::Integer(sizeof(T) == 8 ? AnsiString("Int64") : AnsiString("Integer"));
         return t;
     } else if constexpr (std::is_same_v<T, TBytes>) {
         static const TTypeInfo t = TTypeInfo::Simple(tkBinary, "TBytes");

@@ -59,7 +59,9 @@ std::vector<TFilterEntry> TOpenDialog::FilterEntries() const {
         while (from <= masks.size()) {
             std::size_t semi = masks.find(';', from);
             if (semi == std::string::npos) semi = masks.size();
-            if (semi > from) e.Masks.push_back(AnsiString::FromAnsiBytes(std::string(masks.substr(from, semi - from))));
+            if (semi > from)
+                e.Masks.push_back(
+                    AnsiString::FromAnsiBytes(std::string(masks.substr(from, semi - from))));
             from = semi + 1;
         }
         entries.push_back(std::move(e));

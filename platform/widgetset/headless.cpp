@@ -134,8 +134,12 @@ void HeadlessWidgetset::PumpInput() {
 bool HeadlessWidgetset::PostClick(const AnsiString& control, const TForm* within) {
     const std::string_view path = control.bytes();
     std::size_t dot = path.find('.');
-    AnsiString formName = dot == std::string::npos ? AnsiString() : AnsiString::FromAnsiBytes(std::string(path.substr(0, dot)));
-    AnsiString controlName = dot == std::string::npos ? control : AnsiString::FromAnsiBytes(std::string(path.substr(dot + 1)));
+    AnsiString formName = dot == std::string::npos
+                              ? AnsiString()
+                              : AnsiString::FromAnsiBytes(std::string(path.substr(0, dot)));
+    AnsiString controlName = dot == std::string::npos
+                                 ? control
+                                 : AnsiString::FromAnsiBytes(std::string(path.substr(dot + 1)));
     TControl* target = nullptr;
     for (auto it = visible_.rbegin(); it != visible_.rend() && !target; ++it) {
         if (within && *it != within) continue;
@@ -143,7 +147,9 @@ bool HeadlessWidgetset::PostClick(const AnsiString& control, const TForm* within
         target = FindControl(**it, controlName);
     }
     if (!target || !target->Showing() || !target->Enabled()) {
-        Record(HeadlessEventKind::ClickMissed, formName, control + (target ? AnsiString(" is hidden or disabled") : AnsiString(" is not on the screen")));
+        Record(HeadlessEventKind::ClickMissed, formName,
+               control + (target ? AnsiString(" is hidden or disabled")
+                                 : AnsiString(" is not on the screen")));
         return false;
     }
     Record(HeadlessEventKind::Click, FormName(*GetParentForm(target)), controlName);

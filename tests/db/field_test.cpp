@@ -51,7 +51,8 @@ TEST(TField, AsStringFormatsAsTheFrameworkDoes) {
     };
     for (const Case& c : cases) {
         OneValue one(c.type, c.value);
-        EXPECT_EQ(one.field().AsString(), c.text) << FieldTypeName(c.type).c_str() << " " << c.text.ToUtf8();
+        EXPECT_EQ(one.field().AsString(), c.text)
+            << FieldTypeName(c.type).c_str() << " " << c.text.ToUtf8();
         EXPECT_EQ(one.field().IsNull(), c.value.IsNull()) << c.text.ToUtf8();
     }
 }
@@ -106,8 +107,10 @@ TEST(TField, FailedConversionNamesTheFieldAndTheText) {
 }
 
 TEST(FieldValue, TextsReadAsBooleans) {
-    for (const char* yes : {"True", "true", "T", "yes", "Y", "1"}) EXPECT_TRUE(FieldValue(AnsiString::FromAnsiBytes(yes)).ToBoolean()) << yes;
-    for (const char* no : {"False", "FALSE", "f", "No", "n", "0", ""}) EXPECT_FALSE(FieldValue(AnsiString::FromAnsiBytes(no)).ToBoolean()) << no;
+    for (const char* yes : {"True", "true", "T", "yes", "Y", "1"})
+        EXPECT_TRUE(FieldValue(AnsiString::FromAnsiBytes(yes)).ToBoolean()) << yes;
+    for (const char* no : {"False", "FALSE", "f", "No", "n", "0", ""})
+        EXPECT_FALSE(FieldValue(AnsiString::FromAnsiBytes(no)).ToBoolean()) << no;
     EXPECT_THROW(FieldValue("2").ToBoolean(), EConvertError);
 }
 

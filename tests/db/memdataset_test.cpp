@@ -80,9 +80,16 @@ TEST(TMemDataSet, KeepsEveryTypeAndNull) {
     const TFieldType types[] = {ftString, ftInteger, ftLargeint, ftFloat, ftBoolean,
                                 ftDate,   ftTime,    ftDateTime, ftMemo,  ftBlob};
     for (TFieldType type : types) data.AddField(FieldTypeName(type), type);
-    const std::vector<FieldValue> record = {
-        "text", 1, std::int64_t{1} << 40, 0.25, true, FieldValue::DateTime(45000),
-        FieldValue::DateTime(0.5), FieldValue::DateTime(45000.5), u8"备注", AnsiString::FromAnsiBytes(std::string("\0\1", 2))};
+    const std::vector<FieldValue> record = {"text",
+                                            1,
+                                            std::int64_t{1} << 40,
+                                            0.25,
+                                            true,
+                                            FieldValue::DateTime(45000),
+                                            FieldValue::DateTime(0.5),
+                                            FieldValue::DateTime(45000.5),
+                                            u8"备注",
+                                            AnsiString::FromAnsiBytes(std::string("\0\1", 2))};
     data.AppendRecord(record);
     data.AppendRecord({});
     data.Open();

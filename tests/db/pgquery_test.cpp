@@ -68,7 +68,8 @@ protected:
         ASSERT_EQ(server->Failure(), "");
         ASSERT_EQ(setupError, "");
         query.setName("Orders");
-        query.setConnInfo(AnsiString::FromAnsiBytes(server->ConnInfo() + " options='-c TimeZone=UTC'"));
+        query.setConnInfo(
+            AnsiString::FromAnsiBytes(server->ConnInfo() + " options='-c TimeZone=UTC'"));
     }
 
     // The message of the EDatabaseError that opening raises.
@@ -210,7 +211,8 @@ TEST_F(PgOrders, FailuresSayWhatAndWhere) {
     EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;
     EXPECT_NE(message.find("does not exist"), std::string::npos) << message;
 
-    query.setConnInfo(AnsiString::FromAnsiBytes("postgresql://postgres:secret456@/nosuchdb?host=" + server->SocketDir()));
+    query.setConnInfo(AnsiString::FromAnsiBytes("postgresql://postgres:secret456@/nosuchdb?host=" +
+                                                server->SocketDir()));
     message = OpenError();
     EXPECT_EQ(message.find("secret456"), std::string::npos) << message;
     EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;

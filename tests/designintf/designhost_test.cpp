@@ -133,7 +133,8 @@ TEST_F(DesignHost, PropertiesShowEditorAttributesAndValueOfTheSelection) {
 
     host.Select({gadget});
     rows = host.Properties();
-    EXPECT_EQ(Row(rows, "Caption")->EditorClass, AnsiString("TPkgCaptionProperty"));  // the package's editor
+    EXPECT_EQ(Row(rows, "Caption")->EditorClass,
+              AnsiString("TPkgCaptionProperty"));  // the package's editor
     EXPECT_EQ(Row(rows, "Caption")->Attributes, AttributesValue({paDialog, paMultiSelect}));
     EXPECT_EQ(Row(rows, "Caption")->Value, AnsiString("first"));
 

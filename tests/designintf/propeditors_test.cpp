@@ -141,7 +141,9 @@ TEST_F(PropertyEditors, TextThatIsNoValueRaisesAndChangesNothing) {
         {"Options", "[toFirst"},  {"Buddy", "Nobody"},     {"Buddy", "Other1"},       // not a TWidget
         {"OnClick", "NoSuchHandler"}, {"Lines", "x"},
     };
-    for (const Case& c : cases) EXPECT_THROW(Of(a, c.prop).SetValue(c.text), EPropertyError) << c.prop << " " << c.text.c_str();
+    for (const Case& c : cases)
+        EXPECT_THROW(Of(a, c.prop).SetValue(c.text), EPropertyError)
+            << c.prop << " " << c.text.c_str();
     EXPECT_EQ(a->Count(), 3);
     EXPECT_EQ(a->Buddy(), nullptr);
     EXPECT_EQ(designer.modified, 0);

@@ -176,7 +176,8 @@ TEST_F(TfWaitTest, ScreenShowsTheDesignedWindow) {
         EXPECT_EQ(c.Name, e.name);
         EXPECT_EQ(c.ClassName, e.className) << e.name.c_str();
         EXPECT_EQ(c.Caption, AnsiString(std::u8string_view(e.caption))) << e.name.c_str();
-        EXPECT_EQ((std::array{c.Left, c.Top, c.Width, c.Height}), (std::array{e.left, e.top, e.width, e.height}))
+        EXPECT_EQ((std::array{c.Left, c.Top, c.Width, c.Height}),
+                  (std::array{e.left, e.top, e.width, e.height}))
             << e.name.c_str();
         EXPECT_EQ(c.Depth, e.depth) << e.name.c_str();
         EXPECT_EQ(c.Percent, e.percent) << e.name.c_str();

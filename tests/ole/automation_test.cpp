@@ -86,20 +86,27 @@ TEST(OleVariantInvoke, ErrorsSayWhatFailed) {
         const char* message;
     };
     const Case cases[] = {
-        {[&] { sheet.OleFunction("Rows"); }, OleErrorCode::UnknownName, "Unknown name: Sheet has no member 'Rows'"},
-        {[&] { sheet.OleFunction("Add", 1); }, OleErrorCode::BadParamCount, "Sheet.Add: expects 2 arguments, got 1"},
+        {[&] { sheet.OleFunction("Rows"); }, OleErrorCode::UnknownName,
+         "Unknown name: Sheet has no member 'Rows'"},
+        {[&] { sheet.OleFunction("Add", 1); }, OleErrorCode::BadParamCount,
+         "Sheet.Add: expects 2 arguments, got 1"},
         {[&] { sheet.OleFunction("add", 1, u8"x"); }, OleErrorCode::TypeMismatch,
-         "Sheet.add: argument 2: Could not convert variant of type (String) into type (Integer): not a number"},
+         "Sheet.add: argument 2: Could not convert variant of type (String) into type (Integer): "
+         "not a number"},
         {[&] { sheet.OleFunction("Add", OleVariant::Null(), 1); }, OleErrorCode::TypeMismatch,
          "Sheet.Add: argument 1: Could not convert variant of type (Null) into type (Integer)"},
-        {[&] { sheet.OleFunction("Cell", 1, 1).OlePropertySet("Text", sheet); }, OleErrorCode::TypeMismatch,
+        {[&] { sheet.OleFunction("Cell", 1, 1).OlePropertySet("Text", sheet); },
+         OleErrorCode::TypeMismatch,
          "Cell.Text: argument 1: Could not convert variant of type (Dispatch) into type (String)"},
-        {[&] { sheet.OleFunction("Fail"); }, OleErrorCode::ServerException, "Table 3 does not exist"},
-        {[&] { sheet.OleFunction("Crash"); }, OleErrorCode::ServerException, "Sheet.Crash failed: vector index 9"},
-        {[&] { sheet.OleFunction("Gone"); }, OleErrorCode::Disconnected, "The sheet has been closed"},
+        {[&] { sheet.OleFunction("Fail"); }, OleErrorCode::ServerException,
+         "Table 3 does not exist"},
+        {[&] { sheet.OleFunction("Crash"); }, OleErrorCode::ServerException,
+         "Sheet.Crash failed: vector index 9"},
+        {[&] { sheet.OleFunction("Gone"); }, OleErrorCode::Disconnected,
+         "The sheet has been closed"},
         // An error inside a nested call is reported once, by the object that raised it.
-        {[&] { sheet.OleFunction("Cell", 1, 1).OleFunction("Row", 5); }, OleErrorCode::BadParamCount,
-         "Cell.Row: expects 0 arguments, got 1"},
+        {[&] { sheet.OleFunction("Cell", 1, 1).OleFunction("Row", 5); },
+         OleErrorCode::BadParamCount, "Cell.Row: expects 0 arguments, got 1"},
     };
     for (const auto& c : cases) {
         auto [code, message] = ErrorOf(c.call);

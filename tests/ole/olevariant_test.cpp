@@ -72,7 +72,8 @@ TEST(OleVariant, AnsiTextIsHeldAsWellFormedUtf8) {
     } cases[] = {{54936, nullptr, "统计 42"}, {936, nullptr, "统计 42"}, {65001, "a\xFF", "a\xEF\xBF\xBD"}};
     for (const auto& c : cases) {
         AcpGuard acp(c.codePage);
-        const AnsiString text = c.bytes ? AnsiString::FromAnsiBytes(std::string(c.bytes)) : AnsiString::FromUtf8(c.utf8);
+        const AnsiString text = c.bytes ? AnsiString::FromAnsiBytes(std::string(c.bytes))
+                                        : AnsiString::FromUtf8(c.utf8);
         const OleVariant original(text);
         OleVariant copy(original);
         const OleVariant moved(std::move(copy));

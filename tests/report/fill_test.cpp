@@ -16,7 +16,8 @@ protected:
 class FillTest : public ReportTest {
 protected:
     FillTest() {
-        for (const AnsiString& f : std::initializer_list<AnsiString>{"region", "product", "qty"}) sales.AddField(f, ftString);
+        for (const AnsiString& f : std::initializer_list<AnsiString>{"region", "product", "qty"})
+            sales.AddField(f, ftString);
         sales.AppendRecord({u8"华东", "pen", "12"});
         sales.AppendRecord({u8"华北", u8"纸", "0"});
         sales.AppendRecord({"west", "ink", "7"});
@@ -64,7 +65,8 @@ TEST_F(FillTest, TableModeWithoutTitlesKeepsTheTemplatesTitleRow) {
 
 TEST_F(FillTest, OnlyTheExactTextZeroIsSkippedInTableMode) {
     TMemDataSet zeros{nullptr};
-    for (const AnsiString& f : std::initializer_list<AnsiString>{"a", "b", "c"}) zeros.AddField(f, ftString);
+    for (const AnsiString& f : std::initializer_list<AnsiString>{"a", "b", "c"})
+        zeros.AddField(f, ftString);
     zeros.AppendRecord({"0", "00", "0.0"});
     zeros.AppendRecord({" 0", "", "x"});
     zeros.Open();
@@ -110,10 +112,12 @@ TEST_F(FillTest, PageModePreviewPrintsNothingAndShowsEveryDocument) {
 
 TEST_F(FillTest, FieldsAndColumnsThatDoNotPair) {
     TMemDataSet wide{nullptr}, narrow{nullptr};
-    for (const AnsiString& f : std::initializer_list<AnsiString>{"a", "b", "c", "d", "e"}) wide.AddField(f, ftString);
+    for (const AnsiString& f : std::initializer_list<AnsiString>{"a", "b", "c", "d", "e"})
+        wide.AddField(f, ftString);
     wide.AppendRecord({"1", "2", "3", "4", "5"});
     wide.Open();
-    for (const AnsiString& f : std::initializer_list<AnsiString>{"a", "b"}) narrow.AddField(f, ftString);
+    for (const AnsiString& f : std::initializer_list<AnsiString>{"a", "b"})
+        narrow.AddField(f, ftString);
     narrow.AppendRecord({"1", "2"});
     narrow.Open();
     scribix->settitleauto(true);

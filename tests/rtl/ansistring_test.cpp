@@ -110,10 +110,12 @@ TEST(AnsiString, InvalidInputBytesAreReplacedNotFatal) {
         const AnsiString s = AnsiString::FromUtf8("a\xFF\xC3", &lossy);
         EXPECT_TRUE(lossy);
         EXPECT_EQ(s.ToUtf16(), u"a\uFFFD\uFFFD");
-        EXPECT_EQ(AnsiString::FromAnsiBytes("\xE7\xBB").ToUtf16(), u"\uFFFD");  // a cut-off sequence
+        EXPECT_EQ(AnsiString::FromAnsiBytes("\xE7\xBB").ToUtf16(),
+                  u"\uFFFD");  // a cut-off sequence
     }
     AcpGuard cp(936);
-    const WideString w = AnsiString::FromAnsiBytes("\xCD").ToUtf16();  // a lead byte without its trail
+    const WideString w =
+        AnsiString::FromAnsiBytes("\xCD").ToUtf16();  // a lead byte without its trail
     ASSERT_EQ(w.size(), 1u);
     EXPECT_NE(w[0], u'\xCD');
     EXPECT_EQ(AnsiString::FromAnsiBytes("ok\x80\xFF").ToUtf8().substr(0, 2), "ok");
@@ -127,11 +129,13 @@ TEST(AnsiString, Cp936PairsDecodeAsInAnyText) {
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         for (int trail = 0; trail <= 0xFF; ++trail) {
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
-            ASSERT_EQ(AnsiString::FromAnsiBytes("\xFF" + pair).ToUtf16(), bad + AnsiString::FromAnsiBytes(pair).ToUtf16())
+            ASSERT_EQ(AnsiString::FromAnsiBytes("\xFF" + pair).ToUtf16(),
+                      bad + AnsiString::FromAnsiBytes(pair).ToUtf16())
                 << std::hex << lead << ' ' << trail;
         }
     }
-    EXPECT_EQ(AnsiString::FromAnsiBytes("\x80 \xB1\xED\xB8\xF1 \xA3\xA4").ToUtf16(), u"\u20AC \u8868\u683C \uFFE5");
+    EXPECT_EQ(AnsiString::FromAnsiBytes("\x80 \xB1\xED\xB8\xF1 \xA3\xA4").ToUtf16(),
+              u"\u20AC \u8868\u683C \uFFE5");
 }
 
 TEST(AnsiString, SetAcpRejectsUnknownCodePage) {

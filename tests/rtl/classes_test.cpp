@@ -55,7 +55,8 @@ TEST(TComponent, NamesAreIdentifiersUniqueInTheOwner) {
     TTestForm root(nullptr);
     auto* a = Item(&root, "Panel1");
     auto* b = new TTestItem(&root);
-    for (const AnsiString& bad : std::initializer_list<AnsiString>{"1Panel", "Panel 1", "Pa-nel", "a.b"})
+    for (const AnsiString& bad :
+         std::initializer_list<AnsiString>{"1Panel", "Panel 1", "Pa-nel", "a.b"})
         EXPECT_THROW(b->setName(bad), EComponentError) << bad.c_str();
     EXPECT_THROW(b->setName("PANEL1"), EComponentError);
     a->setName("panel1");  // the component's own name in another case

@@ -68,7 +68,9 @@ TEST(FormatDateTime, TokensAndDefaults) {
         {"h:n:s", "9:4:7"},           {"hh:mm", "09:04"},       {"zzz", "008"},
         {"dd.mm.yyyy 'at' hh", "05.03.2024 at 09"},             {"YYYY\"年\"M\"月\"", "2024年3月"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatDateTime(AnsiString::FromAnsiBytes(c.format), when).bytes(), c.text) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDateTime(AnsiString::FromAnsiBytes(c.format), when).bytes(), c.text)
+            << c.format;
 
     EXPECT_EQ(DateToStr(when), AnsiString("2024-03-05"));
     EXPECT_EQ(TimeToStr(when), AnsiString("09:04:07"));

@@ -229,7 +229,8 @@ TEST_F(FormFile, ReadsIntoAnExistingRoot) {
 TEST_F(FormFile, ReadingIntoASecondRootOfTheSameOwnerTakesAFreeName) {
     TComponent owner(nullptr);
     std::vector<std::unique_ptr<TTestForm>> forms;
-    for (const AnsiString& expected : std::initializer_list<AnsiString>{"Form1", "Form1_1", "Form1_2"}) {
+    for (const AnsiString& expected :
+         std::initializer_list<AnsiString>{"Form1", "Form1_1", "Form1_2"}) {
         forms.push_back(std::make_unique<TTestForm>(&owner));
         ReadComponentTextInto(kForm, *forms.back());
         EXPECT_EQ(forms.back()->Name(), expected);

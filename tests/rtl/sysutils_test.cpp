@@ -102,7 +102,8 @@ TEST(StrToInt, ValidAndInvalidTexts) {
     EXPECT_EQ(StrToInt("$1F"), 31);
     EXPECT_EQ(StrToInt("2147483647"), 2147483647);
     EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
-    for (const AnsiString& bad : std::initializer_list<AnsiString>{"", "abc", "12x", "2147483648", "-", "1 "}) {
+    for (const AnsiString& bad :
+         std::initializer_list<AnsiString>{"", "abc", "12x", "2147483648", "-", "1 "}) {
         EXPECT_THROW(StrToInt(bad), EConvertError) << bad.c_str();
         EXPECT_EQ(StrToIntDef(bad, -9), -9) << bad.c_str();
     }

@@ -138,7 +138,9 @@ TEST(TerminalTextTest, GaugeLines) {
         gauge->setParent(&form);
         gauge->setMaxValue(c.max);
         gauge->setProgress(c.progress);
-        EXPECT_EQ(terminal::GaugeLine(*Snapshot(form).Find(AnsiString::FromAnsiBytes(c.name))), c.line) << c.name << " " << c.max;
+        EXPECT_EQ(terminal::GaugeLine(*Snapshot(form).Find(AnsiString::FromAnsiBytes(c.name))),
+                  c.line)
+            << c.name << " " << c.max;
     }
 }
 

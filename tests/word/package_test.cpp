@@ -232,7 +232,8 @@ TEST(Package, OpenFileReportsWhatIsNotARegularFile) {
     // A FIFO with no writer would block a plain open for ever.
     const std::string fifo = dir.file("t.docx");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_ERROR(Package::open_file(fifo), EInOutError, "cannot read " + fifo + ": Invalid argument");
+    EXPECT_ERROR(Package::open_file(fifo), EInOutError,
+                 "cannot read " + fifo + ": Invalid argument");
 }
 
 TEST(PackageWriter, RejectsBadNamesAndMisuse) {

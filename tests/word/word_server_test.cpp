@@ -120,9 +120,17 @@ TEST(WordServer, PrintedDocumentHoldsWhatWasWritten) {
     TempDir dir;
     Word word;
     OleVariant doc = word.add("tbl-2x2-table.docx");
-    doc.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 2, 2).OleFunction("Range").OlePropertySet("Text", u8"first");
+    doc.OleFunction("Tables")
+        .OleFunction("Item", 1)
+        .OleFunction("Cell", 2, 2)
+        .OleFunction("Range")
+        .OlePropertySet("Text", u8"first");
     word.app.OleProcedure("PrintOut");
-    doc.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 2, 2).OleFunction("Range").OlePropertySet("Text", u8"second");
+    doc.OleFunction("Tables")
+        .OleFunction("Item", 1)
+        .OleFunction("Cell", 2, 2)
+        .OleFunction("Range")
+        .OlePropertySet("Text", u8"second");
     word.app.OleProcedure("PrintOut");
     ASSERT_EQ(word.server->printed().size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -143,12 +151,15 @@ TEST(WordServer, Errors) {
         OleErrorCode code;
         std::string message;
     } cases[] = {
-        {[&] { table.OleFunction("Cell", 3, 1); }, OleErrorCode::ServerException, "table 1 has no cell at row 3, column 1"},
+        {[&] { table.OleFunction("Cell", 3, 1); }, OleErrorCode::ServerException,
+         "table 1 has no cell at row 3, column 1"},
         {[&] { table.OleFunction("Cell", 1); }, OleErrorCode::BadParamCount, "Table.Cell"},
-        {[&] { table.OleFunction("Cell", u8"one", 1); }, OleErrorCode::TypeMismatch, "Table.Cell: argument 1"},
-        {[&] { doc.OleFunction("Tables").OleFunction("Item", 2); }, OleErrorCode::ServerException, "no table 2 (it has 1)"},
-        {[&] { doc.OleFunction("FormFields").OleFunction("Item", u8"nothing"); }, OleErrorCode::ServerException,
-         "no form field named \"nothing\""},
+        {[&] { table.OleFunction("Cell", u8"one", 1); }, OleErrorCode::TypeMismatch,
+         "Table.Cell: argument 1"},
+        {[&] { doc.OleFunction("Tables").OleFunction("Item", 2); }, OleErrorCode::ServerException,
+         "no table 2 (it has 1)"},
+        {[&] { doc.OleFunction("FormFields").OleFunction("Item", u8"nothing"); },
+         OleErrorCode::ServerException, "no form field named \"nothing\""},
         {[&] { doc.OleFunction("Bookmarks"); }, OleErrorCode::UnknownName, "Bookmarks"},
         {[&] { word.app.OleFunction("Documents").OleFunction("Add", u8"/nonexistent/t.docx"); },
          OleErrorCode::ServerException, "/nonexistent/t.docx"},
@@ -173,7 +184,11 @@ TEST(WordServer, FormFieldReferencesFollowTheirField) {
     OleVariant fields = doc.OleFunction("FormFields");
     OleVariant in_cell = fields.OleFunction("Item", 1);
     OleVariant after = fields.OleFunction("Item", 2);
-    doc.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 1, 1).OleFunction("Range").OlePropertySet("Text", u8"x");
+    doc.OleFunction("Tables")
+        .OleFunction("Item", 1)
+        .OleFunction("Cell", 1, 1)
+        .OleFunction("Range")
+        .OlePropertySet("Text", u8"x");
     EXPECT_EQ(fields.OleFunction("Count").AsInteger(), 1);
     EXPECT_EQ(utf8(fields.OleFunction("Item", 1).OleFunction("Name")), "After");
     after.OlePropertySet("Result", u8"written");
@@ -182,7 +197,9 @@ TEST(WordServer, FormFieldReferencesFollowTheirField) {
     EXPECT_EQ(code, OleErrorCode::ServerException);
     EXPECT_NE(message.find("form field 1 \"InCell\" was in table 1, row 1, column 1, a cell whose text was replaced"),
               std::string::npos) << message;
-    EXPECT_NE(failure([&] { fields.OleFunction("Item", u8"incell"); }).second.find("no form field named \"incell\""),
+    EXPECT_NE(failure([&] {
+                  fields.OleFunction("Item", u8"incell");
+              }).second.find("no form field named \"incell\""),
               std::string::npos);
 }
 
@@ -197,12 +214,9 @@ TEST(WordServer, QuitDisconnectsEveryReference) {
     OleVariant rows = table.OleFunction("Rows");
     word.app.OleProcedure("Quit", false);
     std::function<void()> calls[] = {
-        [&] { word.app.OleFunction("Documents"); },
-        [&] { documents.OleFunction("Count"); },
-        [&] { doc.OleFunction("Tables"); },
-        [&] { table.OleFunction("Cell", 1, 1); },
-        [&] { cell.OleFunction("Range"); },
-        [&] { range.OlePropertySet("Text", u8"x"); },
+        [&] { word.app.OleFunction("Documents"); }, [&] { documents.OleFunction("Count"); },
+        [&] { doc.OleFunction("Tables"); },         [&] { table.OleFunction("Cell", 1, 1); },
+        [&] { cell.OleFunction("Range"); },         [&] { range.OlePropertySet("Text", u8"x"); },
         [&] { rows.OleProcedure("Add"); },
     };
     for (const auto& call : calls) {
@@ -219,7 +233,8 @@ TEST(WordServer, CloseDisconnectsTheDocumentOnly) {
     OleVariant second = word.add("tbl-2x2-table.docx");
     OleVariant range = first.OleFunction("Tables").OleFunction("Item", 1).OleFunction("Cell", 1, 1).OleFunction("Range");
     first.OleProcedure("Close", false);
-    EXPECT_EQ(failure([&] { range.OlePropertySet("Text", u8"x"); }).first, OleErrorCode::Disconnected);
+    EXPECT_EQ(failure([&] { range.OlePropertySet("Text", u8"x"); }).first,
+              OleErrorCode::Disconnected);
     EXPECT_EQ(failure([&] { first.OleFunction("Name"); }).first, OleErrorCode::Disconnected);
     EXPECT_EQ(utf8(second.OleFunction("Name")), "Document2");
     EXPECT_EQ(utf8(word.app.OleFunction("ActiveDocument").OleFunction("Name")), "Document2");

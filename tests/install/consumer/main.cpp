@@ -24,8 +24,11 @@ int main(int argc, char** argv) {
 
         word::register_word_server();
         OleVariant word = CreateOleObject(word::kProgId);
-        OleVariant doc = word.OlePropertyGet("Documents").OleFunction("Add", AnsiString::FromAnsiBytes(argv[1]));
-        doc.OlePropertyGet("FormFields").OlePropertyGet("Item", u8"rq").OlePropertySet("Result", u8"2026-12-22");
+        OleVariant doc =
+            word.OlePropertyGet("Documents").OleFunction("Add", AnsiString::FromAnsiBytes(argv[1]));
+        doc.OlePropertyGet("FormFields")
+            .OlePropertyGet("Item", u8"rq")
+            .OlePropertySet("Result", u8"2026-12-22");
         OleVariant table = doc.OlePropertyGet("Tables").OlePropertyGet("Item", 1);
         table.OleFunction("Cell", 2, 2).OlePropertyGet("Range").OlePropertySet(
             "Text", sales.FieldByName("region")->AsString());

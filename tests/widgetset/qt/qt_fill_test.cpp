@@ -10,8 +10,11 @@ namespace {
 class QtFillTest : public QtTest {
 protected:
     QtFillTest() {
-        for (const AnsiString& f : std::initializer_list<AnsiString>{"region", "product", "qty"}) sales.AddField(f, ftString);
-        for (int i = 1; i <= 20; ++i) sales.AppendRecord({AnsiString(u8"华东"), "pen", AnsiString::FromAnsiBytes(std::to_string(i))});
+        for (const AnsiString& f : std::initializer_list<AnsiString>{"region", "product", "qty"})
+            sales.AddField(f, ftString);
+        for (int i = 1; i <= 20; ++i)
+            sales.AppendRecord(
+                {AnsiString(u8"华东"), "pen", AnsiString::FromAnsiBytes(std::to_string(i))});
         sales.Open();
         scribix.setFILEName(Fixture("report.docx"));
         scribix.setDataset(&sales);
