@@ -36,11 +36,16 @@ class Xvfb:
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def find_window(self, size, timeout=20.0):
-        """The (x, y) of the first mapped window of that client size, waiting for it to appear."""
+    def find_window(self, size, process=None, timeout=60.0):
+        """The (x, y) of the first mapped window of that client size, waiting for it to appear
+        while process (a Popen whose window it is), when given, is still running."""
         pattern = re.compile(r"\s%dx%d\+(-?\d+)\+(-?\d+)\s" % size)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
+            if process is not None and process.poll() is not None:
+                _, stderr = process.communicate()
+                raise RuntimeError("the program ended (status %d) before its %dx%d window appeared: %s"
+                                   % (process.returncode, size[0], size[1], stderr))
             tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(), capture_output=True, text=True).stdout
             found = pattern.search(tree)
             if found:

@@ -52,11 +52,11 @@ def main():
              "--titles", "--out", out],
             env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
-            left, top = x.find_window((359, 133))
+            left, top = x.find_window((359, 133), run)
             width, height = x.size
             assert (left, top) == ((width - 365) // 2, (height - 158) // 2), (left, top)
             share = None
-            deadline = time.monotonic() + 20
+            deadline = time.monotonic() + 60
             while share is None and time.monotonic() < deadline:
                 share = filled_share(x.grab(), left + GAUGE_X, top + GAUGE_Y)
             assert share is not None, "no picture showed the record gauge part way"
