@@ -132,18 +132,16 @@ OleVariant::OleVariant(AutomationObject* object) {
 }
 
 OleVariant::OleVariant(const OleVariant& other) : type_(other.type_), text_(other.text_) {
-    if (type_ == VarType::String && text_ != TextForm::Literal) {
-        if (text_ == TextForm::Utf8)
-            new (&utf8_) std::string(other.utf8_);
-        else new (&str_) WideString(other.str_);
+    if (type_ != VarType::String) {
+        u_ = other.u_;
+        if (type_ == VarType::Dispatch) u_.obj->AddRef();
         return;
     }
-    if (type_ == VarType::String) {
-        literal_ = other.literal_;
-        return;
+    switch (text_) {
+    case TextForm::Utf8: new (&utf8_) std::string(other.utf8_); break;
+    case TextForm::Wide: new (&str_) WideString(other.str_); break;
+    case TextForm::Literal: literal_ = other.literal_; break;
     }
-    u_ = other.u_;
-    if (type_ == VarType::Dispatch) u_.obj->AddRef();
 }
 
 OleVariant& OleVariant::operator=(const OleVariant& other) {

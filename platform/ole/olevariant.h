@@ -127,15 +127,15 @@ private:
     void take(OleVariant& other) noexcept {
         type_ = other.type_;
         text_ = other.text_;
-        if (type_ == VarType::String && text_ != TextForm::Literal) {
-            if (text_ == TextForm::Utf8)
-                new (&utf8_) std::string(std::move(other.utf8_));
-            else new (&str_) WideString(std::move(other.str_));
-            other.destroyText();
-        } else if (type_ == VarType::String) {
-            literal_ = other.literal_;
-        } else {
+        if (type_ != VarType::String) {
             u_ = other.u_;
+        } else {
+            switch (text_) {
+            case TextForm::Utf8: new (&utf8_) std::string(std::move(other.utf8_)); break;
+            case TextForm::Wide: new (&str_) WideString(std::move(other.str_)); break;
+            case TextForm::Literal: literal_ = other.literal_; break;
+            }
+            other.destroyText();
         }
         other.type_ = VarType::Empty;
     }
@@ -167,11 +167,10 @@ private:
         AutomationObject* obj;
         OleVariant* ref;
     };
+    // A char array or pointer (decay makes an array a pointer).
     template <class Arg>
     static constexpr bool IsCharText =
-        std::is_array_v<std::remove_cvref_t<Arg>>
-            ? std::is_same_v<std::remove_cv_t<std::remove_extent_t<std::remove_cvref_t<Arg>>>, char>
-            : std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::decay_t<Arg>>>, char>;
+        std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::decay_t<Arg>>>, char>;
 
     // Which member holds a String's text.
     enum class TextForm : std::uint8_t { Wide, Utf8, Literal };
