@@ -27,9 +27,13 @@ bool installed = false;
 struct sigaction previous {};
 
 // Whether this process may set the terminal's modes: it is in the terminal's foreground process
-// group. A background job that set them would change the modes under the shell (or be stopped
-// by SIGTTOU). Async-signal-safe.
-bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+// group, or the terminal is not its controlling one (tcgetpgrp fails then). A background job
+// that set them would change the modes under the shell (or be stopped by SIGTTOU).
+// Async-signal-safe.
+bool InForeground(int fd) {
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground < 0 || foreground == getpgrp();
+}
 
 void RestoreKeyboard() {
     int fd = keyboardFd.load();
