@@ -122,7 +122,12 @@ void define_output(CLI::App& run, OutputOptions& o) {
              "With --per-record: documents named from the record's fields, \"{id}-{customer}.docx\"",
              "PATTERN")
         ->group(group);
-    add_text(run, "-o,--output", o.file, "Table mode: the one document is written to FILE", "FILE")->group(group);
+    add_text(run, "-o,--output", o.file,
+             "Table mode: the one document is written to FILE, as its extension says (.docx, .docm, .dotx; "
+             ".pdf: a PDF made from it); - writes it to standard output",
+             "FILE")
+        ->group(group);
+    run.add_flag("--keep-docx", o.keep_docx, "With -o FILE.pdf: keep the .docx the PDF is made from")->group(group);
     run.add_option_function<std::string>(
            "--shard",
            [&o](const std::string& k_n) {

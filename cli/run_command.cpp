@@ -2,6 +2,7 @@
 // filled by TScribix's automatic fill and printed to a folder (or CUPS), with progress and
 // cancel on the terminal.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "cli/command.h"
 #include "cli/data_source.h"
 #include "cli/gui_module.h"
+#include "cli/output_file.h"
 #include "cli/record_output.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
@@ -187,15 +189,6 @@ int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
     return 0;
 }
 
-// -o FILE: the one document of table mode goes to FILE.
-std::function<std::string(const word::Document&)> save_to(const std::string& file) {
-    return [file, printed = std::make_shared<int>(0)](const word::Document& document) {
-        if ((*printed)++) throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
-        document.save(file);
-        return file;
-    };
-}
-
 // Registers the engine with the environment's print settings as the flags change them; the
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
 // PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
@@ -207,6 +200,12 @@ Servers register_word(const RunOptions& o,
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
     settings.pdf = settings.pdf || o.pdf;
+    std::string refused;
+    const std::optional<OutputKind> file_kind =
+        o.output.file.empty() ? std::nullopt : std::optional(output_kind(o.output.file, refused));
+    // -o FILE.pdf makes its PDF itself, unless it keeps the .docx; -o - writes the document only.
+    if (file_kind == OutputKind::Pdf) settings.pdf = o.output.keep_docx;
+    if (file_kind == OutputKind::StandardOutput) settings.pdf = false;
     if (!o.printer.empty()) {
         settings.mode = word::PrintMode::Printer;
         settings.printer = o.printer;
@@ -218,6 +217,8 @@ Servers register_word(const RunOptions& o,
                          !word::libreoffice::find_soffice().empty();
     if (o.pdf && !soffice)
         throw EInOutError::Utf8("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
+    if (file_kind == OutputKind::Pdf && word::libreoffice::find_soffice().empty())
+        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; -o " + o.output.file + " needs it to make the PDF");
     auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
     word::register_word_server(settings, [servers](const std::shared_ptr<word::Server>& server) {
         servers->push_back(server);
@@ -251,7 +252,7 @@ int run_main(const RunOptions& o) {
         const bool by_record = o.output.sharded || !o.output.name.empty();
         servers = register_word(
             o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
-               : !o.output.file.empty() ? save_to(o.output.file)
+               : !o.output.file.empty() ? save_output_file(o.output.file, o.output.keep_docx)
                                         : nullptr);
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
@@ -260,7 +261,7 @@ int run_main(const RunOptions& o) {
             std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
             return kBadUsage;
         }
-        const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
+        const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty(), o.pdf};
         if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
             std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
             return kBadUsage;
@@ -269,7 +270,15 @@ int run_main(const RunOptions& o) {
             s.Execute();  // the component's own message first, then the reason
             return fail(s.LastFailure());
         }
-        const std::string folder = o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
+        const bool to_stdout = o.output.file == "-";
+        if (to_stdout && isatty(STDOUT_FILENO) == 1) {
+            std::fprintf(stderr, "%s\nscribix run: -o - writes the document to standard output, which is a terminal; "
+                                 "send it to a file or a pipe\n", kRunUsage);
+            return kBadUsage;
+        }
+        const std::string folder = o.output.file.empty() ? o.out
+                                   : to_stdout            ? std::string()
+                                                          : fs::path(o.output.file).parent_path().string();
         std::error_code ec;
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
@@ -295,7 +304,9 @@ int run_main(const RunOptions& o) {
     if (failure.empty()) failure = pdf_failure;
     report.root.reset();  // Word quits here, unless previewing
 
-    for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
+    // With -o - standard output holds the document itself.
+    if (o.output.file != "-")
+        for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());

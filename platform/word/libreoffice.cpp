@@ -217,9 +217,10 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
              describe(inputs) + " to " + target_ext);
 
     std::error_code ec;
-    fs::create_directories(out_dir, ec);
-    if (ec) fail("cannot create the folder " + out_dir + ": " + ec.message());
-    std::string out_abs = fs::absolute(out_dir).lexically_normal().string();
+    const std::string folder = out_dir.empty() ? "." : out_dir;  // the folder of a bare file name
+    fs::create_directories(folder, ec);
+    if (ec) fail("cannot create the folder " + folder + ": " + ec.message());
+    std::string out_abs = fs::absolute(folder).lexically_normal().string();
 
     // Absolute paths: soffice never reads an input name as an option, and names are unambiguous.
     std::vector<std::string> sources, outputs;
