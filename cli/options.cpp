@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -319,8 +320,13 @@ std::optional<int> parse_arguments(CLI::App& app, int argc, const char* const* a
         return bad_usage(deepest(app), e.what());
     }
     const CLI::App& command = deepest(app);
-    for (const CLI::App* c = &command; c; c = c->get_parent())
-        if (const std::vector<std::string> left = c->remaining(); !left.empty()) return bad_usage(*c, unexpected(*c, left));
+    for (const CLI::App* c = &command; c; c = c->get_parent()) {
+        std::vector<std::string> left = c->remaining();
+        // "--" ends the options: the parser keeps it among what is left, and takes what follows
+        // as arguments.
+        if (const auto mark = std::find(left.begin(), left.end(), "--"); mark != left.end()) left.erase(mark);
+        if (!left.empty()) return bad_usage(*c, unexpected(*c, left));
+    }
     if (version) {
         std::puts(kVersion);
         return 0;

@@ -56,6 +56,13 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
         {{"shards"}, 2, "", "scribix shards: a command is needed: check"},
         {{"shards", "check"}, 2, "", "scribix shards check: the output folder is needed"},
         {{"design", "f.dfm", "--edti", "x"}, 2, "", "scribix design: unknown option '--edti'"},
+        // "--" ends the options: what follows is an argument, also when it starts with a dash.
+        {{"inspect", "--", kReport}, 0, "Tables: 2\n", ""},
+        {{"inspect", "--json", "--", kReport}, 0, "{\"tables\"", ""},
+        {{"inspect", "--", "--json"}, 1, "", "--json"},
+        {{"inspect", "--"}, 2, "", "scribix inspect: a template is needed"},
+        {{"--"}, 2, "", "scribix: a command is needed"},
+        {{"shards", "check", "--", "-no-such"}, 1, "", "-no-such"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
