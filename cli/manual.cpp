@@ -54,6 +54,18 @@ std::string roff(const std::string& text) {
     return out;
 }
 
+// A section of tagged paragraphs: the name in bold (a command line: as code, on a line of its
+// own), then what it means.
+std::string section(const char* heading, const scribpak::cli::NamedLines& lines, bool commands) {
+    if (lines.empty()) return "";
+    std::string out = ".SH " + std::string(heading) + "\n";
+    for (const auto& [name, meaning] : lines) {
+        if (commands) out += ".PP\n.nf\n\\fB" + roff(name) + "\\fR\n.fi\n.RS\n" + roff(meaning) + "\n.RE\n";
+        else out += ".TP\n\\fB" + roff(name) + "\\fR\n" + roff(meaning) + "\n";
+    }
+    return out;
+}
+
 std::string man_page(const CLI::App& command) {
     const std::string page = joined(path_of(command), "-");
     std::string upper = page;
@@ -65,7 +77,8 @@ std::string man_page(const CLI::App& command) {
     std::string out = ".TH " + upper + " 1 \"\" \"" + scribpak::cli::kVersion + "\" \"User Commands\"\n";
     out += ".SH NAME\n" + roff(page) + " \\- " + roff(command.get_description()) + "\n";
     out += ".SH SYNOPSIS\n.nf\n" + roff(usage) + "\n.fi\n";
-    if (!command.get_footer().empty()) out += ".SH DESCRIPTION\n" + roff(command.get_footer()) + "\n";
+    const scribpak::cli::CommandNotes& notes = scribpak::cli::notes_of(command);
+    if (!notes.description.empty()) out += ".SH DESCRIPTION\n" + roff(notes.description) + "\n";
     out += ".SH OPTIONS\n";
     for (const CLI::Option* option : command.get_options()) {
         std::string names = option->get_name(true, true);
@@ -80,11 +93,14 @@ std::string man_page(const CLI::App& command) {
         commands.push_back(sub->get_name());
         out += ".TP\n\\fB" + roff(sub->get_name()) + "\\fR\n" + roff(sub->get_description()) + "\n";
     }
+    out += section("ENVIRONMENT", notes.environment, false);
+    out += section("EXIT STATUS", notes.exit_status, false);
+    out += section("EXAMPLES", notes.examples, true);
     out += ".SH SEE ALSO\n";
     std::vector<std::string> others;
     for (const CLI::App* c : commands_of(root_of(command)))
         if (c != &command) others.push_back("\\fB" + roff(joined(path_of(*c), "-")) + "\\fR(1)");
-    return out + joined(others, ",\n") + "\n";
+    return out + joined(others, ",\n") + "\n.PP\nThe full guide: " + roff(SCRIBPAK_DOC_DIR) + "/README.md\n";
 }
 
 // The words that the option's value completes to: "file", "dir" or nothing.

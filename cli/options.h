@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_notes.h"
 #include "cli/run_options.h"
 
 namespace CLI {
@@ -58,6 +59,9 @@ struct Options {
 void define_scribix(CLI::App& app, Options& o);
 // The options of `scribix design`, on its subcommand or on the design host program itself.
 void define_design(CLI::App& app, DesignOptions& o, bool& version);
+
+// The notes below the options of app: its description, environment, exit status and examples.
+const CommandNotes& notes_of(const CLI::App& app);
 
 // The usage lines of app (the deepest command given), as its help and its errors show them.
 std::string usage_of(const CLI::App& app);

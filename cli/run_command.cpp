@@ -27,6 +27,7 @@
 #include "platform/vcl/formroot.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/print_variables.h"
 #include "platform/word/word_server.h"
 #include "report/Scribix.h"
 
@@ -198,7 +199,8 @@ Servers register_word(const RunOptions& o,
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.save_printed = std::move(save_printed);
     settings.print_dir = o.out;
-    settings.preview_dir = (fs::path(o.out) / "preview").string();
+    if (EnvironmentSetting(word::kPreviewDirVariable.name).empty())
+        settings.preview_dir = (fs::path(o.out) / "preview").string();
     settings.pdf = settings.pdf || o.pdf;
     std::string refused;
     const std::optional<OutputKind> file_kind =
@@ -226,9 +228,17 @@ Servers register_word(const RunOptions& o,
     return servers;
 }
 
+// The output folder: --out, else SCRIBPAK_PRINT_DIR, else out/.
+RunOptions with_output_folder(RunOptions o) {
+    if (o.out.empty()) o.out = EnvironmentSetting(word::kPrintDirVariable.name);
+    if (o.out.empty()) o.out = "out";
+    return o;
+}
+
 }  // namespace
 
-int run_main(const RunOptions& o) {
+int run_main(const RunOptions& given) {
+    const RunOptions o = with_output_folder(given);
     Report report;
     Servers servers;
     NamedRecords named;

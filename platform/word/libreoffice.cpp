@@ -17,6 +17,7 @@
 #include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stop_signals.h"
+#include "platform/word/print_variables.h"
 #include "platform/word/process.h"
 
 namespace fs = std::filesystem;
@@ -192,11 +193,11 @@ std::string fnv1a_hex(const std::string& text) {
 }  // namespace
 
 std::string find_soffice() {
-    const std::string configured = EnvironmentSetting("SCRIBPAK_SOFFICE");
+    const std::string configured = EnvironmentSetting(kSofficeVariable.name);
     if (configured.empty()) return find_program("soffice");
     std::string found = find_program(configured);
     if (found.empty())
-        BadEnvironmentSetting("SCRIBPAK_SOFFICE", configured,
+        BadEnvironmentSetting(kSofficeVariable.name, configured,
                               "the LibreOffice program: a path, or a name found in PATH");
     return found;
 }

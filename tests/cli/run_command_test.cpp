@@ -173,6 +173,23 @@ TEST(RunCommand, BadSettingsAreBadUsage) {
     }
 }
 
+// SCRIBPAK_PRINT_DIR is the output folder when --out is not given; --out wins over it.
+TEST(RunCommand, PrintDirIsTheOutputFolderWithoutOut) {
+    TempDir dir;
+    const std::vector<std::string> run = {SCRIBIX_PATH, "run", "--template", kReport, "--db", kExample + "sales.db",
+                                          "--sql", "select 1", "--quiet"};
+    std::vector<std::string> args = {"--chdir=" + dir.path(), "SCRIBPAK_PRINT_DIR=" + dir.file("printed")};
+    args.insert(args.end(), run.begin(), run.end());
+    ProcessResult r = run_process("env", args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("printed") + "/0001-Document1.docx"});
+    args.insert(args.end(), {"--out", dir.file("given")});
+    r = run_process("env", args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("given") + "/0001-Document1.docx"});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+}
+
 // A CSV on standard input, with a record shorter than the header: read with empty values and
 // counted in one warning, with the warnings about options that write nothing.
 TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
