@@ -150,6 +150,12 @@ int fail(const std::string& what) {
     return kFailed;
 }
 
+// Below the component's own message, which says the same whatever failed: what did.
+int fail_with_reason(const std::string& why) {
+    std::fprintf(stderr, "scribix run: reason: %s\n", why.c_str());
+    return kFailed;
+}
+
 // The documents of a per-record run named from their records (--name, --shard): which records
 // are made, and how each is saved.
 struct NamedRecords {
@@ -278,7 +284,7 @@ int run_main(const RunOptions& given) {
         }
         if (!FileExists(s.FILEName())) {
             s.Execute();  // the component's own message first, then the reason
-            return fail(s.LastFailure());
+            return fail_with_reason(s.LastFailure());
         }
         const bool to_stdout = o.output.file == "-";
         if (to_stdout && isatty(STDOUT_FILENO) == 1) {
@@ -307,6 +313,7 @@ int run_main(const RunOptions& given) {
 
     s.Execute();
     std::string failure = s.LastFailure();
+    const bool component_said = !failure.empty();  // its message is on the screen
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
     warn_about_short_records(*source, o);
     // Before Word quits: a failure there would go unreported.
@@ -324,7 +331,10 @@ int run_main(const RunOptions& given) {
         std::fflush(stdout);
         EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
     }
-    if (!failure.empty()) return fail(report.input ? report.input->said(failure) : failure);
+    if (!failure.empty()) {
+        const std::string why = report.input ? report.input->said(failure) : failure;
+        return component_said ? fail_with_reason(why) : fail(why);
+    }
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
         return kCancelled;

@@ -127,7 +127,7 @@ TEST(RunCommand, ExitCodesAndReasons) {
          1, "no such column"},
         {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select * from sales", "--table", "5",
           "--out", out, "--quiet"},
-         1, "5"},
+         1, "您没有安装Microsoft word！\nscribix run: reason: Tables.Item: the document has no table 5 (it has 2)\n"},
         {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select 1", "--out", "/proc/x/out"},
          1, "/proc/x/out"},
     };
@@ -144,7 +144,7 @@ TEST(RunCommand, MissingTemplateShowsTheComponentsMessageThenTheReason) {
                                "--out", dir.file("out")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"请输入正确的模板文件！",
-                                                      "scribix run: template not found: " + dir.file("none.docx")}));
+                                                      "scribix run: reason: template not found: " + dir.file("none.docx")}));
 }
 
 // A SCRIBPAK_* value the variable does not take is bad usage, told with the variable's values.
@@ -314,7 +314,8 @@ TEST(RunCommand, PdfThatCannotBeMadeFailsTheRun) {
         if (c.by_flag) args.push_back("--pdf");
         ProcessResult r = scribix_run(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
-        EXPECT_NE(r.err.find("scribix run: LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
+        const std::string reason = c.component_message ? "scribix run: reason: " : "scribix run: ";
+        EXPECT_NE(r.err.find(reason + "LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
                   std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("您没有安装Microsoft word！") != std::string::npos, c.component_message) << r.err;
         EXPECT_EQ(Lines(r.out).size(), c.listed) << r.out;
