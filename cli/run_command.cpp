@@ -53,12 +53,14 @@ struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
+    std::shared_ptr<std::vector<std::string>> unused_params{};  // --param names the SQL does not use
 };
 
 Report report_from_flags(const RunOptions& o) {
     Report r{std::make_unique<TDataModule>(nullptr)};
     DataSource source = make_data_source(o, r.root.get());
     r.input = std::move(source.input);
+    r.unused_params = source.unused_params;
     TDataSet* data = source.data;
     r.scribix = new TScribix(r.root.get());
     r.scribix->setFILEName(ansi(o.templ));
@@ -299,6 +301,7 @@ int run_main(const RunOptions& given) {
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
+        if (report.unused_params) warn_about_unused_params(*report.unused_params);
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
@@ -307,7 +310,8 @@ int run_main(const RunOptions& given) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
     } catch (const std::exception& e) {
-        return fail(report.input ? report.input->said(e.what()) : e.what());
+        const std::string why = with_advice(e.what(), o);
+        return fail(report.input ? report.input->said(why) : why);
     }
     TScribix& s = *report.scribix;
 
@@ -332,7 +336,7 @@ int run_main(const RunOptions& given) {
         EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
     }
     if (!failure.empty()) {
-        const std::string why = report.input ? report.input->said(failure) : failure;
+        const std::string why = report.input ? report.input->said(with_advice(failure, o)) : with_advice(failure, o);
         return component_said ? fail_with_reason(why) : fail(why);
     }
     if (cancelled) {

@@ -13,6 +13,13 @@ void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning:
 
 }  // namespace
 
+void warn_about_unused_params(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "--param " : ", --param ") + name;
+    warn(listed + ": the SQL has no such parameter" + (names.size() > 1 ? "s" : "") + "; not used");
+}
+
 void warn_about_document(TScribix& s, const RunOptions& o) {
     const std::unique_ptr<TStringList> names(s.getformfields());
     for (const auto& [name, value] : o.fields)

@@ -2,6 +2,9 @@
 // than the command line asked without a word.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cli/run_options.h"
 #include "report/Scribix.h"
 
@@ -11,6 +14,8 @@ namespace scribpak::cli {
 // columns of the table the fill writes, and --merge-fields where no form field is named as a
 // dataset field.
 void warn_about_document(TScribix& s, const RunOptions& o);
+// When the query opens: the --param names that its SQL does not use, in one line.
+void warn_about_unused_params(const std::vector<std::string>& names);
 // After the run: CSV records that had fewer fields than the header (read with empty values).
 void warn_about_short_records(const TDataSet& data, const RunOptions& o);
 

@@ -38,7 +38,7 @@ int template_new_main(const TemplateOptions& o) {
         layout.columns = o.count() > 0 ? source_columns(o) : o.columns;
         word::write_new_template(o.out, layout);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "scribix template new: %s\n", e.what());
+        std::fprintf(stderr, "scribix template new: %s\n", with_advice(e.what(), o).c_str());
         return 1;
     }
     std::printf("%s\n", o.out.c_str());

@@ -138,6 +138,38 @@ TEST(RunCommand, ExitCodesAndReasons) {
     }
 }
 
+// Failures of the source name it as the user gave it and say what to do about them; a --param
+// that the SQL does not use is one warning.
+TEST(RunCommand, SourceFailuresGiveAdvice) {
+    TempDir dir;
+    WriteFile(dir.file("gbk.csv"), "a,b\n\xb1\xe0,x\n");
+    const std::string db = kExample + "sales.db";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err;  // the whole of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"--csv", dir.file("gbk.csv")}, 1,
+         "scribix run: Cannot read --csv " + dir.file("gbk.csv") +
+             ", line 2: it holds bytes that are not valid UTF-8; for a file in another encoding, name it with "
+             "--encoding (GBK, GB18030, BIG5...)\n"},
+        {{"--csv", dir.file("gbk.csv"), "--encoding", "GBK"}, 0, ""},
+        {{"--db", db, "--sql", "select 地区 from sales where 地区 = :region"}, 1,
+         "scribix run: Cannot open --db " + db + ": parameter 'region' has no value: give it with --param "
+         "region=VALUE\n"},
+        {{"--db", db, "--sql", "select 地区 from sales limit 1", "--param", "a=1", "--param", "b=2"}, 0,
+         "scribix run: warning: --param a, --param b: the SQL has no such parameters; not used\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--template", kReport, "--quiet", "-o", dir.file("out.docx")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = scribix_run(args);
+        EXPECT_EQ(r.exit_code, c.code) << r.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST(RunCommand, MissingTemplateShowsTheComponentsMessageThenTheReason) {
     TempDir dir;
     ProcessResult r = scribix_run({"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py",
@@ -221,7 +253,7 @@ TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
     longer.Answer("a,b\n1,2\n3,4,5\n");
     EXPECT_EQ(longer.Wait(), 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
-    EXPECT_NE(longer.Error().find("'standard input', line 3: it has 3 fields where the header has 2"), std::string::npos)
+    EXPECT_NE(longer.Error().find("--csv -, line 3: it has 3 fields where the header has 2"), std::string::npos)
         << longer.Error();
 }
 

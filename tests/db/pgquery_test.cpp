@@ -195,6 +195,13 @@ TEST_F(PgOrders, FailuresSayWhatAndWhere) {
     EXPECT_NE(message.find("dataset 'Orders'"), std::string::npos) << message;
     EXPECT_NE(message.find("relation \"invoices\" does not exist"), std::string::npos) << message;
 
+    // The message quotes the query as written, its caret under the fault.
+    query.setSQL("SELECT * FORM orders");
+    message = OpenError();
+    EXPECT_EQ(message.find("DECLARE"), std::string::npos) << message;
+    EXPECT_NE(message.find("LINE 1: SELECT * FORM order"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n                 ^"), std::string::npos) << message;
+
     query.setSQL("SELECT :city");
     EXPECT_NE(OpenError().find("'city' has no value"), std::string::npos);
     query.setSQL("SELECT 1");
