@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "cli/command.h"
 #include "cli/data_source.h"
@@ -125,12 +127,25 @@ void watch_documents(TScribix& s, const RunOptions& o) {
 
 using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
 
-// The files the run's servers wrote, in print order (names sort so).
+// The files the run's servers wrote, in print order, each PDF right after its document (the
+// PDFs are made in batches, after their documents).
 std::vector<std::string> written_by(const Servers& servers) {
-    std::vector<std::string> files;
+    std::vector<std::string> written, files;
     for (const auto& server : *servers)
-        files.insert(files.end(), server->written().begin(), server->written().end());
-    std::sort(files.begin(), files.end());
+        written.insert(written.end(), server->written().begin(), server->written().end());
+    auto stem = [](const std::string& file) { return fs::path(file).replace_extension().string(); };
+    std::map<std::string, std::string> pdf_of;  // by the path of its document without extension
+    std::set<std::string> documents;
+    for (const std::string& file : written)
+        if (fs::path(file).extension() != ".pdf") documents.insert(stem(file));
+    for (const std::string& file : written)
+        if (fs::path(file).extension() == ".pdf" && documents.count(stem(file))) pdf_of[stem(file)] = file;
+    for (const std::string& file : written) {
+        const bool pdf = fs::path(file).extension() == ".pdf";
+        if (pdf && pdf_of.count(stem(file))) continue;
+        files.push_back(file);
+        if (auto it = pdf_of.find(stem(file)); !pdf && it != pdf_of.end()) files.push_back(it->second);
+    }
     return files;
 }
 
@@ -198,6 +213,20 @@ int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
     return 0;
 }
 
+// Where --preview writes: SCRIBPAK_PREVIEW_DIR, else OUT/preview.
+std::string preview_folder(const RunOptions& o) {
+    const std::string set = EnvironmentSetting(word::kPreviewDirVariable.name);
+    return set.empty() ? (fs::path(o.out) / "preview").string() : set;
+}
+
+// The files in folder now, to tell which ones a preview replaces.
+std::set<std::string> files_in(const std::string& folder) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) files.insert(entry.path().filename().string());
+    return files;
+}
+
 // Registers the engine with the environment's print settings as the flags change them; the
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
 // PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
@@ -207,8 +236,7 @@ Servers register_word(const RunOptions& o,
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.save_printed = std::move(save_printed);
     settings.print_dir = o.out;
-    if (EnvironmentSetting(word::kPreviewDirVariable.name).empty())
-        settings.preview_dir = (fs::path(o.out) / "preview").string();
+    settings.preview_dir = preview_folder(o);
     settings.pdf = settings.pdf || o.pdf;
     std::string refused;
     const std::optional<OutputKind> file_kind =
@@ -302,6 +330,7 @@ int run_main(const RunOptions& given) {
         if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
         if (!s.Dataset()->Active()) s.Dataset()->Open();
         if (report.unused_params) warn_about_unused_params(*report.unused_params);
+        if (s.Dataset()->IsEmpty()) warn_about_no_records(*s.Dataset());
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
@@ -315,6 +344,7 @@ int run_main(const RunOptions& given) {
     }
     TScribix& s = *report.scribix;
 
+    const std::set<std::string> previewed = o.preview ? files_in(preview_folder(o)) : std::set<std::string>();
     s.Execute();
     std::string failure = s.LastFailure();
     const bool component_said = !failure.empty();  // its message is on the screen
@@ -326,8 +356,10 @@ int run_main(const RunOptions& given) {
     report.root.reset();  // Word quits here, unless previewing
 
     // With -o - standard output holds the document itself.
+    const std::vector<std::string> written = written_by(servers);
     if (o.output.file != "-")
-        for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
+        for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    if (o.preview) warn_about_replaced_previews(written, previewed);
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());

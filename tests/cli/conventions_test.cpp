@@ -94,7 +94,7 @@ TEST(Conventions, ValuesAfterAnEqualsSignOrAsTheNextArgument) {
         ProcessResult made = run_process(SCRIBIX_PATH, args);
         ASSERT_EQ(made.exit_code, 0) << made.err;
         ProcessResult r = run_process(SCRIBIX_PATH, {"inspect", "--json", args[2]});
-        EXPECT_EQ(r.out, "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":2}],"
+        EXPECT_EQ(r.out, "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":2,\"first_row\":[\"x\",\"y\"]}],"
                          "\"formfields\":[{\"number\":1,\"name\":\"f\",\"kind\":\"text\"}]}\n");
     }
 }

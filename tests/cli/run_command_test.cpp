@@ -312,16 +312,34 @@ TEST(RunCommand, ConcurrentRunsIntoOneFolderKeepEveryDocument) {
     EXPECT_EQ(on_disk, listed);
 }
 
-// Each run lists what it wrote, also files of the same name an earlier run wrote.
+// Each run lists what it wrote, also files of the same name an earlier run wrote, and says that
+// it replaced them.
 TEST(RunCommand, PreviewListsItsFilesEveryRun) {
     TempDir dir;
     WriteRecords(dir.file("data.csv"), 2);
+    const std::string file = dir.file("out") + "/preview/Document1.docx";
     for (int run = 0; run < 2; ++run) {
         ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--preview",
                                    "--out", dir.file("out"), "--quiet"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("out") + "/preview/Document1.docx"});
+        EXPECT_EQ(Lines(r.out), std::vector<std::string>{file});
+        EXPECT_EQ(r.err, run == 0 ? "" : "scribix run: warning: the preview replaces the earlier " + file + "\n");
     }
+}
+
+// Documents are listed in print order, whatever their names; a source with no records warns.
+TEST(RunCommand, ListedInPrintOrderAndNoRecordsWarns) {
+    TempDir dir;
+    WriteFile(dir.file("ids.csv"), "id,b\n9990,x\n999,y\n1,z\n");
+    ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("ids.csv"), "--per-record", "--name",
+                                   "{id}", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{dir.file("out/9990.docx"), dir.file("out/999.docx"),
+                                                      dir.file("out/1.docx")}));
+    WriteFile(dir.file("header.csv"), "a,b,c\n");
+    r = scribix_run({"--template", kReport, "--csv", dir.file("header.csv"), "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "scribix run: warning: --csv " + dir.file("header.csv") + " has no records; the documents hold none\n");
 }
 
 // --pdf (or SCRIBPAK_PRINT_PDF=1) with a LibreOffice that fails: exit 1 with the reason, the

@@ -28,7 +28,7 @@ TEST(TemplateCommand, MadeThenFilledByRunAndReadBack) {
     EXPECT_EQ(made.out, templ + "\n");
 
     ProcessResult shown = scribix({"inspect", templ});
-    EXPECT_EQ(shown.out, "Tables: 1\n  1: 2 rows, 3 columns\nForm fields: 2\n  1: rq (text)\n  2: 标题 (text)\n");
+    EXPECT_EQ(shown.out, "Tables: 1\n  1: 2 rows, 3 columns: 编号 | 客户 | 城市\nForm fields: 2\n  1: rq (text)\n  2: 标题 (text)\n");
 
     std::ofstream(dir.file("data.csv")) << "编号,客户,城市\n1,张三,北京\n2,李四,上海\n";
     ProcessResult run = scribix({"run", "--template", templ, "--csv", dir.file("data.csv"), "--field", "标题=客户表",
