@@ -112,7 +112,7 @@ const char* value_kind(const CLI::Option& option) {
 }
 
 std::string bash_completion(const CLI::App& app) {
-    std::string paths, cases;
+    std::string paths, cases, choice_cases;
     for (const CLI::App* command : commands_of(app)) {
         std::vector<std::string> words = path_of(*command);
         words.erase(words.begin());
@@ -121,12 +121,19 @@ std::string bash_completion(const CLI::App& app) {
         std::vector<std::string> options, files, dirs, values, subcommands;
         for (const CLI::Option* option : command->get_options()) {
             if (!option->nonpositional()) continue;
-            for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
-            for (const std::string& name : option->get_snames()) options.push_back("-" + name);
+            std::vector<std::string> names;
+            for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+            for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+            options.insert(options.end(), names.begin(), names.end());
             if (option->get_type_name().empty()) continue;
             const std::string kind = value_kind(*option);
             auto& into = kind == "file" ? files : kind == "dir" ? dirs : values;
-            for (const std::string& name : option->get_lnames()) into.push_back("--" + name);
+            into.insert(into.end(), names.begin(), names.end());
+            if (const std::vector<std::string> choices = scribpak::cli::value_choices(*option); !choices.empty())
+                for (const std::string& name : names)
+                    choice_cases += "        \"" + (path.empty() ? "" : " " + path) + " " + name +
+                                    "\") mapfile -t COMPREPLY < <(compgen -W \"" + joined(choices, " ") +
+                                    "\" -- \"$cur\"); return ;;\n";
         }
         for (const CLI::App* sub : command->get_subcommands([](const CLI::App*) { return true; }))
             subcommands.push_back(sub->get_name());
@@ -134,9 +141,20 @@ std::string bash_completion(const CLI::App& app) {
                  "\" files=\"" + joined(files, " ") + "\" dirs=\"" + joined(dirs, " ") + "\"\n            values=\"" +
                  joined(values, " ") + "\" commands=\"" + joined(subcommands, " ") + "\" ;;\n";
     }
-    return "# bash completion of scribix, made from its option definitions.\n"
+    return "# bash completion of scribix and scribix-design, made from their option definitions.\n"
            "_scribix() {\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=\"\" i\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=\"\" i prefix=\"\"\n"
+           "    # --opt=value: the value is completed, split off by readline (COMP_WORDBREAKS has =) or not.\n"
+           "    if [[ $cur == --*=* ]]; then\n"
+           "        prev=${cur%%=*} cur=${cur#*=}\n"
+           "        [[ $COMP_WORDBREAKS == *=* ]] || prefix=\"$prev=\"\n"
+           "    elif [[ $cur == = ]]; then\n"
+           "        cur=\"\"\n"
+           "    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then\n"
+           "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
+           "    fi\n"
+           "    # scribix-design takes the options of scribix design.\n"
+           "    [[ ${COMP_WORDS[0]##*/} == scribix-design ]] && path=\" design\"\n"
            "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
            "        case \"$path ${COMP_WORDS[i]}\" in\n"
            "            " + paths + ") path=\"$path ${COMP_WORDS[i]}\" ;;\n"
@@ -146,9 +164,10 @@ std::string bash_completion(const CLI::App& app) {
            "    case \"$path\" in\n" + cases +
            "    esac\n"
            "    COMPREPLY=()\n"
-           "    case \" $files \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return ;; esac\n"
-           "    case \" $dirs \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\"); return ;; esac\n"
-           "    case \" $values \" in *\" $prev \"*) return ;; esac\n"
+           "    _scribix_value \"$path\" \"$prev\" \"$cur\" \"$files\" \"$dirs\" \"$values\" && {\n"
+           "        [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
+           "        return\n"
+           "    }\n"
            "    if [[ $cur == -* ]]; then\n"
            "        mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n"
            "    elif [[ -n $commands ]]; then\n"
@@ -157,7 +176,17 @@ std::string bash_completion(const CLI::App& app) {
            "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
            "    fi\n"
            "}\n"
-           "complete -o filenames -F _scribix scribix\n";
+           "# The value of the option prev, when it takes one: true, with the candidates in COMPREPLY.\n"
+           "_scribix_value() {\n"
+           "    local path=$1 prev=$2 cur=$3\n"
+           "    case \"$path $prev\" in\n" + choice_cases +
+           "    esac\n"
+           "    case \" $4 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return 0 ;; esac\n"
+           "    case \" $5 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\"); return 0 ;; esac\n"
+           "    case \" $6 \" in *\" $prev \"*) return 0 ;; esac\n"
+           "    return 1\n"
+           "}\n"
+           "complete -o filenames -F _scribix scribix scribix-design\n";
 }
 
 bool write(const fs::path& file, const std::string& text) {

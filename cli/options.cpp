@@ -295,6 +295,11 @@ void define_scribix(CLI::App& app, Options& o) {
     describe(app, scribix_notes());
 }
 
+std::vector<std::string> value_choices(const CLI::Option& option) {
+    if (option.get_name() == "--encoding") return {"UTF-8", "GBK", "GB18030", "BIG5", "Shift_JIS", "EUC-KR", "windows-1252"};
+    return {};
+}
+
 const CommandNotes& notes_of(const CLI::App& app) {
     static const CommandNotes none;
     const CommandFormatter* formatter = formatter_of(app);

@@ -153,8 +153,15 @@ TEST(Conventions, BashCompletion) {
              {"scribix template new x.docx --field-", "--field-names"},
              {"scribix run --out " SCRIBPAK_SOURCE_DIR "/tests/fixt", SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
              {"scribix inspect " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},
+             {"scribix run --csv x --encoding GB", "GBK\nGB18030"},
+             {"scribix template new x.docx --encoding=GB1", "--encoding=GB18030"},  // '=' not a word break here
+             {"scribix run --out=" SCRIBPAK_SOURCE_DIR "/tests/fixt", "--out=" SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
+             {"scribix run --template = " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},  // split at '='
+             {"scribix-design --ed", "--edit"},
+             {"scribix-design x.dfm --package " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},
          }) {
-        const std::string script = "source " SCRIBIX_COMPLETION "; COMP_WORDS=(" + c.words +
+        const std::string breaks = c.words.find(" = ") != std::string::npos ? "=" : "";
+        const std::string script = "source " SCRIBIX_COMPLETION "; COMP_WORDBREAKS=' \t\n" + breaks + "'; COMP_WORDS=(" + c.words +
                                    "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _scribix; printf '%s\\n' \"${COMPREPLY[@]}\"";
         ProcessResult r = run_process("bash", {"-c", script});
         EXPECT_EQ(r.exit_code, 0) << r.err;
