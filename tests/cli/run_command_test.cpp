@@ -12,6 +12,7 @@
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/package.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"
@@ -46,6 +47,69 @@ TEST(RunCommand, BundledReportInTableMode) {
     EXPECT_EQ(doc->row_count(1), 1 + 300);
     EXPECT_EQ(doc->cell_text(1, 1, 2), "地区");  // titles from the field names
     EXPECT_EQ(doc->field_result(1), "2026-12-22");
+}
+
+// The bundled report is laid out as a report: its title row repeats on every page, no row splits
+// across pages, the columns are as wide as their content and the numbers right-aligned, and the
+// sales come in date order. Read from the document's table, and from its PDF where LibreOffice
+// is installed.
+TEST(RunCommand, BundledReportReadsAsAReport) {
+    TempDir dir;
+    const bool pdf = scribpak::word::libreoffice::available();
+    std::vector<std::string> args = {kExample + "sales.dfm", "--out", dir.file("out"), "--quiet"};
+    if (pdf) args.push_back("--pdf");
+    ProcessResult r = scribix_run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string docx = dir.file("out") + "/0001-Document1.docx";
+    const std::string xml = scribpak::word::Package::open_file(docx)->read("word/document.xml");
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; (at = xml.find("<w:tr>", at)) != std::string::npos; ++at)
+        rows.push_back(xml.substr(at, xml.find("</w:tr>", at) - at));
+    ASSERT_EQ(rows.size(), 301u);
+    EXPECT_NE(rows[0].find("<w:tblHeader"), std::string::npos);
+    for (const std::string& row : rows) EXPECT_NE(row.find("<w:cantSplit"), std::string::npos) << row;
+    // 日期 wider than 地区, and 数量, 单价 (columns 4 and 5) right-aligned.
+    std::vector<int> grid;
+    for (std::size_t at = 0; (at = xml.find("<w:gridCol w:w=\"", at)) != std::string::npos; ++at)
+        grid.push_back(std::stoi(xml.substr(at + 16)));
+    ASSERT_EQ(grid.size(), 6u);
+    EXPECT_GT(grid[0], grid[1]);
+    EXPECT_GT(grid[2], grid[1]);
+    auto doc = Document::open(docx);
+    std::string previous;
+    for (int row = 2; row <= 301; ++row) {
+        EXPECT_LE(previous, doc->cell_text(1, row, 1)) << "row " << row;
+        previous = doc->cell_text(1, row, 1);
+    }
+    std::size_t right = 0;
+    for (std::size_t at = 0; (at = rows[5].find("<w:jc w:val=\"right\"/>", at)) != std::string::npos; ++at) ++right;
+    EXPECT_EQ(right, 2u) << rows[5];
+    if (!pdf) GTEST_SKIP() << "LibreOffice is not installed: the PDF's layout is not checked";
+
+    // Each page starts with the title row and holds whole rows only: every other line of the
+    // table is a sale, dated.
+    ProcessResult text = run_process("pdftotext", {"-layout", dir.file("out") + "/0001-Document1.pdf", "-"});
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    std::size_t pages = 0, sales = 0;
+    for (std::size_t start = 0; start < text.out.size();) {
+        const std::size_t end = std::min(text.out.find('\f', start), text.out.size());
+        const std::string page = text.out.substr(start, end - start);
+        start = end + 1;
+        if (page.find_first_not_of(" \n") == std::string::npos) continue;
+        ++pages;
+        const std::size_t titles = page.find("备注");  // only the title row holds it
+        ASSERT_NE(titles, std::string::npos) << "page " << pages << " has no title row: " << page;
+        std::size_t at = page.find('\n', titles) + 1;
+        for (std::size_t next; at < page.size(); at = next + 1) {
+            next = std::min(page.find('\n', at), page.size());
+            const std::string line = page.substr(at, next - at);
+            if (line.find_first_not_of(' ') == std::string::npos) continue;
+            EXPECT_TRUE(line.size() > 10 && line.substr(0, 5) == "2026-" && line[10] == ' ') << "page " << pages << ": " << line;
+            ++sales;
+        }
+    }
+    EXPECT_GT(pages, 1u);
+    EXPECT_EQ(sales, 300u);
 }
 
 TEST(RunCommand, PathsInAReportAreTakenFromItsFolder) {
