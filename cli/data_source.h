@@ -31,7 +31,8 @@ struct DataSource {
     TDataSet* data = nullptr;  // owned by the owner given to make_data_source
     std::unique_ptr<StdinCopy> input;  // with --csv -
     // The --param names that the SQL does not use, found when the query opens (left unbound).
-    std::shared_ptr<std::vector<std::string>> unused_params = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::vector<std::string>> unused_params =
+        std::make_shared<std::vector<std::string>>();
 };
 
 // A query or a CSV dataset, not opened yet, owned by owner.

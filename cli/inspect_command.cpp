@@ -48,7 +48,11 @@ int count_of(const OleVariant& collection) {
 std::vector<std::string> first_row_texts(OleVariant& table, int columns) {
     std::vector<std::string> texts;
     for (int c = 1; c <= columns; ++c) {
-        std::string text(table.OleFunction("Cell", 1, c).OleFunction("Range").OleFunction("Text").AsAnsiString().bytes());
+        std::string text(table.OleFunction("Cell", 1, c)
+                             .OleFunction("Range")
+                             .OleFunction("Text")
+                             .AsAnsiString()
+                             .bytes());
         if (text.ends_with("\r\a")) text.resize(text.size() - 2);
         for (char& ch : text)
             if (ch == '\r' || ch == '\a') ch = ' ';
@@ -77,8 +81,11 @@ Inspection inspect(const std::string& template_path) {
     OleVariant tables = doc.OleFunction("Tables");
     for (int i = 1, n = count_of(tables); i <= n; ++i) {
         OleVariant table = tables.OleFunction("Item", i);
-        const int rows = count_of(table.OleFunction("Rows")), columns = count_of(table.OleFunction("Columns"));
-        result.tables.push_back({rows, columns, rows > 0 ? first_row_texts(table, columns) : std::vector<std::string>()});
+        const int rows = count_of(table.OleFunction("Rows")),
+                  columns = count_of(table.OleFunction("Columns"));
+        result.tables.push_back(
+            {rows, columns,
+             rows > 0 ? first_row_texts(table, columns) : std::vector<std::string>()});
     }
     OleVariant fields = doc.OleFunction("FormFields");
     for (int i = 1, n = count_of(fields); i <= n; ++i) {
@@ -94,7 +101,8 @@ void print_json(const Inspection& in) {
     std::string out = "{\"tables\":[";
     for (std::size_t i = 0; i < in.tables.size(); ++i) {
         if (i > 0) out += ',';
-        out += "{\"number\":" + std::to_string(i + 1) + ",\"rows\":" + std::to_string(in.tables[i].rows) +
+        out += "{\"number\":" + std::to_string(i + 1) +
+               ",\"rows\":" + std::to_string(in.tables[i].rows) +
                ",\"columns\":" + std::to_string(in.tables[i].columns) + ",\"first_row\":[";
         for (std::size_t c = 0; c < in.tables[i].first_row.size(); ++c)
             out += (c > 0 ? "," : "") + json_string(in.tables[i].first_row[c]);
@@ -112,12 +120,12 @@ void print_json(const Inspection& in) {
 
 void print_text(const Inspection& in) {
     std::printf("Tables: %zu\n", in.tables.size());
-    for (std::size_t i = 0; i < in.tables.size(); ++i)
-    {
+    for (std::size_t i = 0; i < in.tables.size(); ++i) {
         std::string titles;
-        for (const std::string& text : in.tables[i].first_row) titles += (titles.empty() ? "" : " | ") + text;
-        std::printf("  %zu: %d rows, %d columns%s%s\n", i + 1, in.tables[i].rows, in.tables[i].columns,
-                    titles.empty() ? "" : ": ", titles.c_str());
+        for (const std::string& text : in.tables[i].first_row)
+            titles += (titles.empty() ? "" : " | ") + text;
+        std::printf("  %zu: %d rows, %d columns%s%s\n", i + 1, in.tables[i].rows,
+                    in.tables[i].columns, titles.empty() ? "" : ": ", titles.c_str());
     }
     std::printf("Form fields: %zu\n", in.fields.size());
     for (std::size_t i = 0; i < in.fields.size(); ++i)

@@ -60,8 +60,10 @@ std::string section(const char* heading, const scribpak::cli::NamedLines& lines,
     if (lines.empty()) return "";
     std::string out = ".SH " + std::string(heading) + "\n";
     for (const auto& [name, meaning] : lines) {
-        if (commands) out += ".PP\n.nf\n\\fB" + roff(name) + "\\fR\n.fi\n.RS\n" + roff(meaning) + "\n.RE\n";
-        else out += ".TP\n\\fB" + roff(name) + "\\fR\n" + roff(meaning) + "\n";
+        if (commands)
+            out += ".PP\n.nf\n\\fB" + roff(name) + "\\fR\n.fi\n.RS\n" + roff(meaning) + "\n.RE\n";
+        else
+            out += ".TP\n\\fB" + roff(name) + "\\fR\n" + roff(meaning) + "\n";
     }
     return out;
 }
@@ -100,7 +102,8 @@ std::string man_page(const CLI::App& command) {
     std::vector<std::string> others;
     for (const CLI::App* c : commands_of(root_of(command)))
         if (c != &command) others.push_back("\\fB" + roff(joined(path_of(*c), "-")) + "\\fR(1)");
-    return out + joined(others, ",\n") + "\n.PP\nThe full guide: " + roff(SCRIBPAK_DOC_DIR) + "/README.md\n";
+    return out + joined(others, ",\n") + "\n.PP\nThe full guide: " + roff(SCRIBPAK_DOC_DIR) +
+           "/README.md\n";
 }
 
 // The words that the option's value completes to: "file", "dir" or nothing.
@@ -129,11 +132,12 @@ std::string bash_completion(const CLI::App& app) {
             const std::string kind = value_kind(*option);
             auto& into = kind == "file" ? files : kind == "dir" ? dirs : values;
             into.insert(into.end(), names.begin(), names.end());
-            if (const std::vector<std::string> choices = scribpak::cli::value_choices(*option); !choices.empty())
+            if (const std::vector<std::string> choices = scribpak::cli::value_choices(*option);
+                !choices.empty())
                 for (const std::string& name : names)
                     choice_cases += "        \"" + (path.empty() ? "" : " " + path) + " " + name +
-                                    "\") mapfile -t COMPREPLY < <(compgen -W \"" + joined(choices, " ") +
-                                    "\" -- \"$cur\"); return ;;\n";
+                                    "\") mapfile -t COMPREPLY < <(compgen -W \"" +
+                                    joined(choices, " ") + "\" -- \"$cur\"); return ;;\n";
         }
         for (const CLI::App* sub : command->get_subcommands([](const CLI::App*) { return true; }))
             subcommands.push_back(sub->get_name());
@@ -143,8 +147,10 @@ std::string bash_completion(const CLI::App& app) {
     }
     return "# bash completion of scribix and scribix-design, made from their option definitions.\n"
            "_scribix() {\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=\"\" i prefix=\"\"\n"
-           "    # --opt=value: the value is completed, split off by readline (COMP_WORDBREAKS has =) or not.\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=\"\" i "
+           "prefix=\"\"\n"
+           "    # --opt=value: the value is completed, split off by readline (COMP_WORDBREAKS has "
+           "=) or not.\n"
            "    if [[ $cur == --*=* ]]; then\n"
            "        prev=${cur%%=*} cur=${cur#*=}\n"
            "        [[ $COMP_WORDBREAKS == *=* ]] || prefix=\"$prev=\"\n"
@@ -157,11 +163,14 @@ std::string bash_completion(const CLI::App& app) {
            "    [[ ${COMP_WORDS[0]##*/} == scribix-design ]] && path=\" design\"\n"
            "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
            "        case \"$path ${COMP_WORDS[i]}\" in\n"
-           "            " + paths + ") path=\"$path ${COMP_WORDS[i]}\" ;;\n"
+           "            " +
+           paths +
+           ") path=\"$path ${COMP_WORDS[i]}\" ;;\n"
            "        esac\n"
            "    done\n"
            "    local options=\"\" files=\"\" dirs=\"\" values=\"\" commands=\"\"\n"
-           "    case \"$path\" in\n" + cases +
+           "    case \"$path\" in\n" +
+           cases +
            "    esac\n"
            "    COMPREPLY=()\n"
            "    _scribix_value \"$path\" \"$prev\" \"$cur\" \"$files\" \"$dirs\" \"$values\" && {\n"
@@ -176,13 +185,17 @@ std::string bash_completion(const CLI::App& app) {
            "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
            "    fi\n"
            "}\n"
-           "# The value of the option prev, when it takes one: true, with the candidates in COMPREPLY.\n"
+           "# The value of the option prev, when it takes one: true, with the candidates in "
+           "COMPREPLY.\n"
            "_scribix_value() {\n"
            "    local path=$1 prev=$2 cur=$3\n"
-           "    case \"$path $prev\" in\n" + choice_cases +
+           "    case \"$path $prev\" in\n" +
+           choice_cases +
            "    esac\n"
-           "    case \" $4 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return 0 ;; esac\n"
-           "    case \" $5 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\"); return 0 ;; esac\n"
+           "    case \" $4 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); "
+           "return 0 ;; esac\n"
+           "    case \" $5 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\"); "
+           "return 0 ;; esac\n"
            "    case \" $6 \" in *\" $prev \"*) return 0 ;; esac\n"
            "    return 1\n"
            "}\n"

@@ -1,7 +1,6 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -132,11 +131,14 @@ void define_output(CLI::App& run, OutputOptions& o) {
              "PATTERN")
         ->group(group);
     add_text(run, "-o,--output", o.file,
-             "Table mode: the one document is written to FILE, as its extension says (.docx, .docm, .dotx; "
+             "Table mode: the one document is written to FILE, as its extension says (.docx, "
+             ".docm, .dotx; "
              ".pdf: a PDF made from it); - writes it to standard output",
              "FILE")
         ->group(group);
-    run.add_flag("--keep-docx", o.keep_docx, "With -o FILE.pdf: keep the .docx the PDF is made from")->group(group);
+    run.add_flag("--keep-docx", o.keep_docx,
+                 "With -o FILE.pdf: keep the .docx the PDF is made from")
+        ->group(group);
     run.add_option_function<std::string>(
            "--shard",
            [&o](const std::string& k_n) {
@@ -296,7 +298,8 @@ void define_scribix(CLI::App& app, Options& o) {
 }
 
 std::vector<std::string> value_choices(const CLI::Option& option) {
-    if (option.get_name() == "--encoding") return {"UTF-8", "GBK", "GB18030", "BIG5", "Shift_JIS", "EUC-KR", "windows-1252"};
+    if (option.get_name() == "--encoding")
+        return {"UTF-8", "GBK", "GB18030", "BIG5", "Shift_JIS", "EUC-KR", "windows-1252"};
     return {};
 }
 
@@ -333,7 +336,8 @@ std::optional<int> parse_arguments(CLI::App& app, int argc, const char* const* a
         std::vector<std::string> left = c->remaining();
         // "--" ends the options: the parser keeps it among what is left, and takes what follows
         // as arguments.
-        if (const auto mark = std::find(left.begin(), left.end(), "--"); mark != left.end()) left.erase(mark);
+        if (const auto mark = std::find(left.begin(), left.end(), "--"); mark != left.end())
+            left.erase(mark);
         if (!left.empty()) return bad_usage(*c, unexpected(*c, left));
     }
     if (version) {

@@ -18,6 +18,7 @@ namespace scribpak::cli {
 // ("-" for standard output). A PDF is made with LibreOffice from a .docx in a temporary folder,
 // removed after; with keep_docx the .docx is saved beside FILE instead, and the caller has the
 // server make the PDF from it. A second document raises EInOutError.
-std::function<std::string(const word::Document&)> save_output_file(const std::string& file, bool keep_docx);
+std::function<std::string(const word::Document&)> save_output_file(const std::string& file,
+                                                                   bool keep_docx);
 
 }  // namespace scribpak::cli

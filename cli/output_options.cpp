@@ -10,10 +10,13 @@ OutputKind output_kind(const std::string& file, std::string& why) {
     why.clear();
     if (file == "-") return OutputKind::StandardOutput;
     std::string ext = std::filesystem::path(file).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (ext == ".pdf") return OutputKind::Pdf;
     if (ext == ".docx" || ext == ".docm" || ext == ".dotx") return OutputKind::Word;
-    why = "-o " + file + ": the extension chooses what is written: .docx, .docm, .dotx or .pdf (- for standard output)";
+    why = "-o " + file +
+          ": the extension chooses what is written: .docx, .docm, .dotx or .pdf (- for standard "
+          "output)";
     return OutputKind::Word;
 }
 

@@ -55,7 +55,8 @@ struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
-    std::shared_ptr<std::vector<std::string>> unused_params{};  // --param names the SQL does not use
+    std::shared_ptr<std::vector<std::string>>
+        unused_params{};  // --param names the SQL does not use
 };
 
 Report report_from_flags(const RunOptions& o) {
@@ -139,12 +140,14 @@ std::vector<std::string> written_by(const Servers& servers) {
     for (const std::string& file : written)
         if (fs::path(file).extension() != ".pdf") documents.insert(stem(file));
     for (const std::string& file : written)
-        if (fs::path(file).extension() == ".pdf" && documents.count(stem(file))) pdf_of[stem(file)] = file;
+        if (fs::path(file).extension() == ".pdf" && documents.count(stem(file)))
+            pdf_of[stem(file)] = file;
     for (const std::string& file : written) {
         const bool pdf = fs::path(file).extension() == ".pdf";
         if (pdf && pdf_of.count(stem(file))) continue;
         files.push_back(file);
-        if (auto it = pdf_of.find(stem(file)); !pdf && it != pdf_of.end()) files.push_back(it->second);
+        if (auto it = pdf_of.find(stem(file)); !pdf && it != pdf_of.end())
+            files.push_back(it->second);
     }
     return files;
 }
@@ -223,7 +226,8 @@ std::string preview_folder(const RunOptions& o) {
 std::set<std::string> files_in(const std::string& folder) {
     std::set<std::string> files;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) files.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        files.insert(entry.path().filename().string());
     return files;
 }
 
@@ -256,7 +260,8 @@ Servers register_word(const RunOptions& o,
     if (o.pdf && !soffice)
         throw EInOutError::Utf8("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
     if (file_kind == OutputKind::Pdf && word::libreoffice::find_soffice().empty())
-        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; -o " + o.output.file + " needs it to make the PDF");
+        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; -o " + o.output.file +
+                                " needs it to make the PDF");
     auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
     word::register_word_server(settings, [servers](const std::shared_ptr<word::Server>& server) {
         servers->push_back(server);
@@ -318,13 +323,16 @@ int run_main(const RunOptions& given) {
         }
         const bool to_stdout = o.output.file == "-";
         if (to_stdout && isatty(STDOUT_FILENO) == 1) {
-            std::fprintf(stderr, "%s\nscribix run: -o - writes the document to standard output, which is a terminal; "
-                                 "send it to a file or a pipe\n", kRunUsage);
+            std::fprintf(stderr,
+                         "%s\nscribix run: -o - writes the document to standard output, which is a "
+                         "terminal; "
+                         "send it to a file or a pipe\n",
+                         kRunUsage);
             return kBadUsage;
         }
         const std::string folder = o.output.file.empty() ? o.out
-                                   : to_stdout            ? std::string()
-                                                          : fs::path(o.output.file).parent_path().string();
+                                   : to_stdout           ? std::string()
+                                               : fs::path(o.output.file).parent_path().string();
         std::error_code ec;
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
@@ -344,7 +352,8 @@ int run_main(const RunOptions& given) {
     }
     TScribix& s = *report.scribix;
 
-    const std::set<std::string> previewed = o.preview ? files_in(preview_folder(o)) : std::set<std::string>();
+    const std::set<std::string> previewed =
+        o.preview ? files_in(preview_folder(o)) : std::set<std::string>();
     s.Execute();
     std::string failure = s.LastFailure();
     const bool component_said = !failure.empty();  // its message is on the screen
@@ -368,7 +377,8 @@ int run_main(const RunOptions& given) {
         EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
     }
     if (!failure.empty()) {
-        const std::string why = report.input ? report.input->said(with_advice(failure, o)) : with_advice(failure, o);
+        const std::string why =
+            report.input ? report.input->said(with_advice(failure, o)) : with_advice(failure, o);
         return component_said ? fail_with_reason(why) : fail(why);
     }
     if (cancelled) {

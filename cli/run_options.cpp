@@ -20,8 +20,8 @@ std::string check_run_options(const RunOptions& o) {
     if (o.merge_fields && !o.per_record && o.report.empty())
         return "--merge-fields needs --per-record";
     if (o.pdf && !o.printer.empty()) return "--pdf and --printer do not go together";
-    return check_output_options(o.output,
-                                {o.per_record, !o.report.empty(), o.preview, !o.printer.empty(), o.pdf});
+    return check_output_options(
+        o.output, {o.per_record, !o.report.empty(), o.preview, !o.printer.empty(), o.pdf});
 }
 
 }  // namespace scribpak::cli

@@ -20,7 +20,8 @@ void warn_about_unused_params(const std::vector<std::string>& names);
 // When the dataset opens empty: the report holds no records.
 void warn_about_no_records(const TDataSet& data);
 // After a preview: the files it wrote over, of an earlier one (names as the folder held them).
-void warn_about_replaced_previews(const std::vector<std::string>& written, const std::set<std::string>& before);
+void warn_about_replaced_previews(const std::vector<std::string>& written,
+                                  const std::set<std::string>& before);
 // After the run: CSV records that had fewer fields than the header (read with empty values).
 void warn_about_short_records(const TDataSet& data, const RunOptions& o);
 

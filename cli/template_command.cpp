@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSampledRows = 50;  // the rows that size the columns
+constexpr int kSampledRows = 50;   // the rows that size the columns
 constexpr int kWidestColumn = 40;  // in characters: a long text wraps rather than widen its column
 
 bool is_number_type(TFieldType type) {
@@ -46,25 +46,30 @@ void from_source(const TemplateOptions& o, word::TemplateLayout& layout) {
     for (int row = 0; row < kSampledRows && !data.Eof(); ++row, data.Next())
         for (int i = 0; i < data.FieldCount(); ++i) {
             const std::string text = data.Fields(i)->AsString().ToUtf8();
-            layout.column_weights[i] = std::max(layout.column_weights[i], std::min(terminal::DisplayWidth(text), kWidestColumn));
+            layout.column_weights[i] = std::max(
+                layout.column_weights[i], std::min(terminal::DisplayWidth(text), kWidestColumn));
             if (text.empty()) continue;
             seen[i] = true;
             numbers[i] = numbers[i] && looks_like_number(text);
         }
     for (int i = 0; i < data.FieldCount(); ++i)
-        layout.numeric_columns.push_back(is_number_type(data.Fields(i)->DataType()) || (seen[i] && numbers[i]));
+        layout.numeric_columns.push_back(is_number_type(data.Fields(i)->DataType()) ||
+                                         (seen[i] && numbers[i]));
 }
 
 // The heading from the source: the table a query reads ("select * from sales": sales), else the
 // query; a CSV file's name.
 std::string source_heading(const TemplateOptions& o) {
-    if (!o.csv.empty()) return o.csv == "-" ? std::string("standard input") : fs::path(o.csv).stem().string();
-    static const std::regex one_table(R"re(^\s*select\b[^;]*?\bfrom\s+["`]?([^\s,;()"`]+)["`]?\s*(\b(where|order|group|limit)\b[^;]*)?;?\s*$)re",
-                                      std::regex::icase);
+    if (!o.csv.empty())
+        return o.csv == "-" ? std::string("standard input") : fs::path(o.csv).stem().string();
+    static const std::regex one_table(
+        R"re(^\s*select\b[^;]*?\bfrom\s+["`]?([^\s,;()"`]+)["`]?\s*(\b(where|order|group|limit)\b[^;]*)?;?\s*$)re",
+        std::regex::icase);
     std::smatch match;
     if (std::regex_match(o.sql, match, one_table)) return match[1].str();
     return o.sql;
-}}  // namespace
+}
+}  // namespace
 
 int template_new_main(const TemplateOptions& o) {
     SetACP(65001);  // UTF-8 as the ANSI code page: names pass through unchanged
@@ -76,8 +81,10 @@ int template_new_main(const TemplateOptions& o) {
     try {
         word::TemplateLayout layout;
         layout.field_names = o.field_names;
-        if (o.count() > 0) from_source(o, layout);
-        else layout.columns = o.columns;
+        if (o.count() > 0)
+            from_source(o, layout);
+        else
+            layout.columns = o.columns;
         layout.heading = !o.heading.empty() ? o.heading
                          : o.count() > 0    ? source_heading(o)
                                             : fs::path(o.out).stem().string();

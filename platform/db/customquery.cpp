@@ -58,9 +58,11 @@ std::vector<std::string> TCustomQuery::ParamValues(const std::vector<std::string
     }
     for (int i = 0; i < params_.Count(); ++i)
         if (!used[i] && !params_[i].IsEmpty()) {
-            if (onUnusedParam_) onUnusedParam_(params_.Names(i));
-            else throw EDatabaseError(where + "Params names parameter '" + params_.Names(i) +
-                                      "', which the SQL does not use");
+            if (onUnusedParam_)
+                onUnusedParam_(params_.Names(i));
+            else
+                throw EDatabaseError(where + "Params names parameter '" + params_.Names(i) +
+                                     "', which the SQL does not use");
         }
     return values;
 }

@@ -30,7 +30,9 @@ public:
     const TStrings& Params() const { return params_; }
     // Called at Open with each name of Params that the SQL does not use, which then goes
     // unbound; unset (the default), such a name is an EDatabaseError.
-    void setOnUnusedParam(std::function<void(const AnsiString& name)> handler) { onUnusedParam_ = std::move(handler); }
+    void setOnUnusedParam(std::function<void(const AnsiString& name)> handler) {
+        onUnusedParam_ = std::move(handler);
+    }
 
 protected:
     // The SQL in UTF-8 without trailing spaces and semicolons; EDatabaseError when it is empty.

@@ -142,7 +142,8 @@ AnsiString TPgQuery::ShownConnInfo() const {
 void TPgQuery::Fail(const AnsiString& what, const pg_result* result) const {
     const char* message = result ? PQresultErrorMessage(result) : "";
     if (!*message) message = conn_ ? PQerrorMessage(conn_) : "out of memory";
-    const std::string shown = WithoutCursorStatement(message, std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR ");
+    const std::string shown = WithoutCursorStatement(
+        message, std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR ");
     throw EDatabaseError(what + " " + Described() + " (" + ShownConnInfo() +
                          "): " + AnsiString::FromUtf8(WithoutTrailingNewlines(shown)));
 }

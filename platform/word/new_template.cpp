@@ -103,7 +103,8 @@ int shown_width(const std::string& utf8) {
 }
 
 // The page's text width shared out by the weights (a title's width where none is given).
-std::vector<int> column_widths(const TemplateLayout& layout, const std::vector<std::string>& columns) {
+std::vector<int> column_widths(const TemplateLayout& layout,
+                               const std::vector<std::string>& columns) {
     std::vector<int> weights;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int given = i < layout.column_weights.size() ? layout.column_weights[i] : 0;
@@ -113,31 +114,38 @@ std::vector<int> column_widths(const TemplateLayout& layout, const std::vector<s
     long total = 0;
     for (int w : weights) total += w;
     std::vector<int> widths;
-    for (int w : weights) widths.push_back(static_cast<int>(kTextWidth * static_cast<long>(w) / total));
+    for (int w : weights)
+        widths.push_back(static_cast<int>(kTextWidth * static_cast<long>(w) / total));
     return widths;
 }
 
 // A row that does not split across pages; the title row repeats at the top of each page.
-void append_row(std::string& out, const std::vector<std::string>& texts, const std::vector<int>& widths,
-                const std::vector<bool>& right, bool title) {
-    out += title ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>" : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
+void append_row(std::string& out, const std::vector<std::string>& texts,
+                const std::vector<int>& widths, const std::vector<bool>& right, bool title) {
+    out += title ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"
+                 : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        out += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(widths[i]) + "\" w:type=\"dxa\"/></w:tcPr><w:p>";
+        out += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(widths[i]) +
+               "\" w:type=\"dxa\"/></w:tcPr><w:p>";
         if (i < right.size() && right[i]) out += "<w:pPr><w:jc w:val=\"right\"/></w:pPr>";
-        if (!texts[i].empty()) append_text_run(out, texts[i], title ? "<w:rPr><w:b/><w:bCs/></w:rPr>" : "");
+        if (!texts[i].empty())
+            append_text_run(out, texts[i], title ? "<w:rPr><w:b/><w:bCs/></w:rPr>" : "");
         out += "</w:p></w:tc>";
     }
     out += "</w:tr>";
 }
 
-void append_table(std::string& out, const TemplateLayout& layout, const std::vector<std::string>& columns) {
+void append_table(std::string& out, const TemplateLayout& layout,
+                  const std::vector<std::string>& columns) {
     const std::vector<int> widths = column_widths(layout, columns);
-    out += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
-           "<w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
+    out +=
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+        "<w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
     for (int width : widths) out += "<w:gridCol w:w=\"" + std::to_string(width) + "\"/>";
     out += "</w:tblGrid>";
     append_row(out, columns, widths, layout.numeric_columns, true);
-    append_row(out, std::vector<std::string>(columns.size()), widths, layout.numeric_columns, false);
+    append_row(out, std::vector<std::string>(columns.size()), widths, layout.numeric_columns,
+               false);
     out += "</w:tbl>";
 }
 

@@ -14,14 +14,17 @@ struct SettingVariable {
 inline constexpr SettingVariable kPrintVariable{
     "SCRIBPAK_PRINT",
     "folder (default): each printed document saved in SCRIBPAK_PRINT_DIR, numbered in print order; "
-    "printer: converted to PDF with LibreOffice and sent to CUPS with lp; memory: kept in the server (tests)",
-    "printer: each document converted to PDF and sent to CUPS, as --printer does; folder (default): "
+    "printer: converted to PDF with LibreOffice and sent to CUPS with lp; memory: kept in the "
+    "server (tests)",
+    "printer: each document converted to PDF and sent to CUPS, as --printer does; folder "
+    "(default): "
     "saved in the output folder"};
 inline constexpr SettingVariable kPrintDirVariable{
     "SCRIBPAK_PRINT_DIR", "the folder of folder mode (default printed in the current folder)",
     "the output folder when --out is not given (default out)"};
 inline constexpr SettingVariable kPrintPdfVariable{
-    "SCRIBPAK_PRINT_PDF", "1: folder mode also writes a PDF of each printed document, through LibreOffice",
+    "SCRIBPAK_PRINT_PDF",
+    "1: folder mode also writes a PDF of each printed document, through LibreOffice",
     "1: as --pdf"};
 inline constexpr SettingVariable kPrinterVariable{
     "SCRIBPAK_PRINTER", "the CUPS printer of printer mode (default: CUPS's default printer)",
@@ -30,7 +33,8 @@ inline constexpr SettingVariable kPreviewDirVariable{
     "SCRIBPAK_PREVIEW_DIR", "where Visible = True writes the open documents (default preview)",
     "where --preview writes the documents (default OUT/preview)"};
 inline constexpr SettingVariable kViewerVariable{
-    "SCRIBPAK_VIEWER", "a program started with the preview files (absolute paths) as its arguments (no shell)",
+    "SCRIBPAK_VIEWER",
+    "a program started with the preview files (absolute paths) as its arguments (no shell)",
     "a program started with the files of --preview as its arguments (no shell)"};
 inline constexpr SettingVariable kSofficeVariable{
     "SCRIBPAK_SOFFICE", "the LibreOffice program, when it is not soffice on the PATH",

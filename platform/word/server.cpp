@@ -97,7 +97,8 @@ void start_detached(const std::string& program, const std::vector<std::string>& 
 
 PrintSettings PrintSettings::from_environment() {
     PrintSettings s;
-    const std::string mode = EnvironmentChoice(kPrintVariable.name, {"folder", "printer", "memory"}, "folder");
+    const std::string mode =
+        EnvironmentChoice(kPrintVariable.name, {"folder", "printer", "memory"}, "folder");
     s.mode = mode == "printer" ? PrintMode::Printer : mode == "memory" ? PrintMode::Memory : PrintMode::Folder;
     s.print_dir = folder_setting(kPrintDirVariable.name, s.print_dir);
     s.pdf = EnvironmentFlag(kPrintPdfVariable.name);
@@ -108,7 +109,8 @@ PrintSettings PrintSettings::from_environment() {
     s.preview_dir = folder_setting(kPreviewDirVariable.name, s.preview_dir);
     s.viewer = EnvironmentSetting(kViewerVariable.name);
     if (!s.viewer.empty() && find_program(s.viewer).empty())
-        BadEnvironmentSetting(kViewerVariable.name, s.viewer, "a program: a path, or a name found in PATH");
+        BadEnvironmentSetting(kViewerVariable.name, s.viewer,
+                              "a program: a path, or a name found in PATH");
     return s;
 }
 

@@ -33,8 +33,14 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
         {{"--help"}, 0, "Word reports", ""},
         {{"run", "-h"}, 0, "Fill a template", ""},
         {{"run", "--help"}, 0, "Fill a template", ""},
-        {{"run", "--template", kReport, "-h"}, 0, "Fill a template", ""},  // help wins over a missing source
-        {{"inspect", "-h"}, 0, "Show the tables and form fields of a template\nusage: scribix inspect", ""},
+        {{"run", "--template", kReport, "-h"},
+         0,
+         "Fill a template",
+         ""},  // help wins over a missing source
+        {{"inspect", "-h"},
+         0,
+         "Show the tables and form fields of a template\nusage: scribix inspect",
+         ""},
         {{"design", "--help"}, 0, "List the palette", ""},
         {{"template", "new", "-h"}, 0, "Write a ready template", ""},
         {{"template", "-h"}, 0, "Make templates", ""},
@@ -45,17 +51,38 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
         {{"template", "new", "--version"}, 0, "scribix 1.0.0.0\n", ""},
         {{"bogus"}, 2, "", "scribix: unknown command 'bogus'"},
         {{"--jsn"}, 2, "", "scribix: unknown option '--jsn'"},
-        {{"inspect", kReport, "--jsn"}, 2, "", "usage: scribix inspect TEMPLATE [--json]\nscribix inspect: unknown option '--jsn'"},
+        {{"inspect", kReport, "--jsn"},
+         2,
+         "",
+         "usage: scribix inspect TEMPLATE [--json]\nscribix inspect: unknown option '--jsn'"},
         {{"inspect", kReport, "x"}, 2, "", "scribix inspect: unexpected argument 'x'"},
-        {{"run", "--template", kReport, "--csv", "a.csv", "--tabel", "2"}, 2, "", "scribix run: unknown option '--tabel'"},
-        {{"run", "--template", kReport, "--csv", "a.csv", "--table=x"}, 2, "", "--table: takes a table number from 1: x"},
-        {{"run", "--template", kReport, "--csv", "a.csv", "--field", "novalue"}, 2, "", "--field: takes NAME=VALUE"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--tabel", "2"},
+         2,
+         "",
+         "scribix run: unknown option '--tabel'"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--table=x"},
+         2,
+         "",
+         "--table: takes a table number from 1: x"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--field", "novalue"},
+         2,
+         "",
+         "--field: takes NAME=VALUE"},
         {{"run", "--template", kReport, "--out"}, 2, "", "scribix run: --out needs a value"},
         {{"run", "--template", "", "--csv", "a.csv"}, 2, "", "--template: needs a value"},
-        {{"run", "--template", kReport, "--csv", "a.csv", "--db", "b.db", "--sql", "x"}, 2, "", "one source"},
-        {{"template", "new", "x.docx", "--columns", "a", "--csv", "a.csv"}, 2, "", "either --columns or a source"},
+        {{"run", "--template", kReport, "--csv", "a.csv", "--db", "b.db", "--sql", "x"},
+         2,
+         "",
+         "one source"},
+        {{"template", "new", "x.docx", "--columns", "a", "--csv", "a.csv"},
+         2,
+         "",
+         "either --columns or a source"},
         {{"template"}, 2, "", "scribix template: a command is needed: new"},
-        {{"shards", "check", "-h"}, 0, "Say whether every record of a sharded run has its document", ""},
+        {{"shards", "check", "-h"},
+         0,
+         "Say whether every record of a sharded run has its document",
+         ""},
         {{"shards"}, 2, "", "scribix shards: a command is needed: check"},
         {{"shards", "check"}, 2, "", "scribix shards check: the output folder is needed"},
         {{"design", "f.dfm", "--edti", "x"}, 2, "", "scribix design: unknown option '--edti'"},
@@ -94,8 +121,10 @@ TEST(Conventions, ValuesAfterAnEqualsSignOrAsTheNextArgument) {
         ProcessResult made = run_process(SCRIBIX_PATH, args);
         ASSERT_EQ(made.exit_code, 0) << made.err;
         ProcessResult r = run_process(SCRIBIX_PATH, {"inspect", "--json", args[2]});
-        EXPECT_EQ(r.out, "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":2,\"first_row\":[\"x\",\"y\"]}],"
-                         "\"formfields\":[{\"number\":1,\"name\":\"f\",\"kind\":\"text\"}]}\n");
+        EXPECT_EQ(
+            r.out,
+            "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":2,\"first_row\":[\"x\",\"y\"]}],"
+            "\"formfields\":[{\"number\":1,\"name\":\"f\",\"kind\":\"text\"}]}\n");
     }
 }
 
@@ -109,7 +138,8 @@ TEST(Conventions, EnvironmentListedIsTheOneRead) {
         EXPECT_NE(readme.find("| `" + std::string(v->name)), std::string::npos) << v->name;
     }
     std::size_t listed = 0;
-    for (std::size_t at = 0; (at = help.find("\n  SCRIBPAK_", at)) != std::string::npos; ++at) ++listed;
+    for (std::size_t at = 0; (at = help.find("\n  SCRIBPAK_", at)) != std::string::npos; ++at)
+        ++listed;
     EXPECT_EQ(listed, std::size(scribpak::word::kPrintVariables)) << help;
 }
 
@@ -117,8 +147,9 @@ TEST(Conventions, EnvironmentListedIsTheOneRead) {
 TEST(Conventions, ManualPagesHaveExitStatusEnvironmentAndExamples) {
     const std::string completion = SCRIBIX_COMPLETION;
     const std::string man1 = completion.substr(0, completion.rfind("/bash-completion/")) + "/man1/";
-    for (const char* page : {"scribix", "scribix-run", "scribix-inspect", "scribix-design", "scribix-template",
-                             "scribix-template-new", "scribix-shards", "scribix-shards-check"}) {
+    for (const char* page :
+         {"scribix", "scribix-run", "scribix-inspect", "scribix-design", "scribix-template",
+          "scribix-template-new", "scribix-shards", "scribix-shards-check"}) {
         std::ifstream in(man1 + page + ".1");
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         ASSERT_FALSE(text.empty()) << page;
@@ -151,18 +182,25 @@ TEST(Conventions, BashCompletion) {
              {"scribix run --sha", "--shard\n--shards"},
              {"scribix shards c", "check"},
              {"scribix template new x.docx --field-", "--field-names"},
-             {"scribix run --out " SCRIBPAK_SOURCE_DIR "/tests/fixt", SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
+             {"scribix run --out " SCRIBPAK_SOURCE_DIR "/tests/fixt",
+              SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
              {"scribix inspect " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},
              {"scribix run --csv x --encoding GB", "GBK\nGB18030"},
-             {"scribix template new x.docx --encoding=GB1", "--encoding=GB18030"},  // '=' not a word break here
-             {"scribix run --out=" SCRIBPAK_SOURCE_DIR "/tests/fixt", "--out=" SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
-             {"scribix run --template = " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},  // split at '='
+             {"scribix template new x.docx --encoding=GB1",
+              "--encoding=GB18030"},  // '=' not a word break here
+             {"scribix run --out=" SCRIBPAK_SOURCE_DIR "/tests/fixt",
+              "--out=" SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
+             {"scribix run --template = " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d",
+              kReport},  // split at '='
              {"scribix-design --ed", "--edit"},
-             {"scribix-design x.dfm --package " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},
+             {"scribix-design x.dfm --package " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d",
+              kReport},
          }) {
         const std::string breaks = c.words.find(" = ") != std::string::npos ? "=" : "";
-        const std::string script = "source " SCRIBIX_COMPLETION "; COMP_WORDBREAKS=' \t\n" + breaks + "'; COMP_WORDS=(" + c.words +
-                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _scribix; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        const std::string script = "source " SCRIBIX_COMPLETION "; COMP_WORDBREAKS=' \t\n" +
+                                   breaks + "'; COMP_WORDS=(" + c.words +
+                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _scribix; printf "
+                                   "'%s\\n' \"${COMPREPLY[@]}\"";
         ProcessResult r = run_process("bash", {"-c", script});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, c.expected + "\n") << c.words;

@@ -38,11 +38,12 @@ std::string docx_with_field(const std::string& xml_name) {
 TEST(InspectCommand, JsonOfTablesAndTextFields) {
     ProcessResult r = scribix({"inspect", kReport, "--json"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":3,\"first_row\":[\"T1\",\"T2\",\"T3\"]},"
-              "{\"number\":2,\"rows\":2,\"columns\":2,\"first_row\":[\"b11\",\"b12\"]}],"
-              "\"formfields\":[{\"number\":1,\"name\":\"rq\",\"kind\":\"text\"},"
-              "{\"number\":2,\"name\":\"Title\",\"kind\":\"text\"}]}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":3,\"first_row\":[\"T1\",\"T2\",\"T3\"]},"
+        "{\"number\":2,\"rows\":2,\"columns\":2,\"first_row\":[\"b11\",\"b12\"]}],"
+        "\"formfields\":[{\"number\":1,\"name\":\"rq\",\"kind\":\"text\"},"
+        "{\"number\":2,\"name\":\"Title\",\"kind\":\"text\"}]}\n");
     EXPECT_EQ(r.err, "");
 }
 

@@ -28,7 +28,8 @@ using scribpak::testing::TempDir;
 // SIGTTIN as exit status 100 + the signal.
 class PtyChild {
 public:
-    PtyChild(std::vector<std::string> args, const char* term, unsigned short columns, bool background = false) {
+    PtyChild(std::vector<std::string> args, const char* term, unsigned short columns,
+             bool background = false) {
         winsize size{};
         size.ws_row = 24;
         size.ws_col = columns;
@@ -167,10 +168,12 @@ TEST(Progress, DumbTerminalGetsNoEscapeSequences) {
 TEST(Progress, ABackgroundRunIsNotStoppedByTheTerminal) {
     TempDir dir;
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--quiet"}}) {
-        std::vector<std::string> args = {"run", "--template", kReport, "--csv", BigCsv(dir, 2000), "--out", dir.file("out")};
+        std::vector<std::string> args = {
+            "run", "--template", kReport, "--csv", BigCsv(dir, 2000), "--out", dir.file("out")};
         args.insert(args.end(), extra.begin(), extra.end());
         PtyChild child(args, "xterm", 80, true);
-        EXPECT_EQ(child.Wait(), 0) << "(" << SIGTTOU + 100 << " is a stop by SIGTTOU) " << child.Text();
+        EXPECT_EQ(child.Wait(), 0)
+            << "(" << SIGTTOU + 100 << " is a stop by SIGTTOU) " << child.Text();
     }
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/output_lines.h"
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
+#include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,8 +98,10 @@ TEST(RecordNames, OutputFileOfTableMode) {
 TEST(RecordNames, OutputToStandardOutput) {
     TempDir dir;
     std::ofstream(dir.file("data.csv")) << "a,b,c\n1,2,3\n4,5,6\n";
-    ProcessResult r = run_process("sh", {"-c", std::string(SCRIBIX_PATH) + " run --template '" + kReport + "' --csv '" +
-                                                   dir.file("data.csv") + "' -o - --quiet > '" + dir.file("piped.docx") + "'"});
+    ProcessResult r =
+        run_process("sh", {"-c", std::string(SCRIBIX_PATH) + " run --template '" + kReport +
+                                     "' --csv '" + dir.file("data.csv") + "' -o - --quiet > '" +
+                                     dir.file("piped.docx") + "'"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Document::open(dir.file("piped.docx"))->row_count(1), 3);
     EXPECT_FALSE(fs::exists(dir.file("-")));
@@ -120,8 +122,14 @@ TEST(RecordNames, OutputFileExtensionChoosesWordOrPdf) {
              {{"-o", "report.pdf"}, {"report.pdf"}, {"report.docx"}},
              {{"-o", "sub/kept.pdf", "--keep-docx"}, {"sub/kept.docx", "sub/kept.pdf"}, {}},
          }) {
-        std::vector<std::string> args = {"--chdir=" + dir.path(), SCRIBIX_PATH, "run", "--template", kReport,
-                                         "--csv", "data.csv", "--quiet"};
+        std::vector<std::string> args = {"--chdir=" + dir.path(),
+                                         SCRIBIX_PATH,
+                                         "run",
+                                         "--template",
+                                         kReport,
+                                         "--csv",
+                                         "data.csv",
+                                         "--quiet"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ProcessResult r = run_process("env", args);
         ASSERT_EQ(r.exit_code, 0) << c.args[1] << ": " << r.err;
@@ -152,7 +160,8 @@ TEST(RecordNames, BadUsage) {
         {{"--per-record", "--name", "{}"}, "empty {}"},
         {{"--name", "{id}"}, "--name needs --per-record"},
         {{"--per-record", "-o", dir.file("x.docx")}, "use --name"},
-        {{"-o", dir.file("x.txt")}, "x.txt: the extension chooses what is written: .docx, .docm, .dotx or .pdf"},
+        {{"-o", dir.file("x.txt")},
+         "x.txt: the extension chooses what is written: .docx, .docm, .dotx or .pdf"},
         {{"-o", dir.file("x")}, "the extension chooses"},
         {{"-o", "-", "--pdf"}, "for a PDF give -o FILE.pdf"},
         {{"-o", dir.file("x.docx"), "--keep-docx"}, "--keep-docx goes with -o FILE.pdf"},

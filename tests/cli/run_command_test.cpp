@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/output_lines.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/db/pg_server.h"
@@ -67,7 +67,8 @@ TEST(RunCommand, BundledReportReadsAsAReport) {
         rows.push_back(xml.substr(at, xml.find("</w:tr>", at) - at));
     ASSERT_EQ(rows.size(), 301u);
     EXPECT_NE(rows[0].find("<w:tblHeader"), std::string::npos);
-    for (const std::string& row : rows) EXPECT_NE(row.find("<w:cantSplit"), std::string::npos) << row;
+    for (const std::string& row : rows)
+        EXPECT_NE(row.find("<w:cantSplit"), std::string::npos) << row;
     // 日期 wider than 地区, and 数量, 单价 (columns 4 and 5) right-aligned.
     std::vector<int> grid;
     for (std::size_t at = 0; (at = xml.find("<w:gridCol w:w=\"", at)) != std::string::npos; ++at)
@@ -82,13 +83,16 @@ TEST(RunCommand, BundledReportReadsAsAReport) {
         previous = doc->cell_text(1, row, 1);
     }
     std::size_t right = 0;
-    for (std::size_t at = 0; (at = rows[5].find("<w:jc w:val=\"right\"/>", at)) != std::string::npos; ++at) ++right;
+    for (std::size_t at = 0;
+         (at = rows[5].find("<w:jc w:val=\"right\"/>", at)) != std::string::npos; ++at)
+        ++right;
     EXPECT_EQ(right, 2u) << rows[5];
     if (!pdf) GTEST_SKIP() << "LibreOffice is not installed: the PDF's layout is not checked";
 
     // Each page starts with the title row and holds whole rows only: every other line of the
     // table is a sale, dated.
-    ProcessResult text = run_process("pdftotext", {"-layout", dir.file("out") + "/0001-Document1.pdf", "-"});
+    ProcessResult text =
+        run_process("pdftotext", {"-layout", dir.file("out") + "/0001-Document1.pdf", "-"});
     ASSERT_EQ(text.exit_code, 0) << text.err;
     std::size_t pages = 0, sales = 0;
     for (std::size_t start = 0; start < text.out.size();) {
@@ -104,7 +108,8 @@ TEST(RunCommand, BundledReportReadsAsAReport) {
             next = std::min(page.find('\n', at), page.size());
             const std::string line = page.substr(at, next - at);
             if (line.find_first_not_of(' ') == std::string::npos) continue;
-            EXPECT_TRUE(line.size() > 10 && line.substr(0, 5) == "2026-" && line[10] == ' ') << "page " << pages << ": " << line;
+            EXPECT_TRUE(line.size() > 10 && line.substr(0, 5) == "2026-" && line[10] == ' ')
+                << "page " << pages << ": " << line;
             ++sales;
         }
     }
@@ -183,17 +188,25 @@ TEST(RunCommand, ExitCodesAndReasons) {
         {{"--template", kReport, "--csv", "x.csv", "--table", "0"}, 2, "--table"},
         {{"--template", kReport, "--db", "x.db"}, 2, "need --sql"},
         {{"--template", kReport, "--csv", "x.csv", "--merge-fields"}, 2, "--per-record"},
-        {{"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py", "--out", out}, 1,
+        {{"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py", "--out", out},
+         1,
          "template not found"},
-        {{"--template", kReport, "--db", dir.file("none.db"), "--sql", "select 1", "--out", out}, 1,
+        {{"--template", kReport, "--db", dir.file("none.db"), "--sql", "select 1", "--out", out},
+         1,
          "none.db"},
-        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select nope from sales", "--out", out},
-         1, "no such column"},
-        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select * from sales", "--table", "5",
-          "--out", out, "--quiet"},
-         1, "您没有安装Microsoft word！\nscribix run: reason: Tables.Item: the document has no table 5 (it has 2)\n"},
-        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select 1", "--out", "/proc/x/out"},
-         1, "/proc/x/out"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select nope from sales",
+          "--out", out},
+         1,
+         "no such column"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select * from sales",
+          "--table", "5", "--out", out, "--quiet"},
+         1,
+         "您没有安装Microsoft word！\nscribix run: reason: Tables.Item: the document has no table "
+         "5 (it has 2)\n"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select 1", "--out",
+          "/proc/x/out"},
+         1,
+         "/proc/x/out"},
     };
     for (const Case& c : cases) {
         ProcessResult r = scribix_run(c.args);
@@ -214,19 +227,26 @@ TEST(RunCommand, SourceFailuresGiveAdvice) {
         std::string err;  // the whole of standard error
     };
     const std::vector<Case> cases = {
-        {{"--csv", dir.file("gbk.csv")}, 1,
+        {{"--csv", dir.file("gbk.csv")},
+         1,
          "scribix run: Cannot read --csv " + dir.file("gbk.csv") +
-             ", line 2: it holds bytes that are not valid UTF-8; for a file in another encoding, name it with "
+             ", line 2: it holds bytes that are not valid UTF-8; for a file in another encoding, "
+             "name it with "
              "--encoding (GBK, GB18030, BIG5...)\n"},
         {{"--csv", dir.file("gbk.csv"), "--encoding", "GBK"}, 0, ""},
-        {{"--db", db, "--sql", "select 地区 from sales where 地区 = :region"}, 1,
-         "scribix run: Cannot open --db " + db + ": parameter 'region' has no value: give it with --param "
-         "region=VALUE\n"},
-        {{"--db", db, "--sql", "select 地区 from sales limit 1", "--param", "a=1", "--param", "b=2"}, 0,
+        {{"--db", db, "--sql", "select 地区 from sales where 地区 = :region"},
+         1,
+         "scribix run: Cannot open --db " + db +
+             ": parameter 'region' has no value: give it with --param "
+             "region=VALUE\n"},
+        {{"--db", db, "--sql", "select 地区 from sales limit 1", "--param", "a=1", "--param",
+          "b=2"},
+         0,
          "scribix run: warning: --param a, --param b: the SQL has no such parameters; not used\n"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"--template", kReport, "--quiet", "-o", dir.file("out.docx")};
+        std::vector<std::string> args = {"--template", kReport, "--quiet", "-o",
+                                         dir.file("out.docx")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ProcessResult r = scribix_run(args);
         EXPECT_EQ(r.exit_code, c.code) << r.err;
@@ -240,7 +260,8 @@ TEST(RunCommand, MissingTemplateShowsTheComponentsMessageThenTheReason) {
                                "--out", dir.file("out")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"请输入正确的模板文件！",
-                                                      "scribix run: reason: template not found: " + dir.file("none.docx")}));
+                                                      "scribix run: reason: template not found: " +
+                                                          dir.file("none.docx")}));
 }
 
 // A SCRIBPAK_* value the variable does not take is bad usage, told with the variable's values.
@@ -272,9 +293,11 @@ TEST(RunCommand, BadSettingsAreBadUsage) {
 // SCRIBPAK_PRINT_DIR is the output folder when --out is not given; --out wins over it.
 TEST(RunCommand, PrintDirIsTheOutputFolderWithoutOut) {
     TempDir dir;
-    const std::vector<std::string> run = {SCRIBIX_PATH, "run", "--template", kReport, "--db", kExample + "sales.db",
-                                          "--sql", "select 1", "--quiet"};
-    std::vector<std::string> args = {"--chdir=" + dir.path(), "SCRIBPAK_PRINT_DIR=" + dir.file("printed")};
+    const std::vector<std::string> run = {SCRIBIX_PATH, "run",      "--template",
+                                          kReport,      "--db",     kExample + "sales.db",
+                                          "--sql",      "select 1", "--quiet"};
+    std::vector<std::string> args = {"--chdir=" + dir.path(),
+                                     "SCRIBPAK_PRINT_DIR=" + dir.file("printed")};
     args.insert(args.end(), run.begin(), run.end());
     ProcessResult r = run_process("env", args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -317,7 +340,8 @@ TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
     longer.Answer("a,b\n1,2\n3,4,5\n");
     EXPECT_EQ(longer.Wait(), 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
-    EXPECT_NE(longer.Error().find("--csv -, line 3: it has 3 fields where the header has 2"), std::string::npos)
+    EXPECT_NE(longer.Error().find("--csv -, line 3: it has 3 fields where the header has 2"),
+              std::string::npos)
         << longer.Error();
 }
 
@@ -387,7 +411,9 @@ TEST(RunCommand, PreviewListsItsFilesEveryRun) {
                                    "--out", dir.file("out"), "--quiet"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(Lines(r.out), std::vector<std::string>{file});
-        EXPECT_EQ(r.err, run == 0 ? "" : "scribix run: warning: the preview replaces the earlier " + file + "\n");
+        EXPECT_EQ(r.err, run == 0 ? ""
+                                  : "scribix run: warning: the preview replaces the earlier " +
+                                        file + "\n");
     }
 }
 
@@ -395,15 +421,19 @@ TEST(RunCommand, PreviewListsItsFilesEveryRun) {
 TEST(RunCommand, ListedInPrintOrderAndNoRecordsWarns) {
     TempDir dir;
     WriteFile(dir.file("ids.csv"), "id,b\n9990,x\n999,y\n1,z\n");
-    ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("ids.csv"), "--per-record", "--name",
-                                   "{id}", "--out", dir.file("out"), "--quiet"});
+    ProcessResult r =
+        scribix_run({"--template", kReport, "--csv", dir.file("ids.csv"), "--per-record", "--name",
+                     "{id}", "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{dir.file("out/9990.docx"), dir.file("out/999.docx"),
-                                                      dir.file("out/1.docx")}));
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{dir.file("out/9990.docx"), dir.file("out/999.docx"),
+                                        dir.file("out/1.docx")}));
     WriteFile(dir.file("header.csv"), "a,b,c\n");
-    r = scribix_run({"--template", kReport, "--csv", dir.file("header.csv"), "--out", dir.file("out"), "--quiet"});
+    r = scribix_run({"--template", kReport, "--csv", dir.file("header.csv"), "--out",
+                     dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "scribix run: warning: --csv " + dir.file("header.csv") + " has no records; the documents hold none\n");
+    EXPECT_EQ(r.err, "scribix run: warning: --csv " + dir.file("header.csv") +
+                         " has no records; the documents hold none\n");
 }
 
 // --pdf (or SCRIBPAK_PRINT_PDF=1) with a LibreOffice that fails: exit 1 with the reason, the
@@ -429,8 +459,10 @@ TEST(RunCommand, PdfThatCannotBeMadeFailsTheRun) {
         ProcessResult r = scribix_run(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
         const std::string reason = c.component_message ? "scribix run: reason: " : "scribix run: ";
-        EXPECT_NE(r.err.find(reason + "LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
-                  std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(reason + "LibreOffice could not convert " + out +
+                             "/0001-Document1.docx to pdf"),
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(r.err.find("您没有安装Microsoft word！") != std::string::npos, c.component_message) << r.err;
         EXPECT_EQ(Lines(r.out).size(), c.listed) << r.out;
     }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "platform/rtl/sysutils.h"
@@ -145,8 +144,10 @@ void QtWidgetset::NameRefused(const TOpenDialog& dialog, const AnsiString& reaso
 void QtWidgetset::PumpInput() {
     QCoreApplication::processEvents();
     if (terminal::InterruptCatcher::TakePending()) {
-        if (TButton* cancel = InterruptButton()) qt::PostClick(*cancel);
-        else terminal::InterruptCatcher::EndProcess();
+        if (TButton* cancel = InterruptButton())
+            qt::PostClick(*cancel);
+        else
+            terminal::InterruptCatcher::EndProcess();
     }
     UpdateInterruptTarget();
 }
@@ -157,7 +158,8 @@ TButton* QtWidgetset::InterruptButton() const {
         if (form.Modal()) continue;
         std::vector<TButton*> buttons;
         for (const TControl* c : qt::ControlsOf(form))
-            if (auto b = dynamic_cast<TButton*>(const_cast<TControl*>(c)); b && b->Showing() && b->Enabled())
+            if (auto b = dynamic_cast<TButton*>(const_cast<TControl*>(c));
+                b && b->Showing() && b->Enabled())
                 buttons.push_back(b);
         for (TButton* b : buttons)
             if (b->Cancel()) return b;
