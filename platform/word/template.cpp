@@ -9,9 +9,11 @@
 #include <mutex>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/content_types.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/main_index.h"
 #include "platform/word/part_name.h"
+#include "platform/word/xml_part.h"
 
 namespace scribpak::word {
 namespace {
@@ -27,14 +29,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
 }
 
 pugi::xml_document parse_part(const Package& package, const std::string& name) {
-    pugi::xml_document xml;
-    std::string bytes = package.read(name);
-    auto parsed = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi,
-                                  pugi::encoding_utf8);
-    if (!parsed)
-        throw EDocumentError::Utf8(package.display_name() + ": " + name + " is malformed XML: " +
-                                   parsed.description());
-    return xml;
+    return parse_xml_part(package.read(name), package.display_name() + ": " + name);
 }
 
 std::string print_part(const pugi::xml_document& xml) {
@@ -197,6 +192,7 @@ std::shared_ptr<const Template> Template::open_package(std::shared_ptr<const Pac
     t->package_ = std::move(package);
     t->source_ = source;
     t->find_main_part();
+    t->check_parts();
     t->main_ = parse_main(t->package_->read(t->main_part_), source + ": " + t->main_part_);
     t->make_document_parts();
     return t;
@@ -213,15 +209,24 @@ void Template::find_main_part() {
         throw EDocumentError::Utf8(source_ + ": the main document " + main + " is missing from the package");
     main_part_ = p.entry(main)->name;
 
-    pugi::xml_document types = parse_part(p, "[Content_Types].xml");
-    std::string folded = fold_part_name(main_part_);
-    for (pugi::xml_node o : types.document_element().children("Override"))
-        if (fold_part_name(o.attribute("PartName").value()) == folded)
-            main_content_type_ = o.attribute("ContentType").value();
+    types_ = ContentTypes(parse_part(p, "[Content_Types].xml"));
+    main_content_type_ = types_.type_of(main_part_);
     if (main_content_type_.find("wordprocessingml") == std::string::npos &&
         main_content_type_.find("ms-word") == std::string::npos)
         throw EDocumentError::Utf8(source_ + ": not a Word document (main part type \"" +
                                    main_content_type_ + "\")");
+}
+
+// Word refuses a package with a broken XML part, and copied into a document it would break that
+// document too: each is checked here, once for every document made from the template. The main
+// document is checked as it is parsed.
+void Template::check_parts() const {
+    for (const auto& name : package_->part_names()) {
+        if (name == main_part_) continue;
+        if (!is_xml_type(types_.type_of(name)) && part_extension(name) != "rels") continue;
+        const std::string label = source_ + ": " + name;
+        check_xml_part(xml_part_text(package_->read(name), label), label);
+    }
 }
 
 void Template::make_document_parts() {
@@ -307,7 +312,7 @@ bool Template::find_core_part(pugi::xml_document& types) {
     std::string core = related_part(p, "", "/metadata/core-properties");
     if (!core.empty() && p.has(core)) {
         core_part_ = p.entry(core)->name;
-        core_xml_ = p.read(core_part_);
+        core_xml_ = xml_part_text(p.read(core_part_), source_ + ": " + core_part_);
         return false;
     }
     core_part_ = "docProps/core.xml";

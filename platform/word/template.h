@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/word/content_types.h"
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 
@@ -28,6 +29,8 @@ public:
 
     const Package& package() const { return *package_; }
     const std::string& main_part() const { return main_part_; }  // as stored in the package
+    // The content types of the template's package, as it stands (before it becomes a document).
+    const ContentTypes& content_types() const { return types_; }
     const std::shared_ptr<const MainIndex>& main() const { return main_; }
     const std::string& source() const { return source_; }
     bool was_template() const { return was_template_; }
@@ -44,6 +47,7 @@ public:
 
 private:
     void find_main_part();
+    void check_parts() const;
     void make_document_parts();
     // Each changes the content types in place and says whether it did.
     bool become_document_type(pugi::xml_document& types);
@@ -52,6 +56,7 @@ private:
 
     std::shared_ptr<const Package> package_;
     std::string source_;
+    ContentTypes types_;
     std::string main_part_;
     std::string main_content_type_;
     std::string core_part_;

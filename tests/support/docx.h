@@ -2,15 +2,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
 
 namespace scribpak::testing {
 
-// A .docx whose main document body is body_xml (WordprocessingML, the prefix w: declared):
-//     docx_with_body("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>")
-inline std::string docx_with_body(const std::string& body_xml) {
+// The parts of a minimal .docx, in order, as (name, bytes): its content types, its package
+// relationships and a main document whose body is body_xml (WordprocessingML, the prefix w:
+// declared). For tests that change or add parts before zip_of builds the package.
+using DocxParts = std::vector<std::pair<std::string, std::string>>;
+inline DocxParts docx_parts(const std::string& body_xml) {
     const std::string types =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -29,9 +33,19 @@ inline std::string docx_with_body(const std::string& body_xml) {
         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
         "<w:body>" +
         body_xml + "</w:body></w:document>";
-    return build_zip({ZipEntry::deflated("[Content_Types].xml", types),
-                      ZipEntry::deflated("_rels/.rels", rels),
-                      ZipEntry::deflated("word/document.xml", document)});
+    return {{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/document.xml", document}};
+}
+
+inline std::string zip_of(const DocxParts& parts) {
+    std::vector<ZipEntry> entries;
+    for (const auto& [name, bytes] : parts) entries.push_back(ZipEntry::deflated(name, bytes));
+    return build_zip(entries);
+}
+
+// A .docx whose main document body is body_xml:
+//     docx_with_body("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>")
+inline std::string docx_with_body(const std::string& body_xml) {
+    return zip_of(docx_parts(body_xml));
 }
 
 inline void write_docx_with_body(const std::string& path, const std::string& body_xml) {

@@ -9,6 +9,7 @@
 #include "platform/word/document.h"
 #include "platform/word/package.h"
 #include "tests/support/corpus_dir.h"
+#include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
@@ -17,8 +18,17 @@
 namespace scribpak::word {
 namespace {
 
+using scribpak::testing::docx_parts;
 using scribpak::testing::TempDir;
+using scribpak::testing::zip_of;
 using testing::corpus_file;
+
+// A minimal template with one more part, typed by the Default of its extension.
+std::shared_ptr<const Template> open_with_part(const std::string& name, const std::string& bytes) {
+    auto parts = docx_parts("<w:p/>");
+    parts.emplace_back(name, bytes);
+    return Template::open_package(Package::open_bytes(zip_of(parts), {}, "t.docx"), "t.docx");
+}
 
 TEST(Template, NotAWordDocument) {
     TempDir dir;
@@ -36,6 +46,45 @@ TEST(Template, NotAWordDocument) {
         EXPECT_ERROR(Template::open_file(path), EDocumentError, HasSubstr(c.message));
     }
     EXPECT_THROW(Template::open_file(dir.file("missing.docx")), EDocumentError);
+}
+
+// Every XML part is checked when the template is opened, so that a broken one is refused, naming
+// it, instead of being copied into every document; parts that are not XML are not read.
+TEST(Template, BrokenXmlPartsAreRefusedNamingThePart) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"invalid UTF-8", "<w:styles>ok \xe4\xb8</w:styles>", "is not valid UTF-8 (byte 13)"},
+        {"forbidden reference", "<w:styles>&#1;</w:styles>",
+         "holds the reference &#1; to a character XML does not allow, at byte 10"},
+        {"forbidden hexadecimal reference", "<a b=\"&#xFFFE;\"/>",
+         "holds the reference &#xFFFE; to a character XML does not allow, at byte 6"},
+        {"forbidden character", "<a>\x01</a>",
+         "holds the control character 1, which XML does not allow, at byte 3"},
+        {"undefined entity", "<a>&nbsp;</a>", "holds the undefined reference &nbsp; at byte 3"},
+        {"bare ampersand", "<a>R&D</a>", "holds a bare '&' at byte 4"},
+        {"tags do not match", "<a><b></a>", "is malformed XML at byte 8: Start-end tags mismatch"},
+        {"two roots", "<a/><b/>", "is malformed XML: it has 2 root elements"},
+        {"empty", "", "is malformed XML at byte 0: No document element found"},
+        {"odd UTF-16", std::string("\xFF\xFE<\0a\0/\0>", 7), "is not valid UTF-16 (byte 6)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_ERROR(open_with_part("word/styles.xml", c.bytes), EDocumentError,
+                     "t.docx: word/styles.xml " + c.message);
+    }
+    EXPECT_ERROR(open_with_part("word/_rels/document.xml.rels", "<Relationships>"), EDocumentError,
+                 HasSubstr("t.docx: word/_rels/document.xml.rels is malformed XML"));
+
+    const std::string fine[] = {
+        "<a>&lt;&amp;&#x10000;&#9;<![CDATA[&#1; & &nbsp;]]><!-- &x; --><?pi &y;?></a>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?><a>\xe5\x86\x99</a>",
+    };
+    for (const auto& bytes : fine)
+        EXPECT_NO_THROW(open_with_part("word/styles.xml", bytes)) << bytes;
+    EXPECT_NO_THROW(open_with_part("word/media/image1.png", "\x89PNG\x01&#1;<"));
 }
 
 // A template (.dotx, .dotm) becomes a document of the matching kind that links back to it.

@@ -1,0 +1,30 @@
+// XML parts as the engine reads them: decoded to UTF-8 whatever encoding they were saved in, and
+// checked before a part is parsed or copied into a document.
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace scribpak::word {
+
+// The parse options of every part the engine reads: whitespace-only text is content in
+// WordprocessingML, and comments and processing instructions are kept so that a part saved
+// again changes nothing unasked.
+constexpr unsigned kPartParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+
+// The text of a part as UTF-8: UTF-16 (marked by a byte order mark, or by a first '<' of two
+// bytes) is converted; UTF-8 is returned as it is, byte order mark and all. Raises an
+// EDocumentError starting with label ("t.docx: word/styles.xml is not valid UTF-16 (byte 7)") when
+// the bytes are not valid in their encoding.
+std::string xml_part_text(std::string bytes, const std::string& label);
+
+// Raises an EDocumentError starting with label unless text (UTF-8) is well-formed XML with one
+// root element, and holds no character and no reference (&#1;, &undefined;) that XML 1.0 forbids.
+void check_xml_part(std::string_view text, const std::string& label);
+
+// Parses a part read from a package (through xml_part_text and check_xml_part).
+pugi::xml_document parse_xml_part(std::string bytes, const std::string& label);
+
+}  // namespace scribpak::word
