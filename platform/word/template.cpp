@@ -86,6 +86,23 @@ std::string related_part(const Package& package, const std::string& source_part,
     return "";
 }
 
+// Types a part by an Override: its own when it has one (a part typed by the Default of its
+// extension gets one).
+void set_override(pugi::xml_document& types, const std::string& part, std::string_view type) {
+    pugi::xml_node root = types.document_element();
+    const std::string folded = fold_part_name(part);
+    bool found = false;
+    for (pugi::xml_node o : root.children("Override")) {
+        if (fold_part_name(o.attribute("PartName").value()) != folded) continue;
+        o.attribute("ContentType").set_value(std::string(type).c_str());
+        found = true;
+    }
+    if (found) return;
+    pugi::xml_node o = root.append_child("Override");
+    o.append_attribute("PartName").set_value(("/" + part).c_str());
+    o.append_attribute("ContentType").set_value(std::string(type).c_str());
+}
+
 // Appends a relationship with an Id not yet taken (id, then id1, id11, ...) and returns the Id.
 std::string add_relationship(pugi::xml_document& rels, std::string id, std::string_view type,
                              const std::string& target) {
@@ -255,10 +272,7 @@ bool Template::become_document_type(pugi::xml_document& types) {
         if (main_content_type_ == from) document_type = to;
     if (document_type.empty()) return false;
     was_template_ = true;
-    std::string folded = fold_part_name(main_part_);
-    for (pugi::xml_node o : types.document_element().children("Override"))
-        if (fold_part_name(o.attribute("PartName").value()) == folded)
-            o.attribute("ContentType").set_value(document_type.c_str());
+    set_override(types, main_part_, document_type);
     return true;
 }
 
@@ -320,13 +334,7 @@ bool Template::find_core_part(pugi::xml_document& types) {
     pugi::xml_document rels = parse_part(p, p.entry("_rels/.rels")->name);
     add_relationship(rels, "rIdCoreProperties", kCorePropertiesRel, core_part_);
     replaced_[p.entry("_rels/.rels")->name] = print_part(rels);
-    pugi::xml_node types_root = types.document_element();
-    std::string folded = fold_part_name(core_part_);
-    for (pugi::xml_node o : types_root.children("Override"))
-        if (fold_part_name(o.attribute("PartName").value()) == folded) types_root.remove_child(o);
-    pugi::xml_node o = types_root.append_child("Override");
-    o.append_attribute("PartName").set_value(("/" + core_part_).c_str());
-    o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
+    set_override(types, core_part_, "application/vnd.openxmlformats-package.core-properties+xml");
     return true;
 }
 

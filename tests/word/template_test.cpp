@@ -87,6 +87,34 @@ TEST(Template, BrokenXmlPartsAreRefusedNamingThePart) {
     EXPECT_NO_THROW(open_with_part("word/media/image1.png", "\x89PNG\x01&#1;<"));
 }
 
+// The main part may be typed by the Default of its extension instead of an Override; a template
+// typed so becomes a document whose main part has an Override of the document type.
+TEST(Template, MainPartTypedByTheDefaultOfItsExtension) {
+    TempDir dir;
+    const std::string prefix = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    for (const char* kind : {"document", "template"}) {
+        SCOPED_TRACE(kind);
+        auto parts =
+            docx_parts("<w:tbl><w:tr>" + scribpak::testing::text_cell("a") + "</w:tr></w:tbl>");
+        parts[0].second =
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
+            "relationships+xml\"/><Default Extension=\"XML\" ContentType=\"" +
+            prefix + kind + ".main+xml\"/></Types>";
+        auto tpl =
+            Template::open_package(Package::open_bytes(zip_of(parts), {}, "t.docx"), "t.docx");
+        EXPECT_EQ(tpl->was_template(), std::string_view(kind) == "template");
+        Document doc(tpl);
+        doc.set_cell_text(1, 1, 1, "b");
+        doc.save(dir.file("out.docx"));
+        auto saved = Template::open_file(dir.file("out.docx"));
+        EXPECT_FALSE(saved->was_template());
+        EXPECT_EQ(saved->content_types().type_of("/word/document.xml"),
+                  prefix + "document.main+xml");
+        EXPECT_EQ(Document(saved).cell_text(1, 1, 1), "b");
+    }
+}
+
 // A template (.dotx, .dotm) becomes a document of the matching kind that links back to it.
 TEST(Template, TemplatesBecomeDocuments) {
     SKIP_WITHOUT_CORPUS();
