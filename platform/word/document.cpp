@@ -237,12 +237,16 @@ void Document::write_parts(PackageWriter& writer) const {
     std::string types_key = fold_part_name("[Content_Types].xml");
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
+        if (template_->removed_parts().count(name)) return;
         auto it = replaced.find(name);
-        if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
-        else if (name == template_->core_part()) writer.add_part(name, core);
+        if (it != replaced.end())
+            writer.add_deflated(name, template_->deflated_part(name));
+        else if (name == template_->core_part())
+            writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
-        else writer.copy_part(package, name);
+        else
+            writer.copy_part(package, name);
     };
     for (const auto& name : package.part_names())
         if (fold_part_name(name) == types_key) write_part(name);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <list>
 #include <mutex>
+#include <set>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/content_types.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view kAttachedTemplateRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/attachedTemplate";
+constexpr std::string_view kVbaProjectRel =
+    "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+constexpr std::string_view kVbaProjectType = "application/vnd.ms-office.vbaProject";
 constexpr std::string_view kCorePropertiesRel =
     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
@@ -252,7 +256,7 @@ void Template::make_document_parts() {
     bool types_changed = false;
     if (become_document_type(types)) {
         types_changed = true;
-        link_settings_to_template(types);
+        if (was_template_) link_settings_to_template(types);
     }
     if (find_core_part(types)) types_changed = true;
     if (types_changed) replaced_[p.entry("[Content_Types].xml")->name] = print_part(types);
@@ -261,19 +265,84 @@ void Template::make_document_parts() {
 }
 
 bool Template::become_document_type(pugi::xml_document& types) {
-    static const std::pair<std::string_view, std::string_view> kDocumentTypes[] = {
-        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
-         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
-        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
-         "application/vnd.ms-word.document.macroEnabled.main+xml"},
+    constexpr std::string_view kDocument =
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    static const struct {
+        std::string_view type;
+        bool is_template, has_macros;
+    } kKinds[] = {
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", true,
+         false},
+        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml", true, true},
+        {"application/vnd.ms-word.document.macroEnabled.main+xml", false, true},
     };
-    std::string document_type;
-    for (const auto& [from, to] : kDocumentTypes)
-        if (main_content_type_ == from) document_type = to;
-    if (document_type.empty()) return false;
-    was_template_ = true;
-    set_override(types, main_part_, document_type);
-    return true;
+    for (const auto& kind : kKinds) {
+        if (main_content_type_ != kind.type) continue;
+        was_template_ = kind.is_template;
+        set_override(types, main_part_, kDocument);
+        if (kind.has_macros) drop_macros(types);
+        return true;
+    }
+    return false;
+}
+
+// A macro-enabled document saved as .docx loses its macros, as Word saves it: the VBA project, the
+// parts it relates to (its data), their relationships and every entry naming them go.
+void Template::drop_macros(pugi::xml_document& types) {
+    const Package& p = *package_;
+    std::string rels_name = rels_of(main_part_);
+    if (!p.has(rels_name)) return;
+    rels_name = p.entry(rels_name)->name;
+    pugi::xml_document rels = parse_part(p, rels_name);
+    std::vector<std::string> dropped;  // as resolved, present or not
+    pugi::xml_node root = rels.document_element();
+    for (pugi::xml_node rel = root.child("Relationship"); rel;) {
+        pugi::xml_node next = rel.next_sibling("Relationship");
+        if (std::string_view(rel.attribute("Type").value()) == kVbaProjectRel) {
+            if (std::string_view(rel.attribute("TargetMode").value()) != "External")
+                dropped.push_back(
+                    resolve_target(folder_of(main_part_), rel.attribute("Target").value()));
+            root.remove_child(rel);
+        }
+        rel = next;
+    }
+    if (dropped.empty()) return;
+    replaced_[rels_name] = print_part(rels);
+    // Never the main document or a part this document writes, whatever a project's links say.
+    auto keep = [&](const std::string& part) {
+        return !p.has(part) || p.entry(part)->name == main_part_ ||
+               replaced_.count(p.entry(part)->name) ||
+               fold_part_name(part) == fold_part_name("[Content_Types].xml");
+    };
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        const std::string part = dropped[i];
+        if (keep(part) || removed_.count(p.entry(part)->name)) continue;
+        removed_.insert(p.entry(part)->name);
+        const std::string part_rels = rels_of(part);
+        if (!p.has(part_rels)) continue;
+        dropped.push_back(part_rels);
+        for (pugi::xml_node rel :
+             parse_part(p, p.entry(part_rels)->name).document_element().children("Relationship"))
+            if (std::string_view(rel.attribute("TargetMode").value()) != "External")
+                dropped.push_back(resolve_target(folder_of(part), rel.attribute("Target").value()));
+    }
+    std::set<std::string> removed_folded;
+    for (const auto& part : removed_) removed_folded.insert(fold_part_name(part));
+    pugi::xml_node types_root = types.document_element();
+    bool project_type_left = false;
+    for (const auto& part : p.part_names())
+        if (!removed_.count(part) && types_.type_of(part) == kVbaProjectType)
+            project_type_left = true;
+    for (pugi::xml_node n = types_root.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        std::string_view name = n.name();
+        if ((name == "Override" &&
+             removed_folded.count(fold_part_name(n.attribute("PartName").value()))) ||
+            (name == "Default" && !project_type_left &&
+             std::string_view(n.attribute("ContentType").value()) == kVbaProjectType))
+            types_root.remove_child(n);
+        n = next;
+    }
 }
 
 // The new document keeps a link to the template it was made from.

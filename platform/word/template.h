@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/word/content_types.h"
@@ -42,6 +43,9 @@ public:
     // Parts a document writes instead of the template's (by stored name), and parts it adds.
     const std::map<std::string, std::string>& replaced_parts() const { return replaced_; }
     const std::map<std::string, std::string>& added_parts() const { return added_; }
+    // Parts of the template a document leaves out (by stored name): the macros of a
+    // macro-enabled template or document, since a document is saved as .docx.
+    const std::set<std::string>& removed_parts() const { return removed_; }
     // A replaced or added part, deflated once for every document.
     const DeflatedPart& deflated_part(const std::string& name) const { return deflated_.at(name); }
 
@@ -51,6 +55,7 @@ private:
     void make_document_parts();
     // Each changes the content types in place and says whether it did.
     bool become_document_type(pugi::xml_document& types);
+    void drop_macros(pugi::xml_document& types);
     void link_settings_to_template(pugi::xml_document& types);
     bool find_core_part(pugi::xml_document& types);
 
@@ -65,6 +70,7 @@ private:
     bool was_template_ = false;
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;
+    std::set<std::string> removed_;
     std::map<std::string, DeflatedPart> deflated_;
 };
 

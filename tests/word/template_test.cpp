@@ -115,7 +115,7 @@ TEST(Template, MainPartTypedByTheDefaultOfItsExtension) {
     }
 }
 
-// A template (.dotx, .dotm) becomes a document of the matching kind that links back to it.
+// A template (.dotx, .dotm) becomes a document (.docx) that links back to it.
 TEST(Template, TemplatesBecomeDocuments) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
@@ -126,8 +126,7 @@ TEST(Template, TemplatesBecomeDocuments) {
         std::string document_type;
     } cases[] = {
         {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", docx},
-        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
-         "application/vnd.ms-word.document.macroEnabled.main+xml"},
+        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml", docx},
     };
     for (const auto& c : cases) {
         std::string path = testing::edited_copy(dir, "tbl-2x2-table.docx", "[Content_Types].xml",
@@ -147,6 +146,45 @@ TEST(Template, TemplatesBecomeDocuments) {
         EXPECT_EQ(Document(Template::open_file(dir.file("made.docx"))).table_count(), 1);
     }
     EXPECT_FALSE(Template::open_file(corpus_file("tbl-2x2-table.docx"))->was_template());
+}
+
+// A document made from a .dotm or a .docm is a .docx as Word saves one: the plain document type,
+// no VBA project, no VBA data, and no relationship or content type left naming them.
+TEST(Template, MacroEnabledTemplatesGiveDocumentsWithoutMacros) {
+    TempDir dir;
+    const std::string docx =
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    for (const char* type : {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+                             "application/vnd.ms-word.document.macroEnabled.main+xml"}) {
+        SCOPED_TRACE(type);
+        const std::string path = dir.file("macros.dotm");
+        scribpak::testing::write_file(
+            path,
+            zip_of(scribpak::testing::macro_enabled_parts(
+                type, "<w:tbl><w:tr>" + scribpak::testing::text_cell("a") + "</w:tr></w:tbl>")));
+        auto tpl = Template::open_file(path);
+        EXPECT_EQ(tpl->was_template(),
+                  std::string_view(type).find("Template") != std::string_view::npos);
+        Document doc(tpl);
+        doc.set_cell_text(1, 1, 1, "b");
+        doc.save(dir.file("made.docx"));
+
+        auto made = Package::open_file(dir.file("made.docx"));
+        EXPECT_EQ(made->part_names(),
+                  (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels",
+                                            "word/document.xml", "word/_rels/document.xml.rels",
+                                            "word/styles.xml", "docProps/core.xml"}));
+        for (const auto& name : made->part_names())
+            EXPECT_EQ(made->read(name).find("vba"), std::string::npos)
+                << name << ": " << made->read(name);
+        EXPECT_NE(made->read("word/_rels/document.xml.rels").find("Target=\"styles.xml\""),
+                  std::string::npos);
+        auto again = Template::open_file(dir.file("made.docx"));
+        EXPECT_EQ(again->content_types().type_of("word/document.xml"), docx);
+        EXPECT_EQ(again->content_types().type_of("word/styles.xml"),
+                  "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
+        EXPECT_EQ(Document(again).cell_text(1, 1, 1), "b");
+    }
 }
 
 // A relationship of settings type may name a part that is no settings part, even the main
