@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/xml_part.h"
 
 namespace scribpak::word {
 namespace {
@@ -12,22 +13,6 @@ namespace {
 constexpr const char* kCoreNs = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
 constexpr const char* kTermsNs = "http://purl.org/dc/terms/";
 constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
-
-std::string_view local_name(std::string_view qualified) {
-    std::size_t colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
-// The namespace of a qualified element name as it stands at node ("" for none).
-std::string_view namespace_of(pugi::xml_node node, std::string_view qualified) {
-    std::size_t colon = qualified.find(':');
-    std::string attr = colon == std::string_view::npos
-                           ? "xmlns"
-                           : "xmlns:" + std::string(qualified.substr(0, colon));
-    for (; node; node = node.parent())
-        if (pugi::xml_attribute a = node.attribute(attr.c_str())) return a.value();
-    return "";
-}
 
 // A prefix that names ns at node ("" for the default namespace), or nullopt when none does.
 std::optional<std::string> prefix_in_scope(pugi::xml_node node, std::string_view ns,

@@ -216,6 +216,7 @@ std::shared_ptr<const Template> Template::open_package(std::shared_ptr<const Pac
     t->check_parts();
     t->main_ = parse_main(t->package_->read(t->main_part_), source + ": " + t->main_part_);
     t->make_document_parts();
+    t->find_custom_xml_parts();
     return t;
 }
 
@@ -321,8 +322,8 @@ void Template::drop_macros(pugi::xml_document& types) {
         const std::string part_rels = rels_of(part);
         if (!p.has(part_rels)) continue;
         dropped.push_back(part_rels);
-        for (pugi::xml_node rel :
-             parse_part(p, p.entry(part_rels)->name).document_element().children("Relationship"))
+        const pugi::xml_document project_rels = parse_part(p, p.entry(part_rels)->name);
+        for (pugi::xml_node rel : project_rels.document_element().children("Relationship"))
             if (std::string_view(rel.attribute("TargetMode").value()) != "External")
                 dropped.push_back(resolve_target(folder_of(part), rel.attribute("Target").value()));
     }
@@ -387,6 +388,36 @@ void Template::link_settings_to_template(pugi::xml_document& types) {
         d.append_attribute("Extension").set_value("rels");
         d.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.relationships+xml");
     }
+}
+
+// Custom XML parts are related from the main document; each names its store item ID in the
+// properties part related from it.
+void Template::find_custom_xml_parts() {
+    const Package& p = *package_;
+    const std::string main_rels = rels_of(main_part_);
+    if (!p.has(main_rels)) return;
+    const pugi::xml_document rels = parse_part(p, p.entry(main_rels)->name);
+    for (pugi::xml_node rel : rels.document_element().children("Relationship")) {
+        if (!ends_with(rel.attribute("Type").value(), "/customXml") ||
+            std::string_view(rel.attribute("TargetMode").value()) == "External")
+            continue;
+        std::string item = resolve_target(folder_of(main_part_), rel.attribute("Target").value());
+        if (!p.has(item) || removed_.count(p.entry(item)->name)) continue;
+        item = p.entry(item)->name;
+        std::string props = related_part(p, item, "/customXmlProps");
+        if (props.empty() || !p.has(props)) continue;
+        pugi::xml_node root = parse_part(p, p.entry(props)->name).document_element();
+        for (pugi::xml_attribute a : root.attributes())
+            if (local_name(a.name()) == "itemID")
+                custom_xml_.emplace(store_item_key(a.value()), item);
+    }
+}
+
+std::string store_item_key(std::string_view id) {
+    std::string key(id);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
 }
 
 // Word gives every document it saves core properties: a template without them gets the part.

@@ -9,12 +9,16 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/word/content_types.h"
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 
 namespace scribpak::word {
+
+// A store item ID as compared: GUIDs compare ignoring case ("{8B04...}" is "{8b04...}").
+std::string store_item_key(std::string_view id);
 
 class Template {
 public:
@@ -46,11 +50,15 @@ public:
     // Parts of the template a document leaves out (by stored name): the macros of a
     // macro-enabled template or document, since a document is saved as .docx.
     const std::set<std::string>& removed_parts() const { return removed_; }
+    // The custom XML parts related from the main document (stored names), by the store item ID
+    // their properties give, as store_item_key makes it.
+    const std::map<std::string, std::string>& custom_xml_parts() const { return custom_xml_; }
     // A replaced or added part, deflated once for every document.
     const DeflatedPart& deflated_part(const std::string& name) const { return deflated_.at(name); }
 
 private:
     void find_main_part();
+    void find_custom_xml_parts();
     void check_parts() const;
     void make_document_parts();
     // Each changes the content types in place and says whether it did.
@@ -71,6 +79,7 @@ private:
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;
     std::set<std::string> removed_;
+    std::map<std::string, std::string> custom_xml_;
     std::map<std::string, DeflatedPart> deflated_;
 };
 

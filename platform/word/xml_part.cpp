@@ -141,6 +141,24 @@ void check_xml_part(std::string_view text, const std::string& label) {
     parse_checked(xml, text, pugi::parse_minimal, label);
 }
 
+std::string_view local_name(std::string_view qualified) {
+    std::size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+std::string_view namespace_of(pugi::xml_node node, std::string_view qualified, bool attribute) {
+    std::size_t colon = qualified.find(':');
+    if (colon == std::string_view::npos && attribute) return "";
+    if (colon != std::string_view::npos && qualified.substr(0, colon) == "xml")
+        return "http://www.w3.org/XML/1998/namespace";
+    std::string attr = colon == std::string_view::npos
+                           ? "xmlns"
+                           : "xmlns:" + std::string(qualified.substr(0, colon));
+    for (; node; node = node.parent())
+        if (pugi::xml_attribute a = node.attribute(attr.c_str())) return a.value();
+    return "";
+}
+
 pugi::xml_document parse_xml_part(std::string bytes, const std::string& label) {
     const std::string text = xml_part_text(std::move(bytes), label);
     pugi::xml_document xml;

@@ -27,4 +27,12 @@ void check_xml_part(std::string_view text, const std::string& label);
 // Parses a part read from a package (through xml_part_text and check_xml_part).
 pugi::xml_document parse_xml_part(std::string bytes, const std::string& label);
 
+// The local part of a qualified name ("name" of "w:name").
+std::string_view local_name(std::string_view qualified);
+// The namespace that the prefix of a qualified name binds at node, as its declarations in scope
+// say; "" for none. An attribute without a prefix is in no namespace; an element without one is
+// in the default namespace.
+std::string_view namespace_of(pugi::xml_node node, std::string_view qualified,
+                              bool attribute = false);
+
 }  // namespace scribpak::word
