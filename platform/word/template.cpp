@@ -406,8 +406,8 @@ void Template::find_custom_xml_parts() {
         item = p.entry(item)->name;
         std::string props = related_part(p, item, "/customXmlProps");
         if (props.empty() || !p.has(props)) continue;
-        pugi::xml_node root = parse_part(p, p.entry(props)->name).document_element();
-        for (pugi::xml_attribute a : root.attributes())
+        const pugi::xml_document properties = parse_part(p, p.entry(props)->name);
+        for (pugi::xml_attribute a : properties.document_element().attributes())
             if (local_name(a.name()) == "itemID")
                 custom_xml_.emplace(store_item_key(a.value()), item);
     }
