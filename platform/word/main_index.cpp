@@ -189,13 +189,8 @@ std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
 }
 
 std::shared_ptr<MainIndex> parse_main(std::string bytes, const std::string& part_label) {
-    const std::string text = xml_part_text(std::move(bytes), part_label + ": the main document");
-    auto xml = std::make_shared<pugi::xml_document>();
-    pugi::xml_parse_result parsed =
-        xml->load_buffer(text.data(), text.size(), kPartParseOptions, pugi::encoding_utf8);
-    if (!parsed)
-        throw EDocumentError::Utf8(part_label + ": malformed XML at byte " +
-                                   std::to_string(parsed.offset) + ": " + parsed.description());
+    auto xml = std::make_shared<pugi::xml_document>(parse_xml_part(
+        std::move(bytes), part_label + ": the main document", ForbiddenCharacters::Allowed));
     std::size_t dropped = drop_forbidden_characters(*xml);
     auto index = index_main(std::move(xml), part_label);
     index->dropped_characters = dropped;

@@ -47,8 +47,8 @@ bool allowed_reference(std::uint32_t c) {
 }
 
 // The fault of the reference at text[at] ('&'), or "" when it is a predefined entity or a
-// reference to an allowed character.
-std::string reference_fault(std::string_view text, std::size_t at) {
+// reference to an allowed character (to any character when forbidden ones are allowed).
+std::string reference_fault(std::string_view text, std::size_t at, ForbiddenCharacters forbidden) {
     std::size_t end = text.find(';', at);
     if (end == std::string_view::npos || end - at > 12) return "holds a bare '&' " + at_byte(at);
     std::string_view ref = text.substr(at + 1, end - at - 1);
@@ -69,7 +69,8 @@ std::string reference_fault(std::string_view text, std::size_t at) {
             else
                 value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
         }
-        if (ok && allowed_reference(value)) return "";
+        if (ok && (forbidden == ForbiddenCharacters::Allowed || allowed_reference(value)))
+            return "";
         return "holds the reference &" + std::string(ref) +
                "; to a character XML does not allow, " + at_byte(at);
     }
@@ -78,14 +79,15 @@ std::string reference_fault(std::string_view text, std::size_t at) {
 
 // The first character XML forbids, or reference that is not one XML reads, in text; "" when none.
 // References are looked for outside comments, CDATA sections and processing instructions.
-std::string lexical_fault(std::string_view text) {
+std::string lexical_fault(std::string_view text, ForbiddenCharacters forbidden) {
+    const bool refuse = forbidden == ForbiddenCharacters::Refused;
     std::size_t skip_to = 0;  // the end of the comment, CDATA section or instruction being read
     for (std::size_t at = 0; at < text.size(); ++at) {
         const auto b = static_cast<unsigned char>(text[at]);
-        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+        if (refuse && b < 0x20 && b != '\t' && b != '\n' && b != '\r')
             return "holds the control character " + std::to_string(b) +
                    ", which XML does not allow, " + at_byte(at);
-        if (b == 0xEF && text.substr(at, 2) == "\xEF\xBF" && at + 2 < text.size() &&
+        if (refuse && b == 0xEF && text.substr(at, 2) == "\xEF\xBF" && at + 2 < text.size() &&
             (text[at + 2] == '\xBE' || text[at + 2] == '\xBF'))
             return "holds the non-character U+FFF" +
                    std::string(text[at + 2] == '\xBE' ? "E" : "F") +
@@ -102,15 +104,16 @@ std::string lexical_fault(std::string_view text) {
                 skip_to = end == std::string_view::npos ? text.size() : end;
             }
         } else if (b == '&') {
-            if (std::string fault = reference_fault(text, at); !fault.empty()) return fault;
+            if (std::string fault = reference_fault(text, at, forbidden); !fault.empty())
+                return fault;
         }
     }
     return "";
 }
 
 void parse_checked(pugi::xml_document& xml, std::string_view text, unsigned options,
-                   const std::string& label) {
-    if (std::string fault = lexical_fault(text); !fault.empty()) fail(label, fault);
+                   const std::string& label, ForbiddenCharacters forbidden) {
+    if (std::string fault = lexical_fault(text, forbidden); !fault.empty()) fail(label, fault);
     pugi::xml_parse_result parsed =
         xml.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!parsed)
@@ -136,9 +139,10 @@ std::string xml_part_text(std::string bytes, const std::string& label) {
     return bytes;
 }
 
-void check_xml_part(std::string_view text, const std::string& label) {
+void check_xml_part(std::string_view text, const std::string& label,
+                    ForbiddenCharacters forbidden) {
     pugi::xml_document xml;
-    parse_checked(xml, text, pugi::parse_minimal, label);
+    parse_checked(xml, text, pugi::parse_minimal, label, forbidden);
 }
 
 std::string_view local_name(std::string_view qualified) {
@@ -159,10 +163,11 @@ std::string_view namespace_of(pugi::xml_node node, std::string_view qualified, b
     return "";
 }
 
-pugi::xml_document parse_xml_part(std::string bytes, const std::string& label) {
+pugi::xml_document parse_xml_part(std::string bytes, const std::string& label,
+                                  ForbiddenCharacters forbidden) {
     const std::string text = xml_part_text(std::move(bytes), label);
     pugi::xml_document xml;
-    parse_checked(xml, text, kPartParseOptions, label);
+    parse_checked(xml, text, kPartParseOptions, label, forbidden);
     return xml;
 }
 

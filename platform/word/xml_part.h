@@ -20,12 +20,19 @@ constexpr unsigned kPartParseOptions =
 // the bytes are not valid in their encoding.
 std::string xml_part_text(std::string bytes, const std::string& label);
 
+// What check_xml_part refuses of the characters XML forbids (raw, or as references such as &#1;):
+// all of them, or none, for a part whose parsed tree drops them instead.
+enum class ForbiddenCharacters { Refused, Allowed };
+
 // Raises an EDocumentError starting with label unless text (UTF-8) is well-formed XML with one
-// root element, and holds no character and no reference (&#1;, &undefined;) that XML 1.0 forbids.
-void check_xml_part(std::string_view text, const std::string& label);
+// root element, every reference in it a predefined entity or a character reference (&undefined;
+// and a bare '&' are refused), and, unless allowed, no character XML 1.0 forbids.
+void check_xml_part(std::string_view text, const std::string& label,
+                    ForbiddenCharacters forbidden = ForbiddenCharacters::Refused);
 
 // Parses a part read from a package (through xml_part_text and check_xml_part).
-pugi::xml_document parse_xml_part(std::string bytes, const std::string& label);
+pugi::xml_document parse_xml_part(std::string bytes, const std::string& label,
+                                  ForbiddenCharacters forbidden = ForbiddenCharacters::Refused);
 
 // The local part of a qualified name ("name" of "w:name").
 std::string_view local_name(std::string_view qualified);

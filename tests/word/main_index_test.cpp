@@ -133,17 +133,17 @@ TEST(WrittenCell, GoBackBookmarkOfTheCorpus) {
     expect_ranges_matched(main);
 }
 
-// Character references XML forbids are dropped from the document and counted; invalid UTF-8 is
-// refused when the template is opened.
+// Characters XML forbids, raw or as references, are dropped from the document and counted; invalid
+// UTF-8 and undefined references are refused when the template is opened.
 TEST(MainPart, ForbiddenCharactersAndInvalidUtf8) {
     TempDir dir;
     const std::string path = dir.file("refs.docx");
-    scribpak::testing::write_docx_with_body(
-        path,
-        "<w:p><w:r><w:t>a&#1;b&#x1F;c&#9;</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"n&#2;\"/>"
-        "<w:bookmarkEnd w:id=\"0\"/></w:p>");
+    scribpak::testing::write_docx_with_body(path,
+                                            "<w:p><w:r><w:t>a&#1;b&#x1F;c\x02&#9;</w:t></"
+                                            "w:r><w:bookmarkStart w:id=\"0\" w:name=\"n&#2;\"/>"
+                                            "<w:bookmarkEnd w:id=\"0\"/></w:p>");
     Document doc(Template::open_file(path));
-    EXPECT_EQ(doc.diagnostics().dropped_characters, 3u);
+    EXPECT_EQ(doc.diagnostics().dropped_characters, 4u);
     doc.save(dir.file("saved.docx"));
     const std::string main = saved_main(dir);
     EXPECT_NE(main.find("<w:t>abc\t</w:t>"), std::string::npos) << main;
@@ -153,6 +153,12 @@ TEST(MainPart, ForbiddenCharactersAndInvalidUtf8) {
     scribpak::testing::write_docx_with_body(bad, "<w:p><w:r><w:t>ok \xe4\xb8</w:t></w:r></w:p>");
     EXPECT_ERROR(Template::open_file(bad), EDocumentError,
                  HasSubstr("word/document.xml: the main document is not valid UTF-8 (byte "));
+    // Copied unchanged, a main document with an undefined reference would break the document.
+    scribpak::testing::write_docx_with_body(bad, "<w:p><w:r><w:t>a&nbsp;b\x01</w:t></w:r></w:p>");
+    EXPECT_ERROR(
+        Template::open_file(bad), EDocumentError,
+        HasSubstr(
+            "word/document.xml: the main document holds the undefined reference &nbsp; at byte "));
 }
 
 // The bytes of UTF-8 text in UTF-16, with a byte order mark.
