@@ -192,6 +192,9 @@ BoundNode resolve_binding(const pugi::xml_document& store, std::string_view xpat
         if (current.empty()) return {};
     }
     if (current.size() != 1) return {};
+    // Only a leaf holds a control's text: writing it into one with elements would lose them.
+    for (pugi::xml_node c : current.front().children())
+        if (c.type() == pugi::node_element) return {};
     BoundNode found;
     found.element = current.front();
     return found;

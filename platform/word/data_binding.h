@@ -29,8 +29,8 @@ std::string bound_text(std::string_view cleaned);
 // The node of store (a custom XML part) that a binding's XPath names, with prefix_mappings as
 // Word writes them ("xmlns:ns0='urn:x' xmlns:ns1='urn:y'"). The forms Word writes are resolved:
 // an absolute path of element steps, each with optional position predicates ([1]), ending
-// optionally in an attribute step. Empty when the path has another form or names no node or
-// several.
+// optionally in an attribute step. Empty when the path has another form, names no node or
+// several, or names an element that holds elements.
 struct BoundNode {
     pugi::xml_node element;
     pugi::xml_attribute attribute;

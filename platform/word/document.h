@@ -34,7 +34,8 @@ struct Diagnostics {
     std::size_t dropped_characters = 0;
     // Content controls whose binding to custom XML (w:dataBinding) was removed when their text
     // was written, so that the text shows: the binding named no custom XML part, or an XPath
-    // that names no node, several, or is of a form not resolved (see resolve_binding).
+    // that names no node, several, a node holding elements, or is of a form not resolved (see
+    // resolve_binding).
     std::size_t unbound_controls = 0;
 };
 

@@ -49,7 +49,8 @@ TEST(DataBinding, ResolvesTheXPathFormsWordWrites) {
         {"/ns0:r[1]/plain[1]", "p"},
         {"/ns0:r[1]/ns0:a/ns0:b", "(none)"},  // several nodes
         {"/ns0:r[1]/ns0:a", "(none)"},
-        {"/r[1]", "(none)"},  // an unprefixed name is in no namespace
+        {"/ns0:r[1]/ns0:a[1]", "(none)"},  // not a leaf
+        {"/r[1]", "(none)"},               // an unprefixed name is in no namespace
         {"/ns0:r[1]/ns0:a[3]", "(none)"},
         {"/ns0:r[1]/ns0:a[1]/@missing", "(none)"},
         {"/ns9:r[1]", "(none)"},  // a prefix without a mapping
