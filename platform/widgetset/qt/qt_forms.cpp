@@ -46,12 +46,29 @@ Qt::WindowFlags FrameFlags(const TForm& form) {
 
 bool Resizable(const TForm& form) { return form.BorderStyle() == bsSizeable || form.BorderStyle() == bsSizeToolWin; }
 
-TButton* FindButton(const TForm& form, bool (*wanted)(const TButton&)) {
+// The buttons of the form that can be pressed now (shown and enabled), in the form's order.
+std::vector<TButton*> PressableButtons(const TForm& form) {
+    std::vector<TButton*> buttons;
     for (const TControl* c : ControlsOf(form)) {
         auto button = dynamic_cast<TButton*>(const_cast<TControl*>(c));
-        if (button && button->Showing() && button->Enabled() && wanted(*button)) return button;
+        if (button && button->Showing() && button->Enabled()) buttons.push_back(button);
     }
+    return buttons;
+}
+
+TButton* DefaultButton(const TForm& form) {
+    for (TButton* b : PressableButtons(form))
+        if (b->Default()) return b;
     return nullptr;
+}
+
+// What Escape presses: the form's cancel button, else its only button (the progress window's
+// 取消, the about box's 确定), as the terminal's Esc does.
+TButton* EscapeButton(const TForm& form) {
+    const std::vector<TButton*> buttons = PressableButtons(form);
+    for (TButton* b : buttons)
+        if (b->Cancel()) return b;
+    return buttons.size() == 1 ? buttons.front() : nullptr;
 }
 
 }  // namespace
@@ -127,9 +144,9 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         for (auto& [control, view] : views_)
             if (&view->Widget() == QApplication::focusWidget()) button = dynamic_cast<TButton*>(const_cast<TControl*>(control));
-        if (!button) button = FindButton(form_, [](const TButton& b) { return b.Default(); });
+        if (!button) button = DefaultButton(form_);
     } else if (event->key() == Qt::Key_Escape) {
-        button = FindButton(form_, [](const TButton& b) { return b.Cancel(); });
+        button = EscapeButton(form_);
     }
     if (!button) return QWidget::keyPressEvent(event);
     PostClick(*button);

@@ -29,7 +29,9 @@ protected:
     // The frame's close box closes the form through the message queue; a form without a close
     // box ignores it.
     void closeEvent(QCloseEvent* event) override;
-    // Enter presses the focused button, else the default one; Escape the cancel button.
+    // Enter presses the focused button, else the default one; Escape the cancel button, else
+    // the form's only button. The press is posted as a click is, so it runs the button's
+    // OnClick (the progress window's BitBtn1Click) from the message queue.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

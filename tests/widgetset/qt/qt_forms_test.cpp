@@ -157,6 +157,25 @@ TEST_F(QtWaitTest, CancelButtonShowsItsGlyphNormalAndDisabled) {
     EXPECT_EQ(FindImage(p, normal), QPoint(-1, -1));
 }
 
+TEST_F(QtWaitTest, EscapeIsTheCancelButtonsClick) {
+    QTest::keyClick(&View(*wait, *wait->BitBtn1), Qt::Key_Escape);  // focus on the button
+    EXPECT_FALSE(wait->cancelled);  // posted: handled by the next message pass
+    Application->ProcessMessages();
+    EXPECT_TRUE(wait->cancelled);
+    EXPECT_TRUE(wait->Visible());  // the fill hides the window, not the key
+    wait->cancelled = false;
+    QTest::keyClick(&Window(*wait), Qt::Key_Escape);
+    Application->ProcessMessages();
+    EXPECT_TRUE(wait->cancelled);
+
+    wait->cancelled = false;
+    wait->BitBtn1->setEnabled(false);  // nothing to press
+    Application->ProcessMessages();
+    QTest::keyClick(&Window(*wait), Qt::Key_Escape);
+    Application->ProcessMessages();
+    EXPECT_FALSE(wait->cancelled);
+}
+
 class QtAboutTest : public QtTest {
 protected:
     QtAboutTest() : box(new TAboutBox(Application)) {}
@@ -200,9 +219,11 @@ TEST_F(QtAboutTest, WindowIsTheDesignedBox) {
     EXPECT_GT(dark, 200);
 }
 
-TEST_F(QtAboutTest, ClosesByItsButtonByEnterAndByItsCloseBox) {
+TEST_F(QtAboutTest, ClosesByItsButtonByEnterByEscapeAndByItsCloseBox) {
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::mouseClick(&View(b, *b.OKButton), Qt::LeftButton); }), mrOk);
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Return); }), mrOk);
+    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Escape); }), mrOk);  // as OK does
+    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&View(b, *b.OKButton), Qt::Key_Escape); }), mrOk);
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { Window(b).close(); }), mrCancel);
     EXPECT_EQ(screen.Window(*box), nullptr);  // hidden after each
     EXPECT_EQ(AboutBox, nullptr);
