@@ -30,8 +30,10 @@ protected:
         QObject::connect(timer, &QTimer::timeout, [this, timer, clickedAt, escape] {
             if (!fWait.IsAlive() || !screen.Window(*fWait) || sales.RecNo() < 5) return;
             *clickedAt = sales.RecNo();
-            if (escape) QTest::keyClick(&Window(*fWait), Qt::Key_Escape);
-            else QTest::mouseClick(&View(*fWait, *fWait->BitBtn1), Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(&Window(*fWait), Qt::Key_Escape);
+            else
+                QTest::mouseClick(&View(*fWait, *fWait->BitBtn1), Qt::LeftButton);
             timer->deleteLater();
             timer->stop();
         });

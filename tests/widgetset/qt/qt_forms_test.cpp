@@ -222,8 +222,11 @@ TEST_F(QtAboutTest, WindowIsTheDesignedBox) {
 TEST_F(QtAboutTest, ClosesByItsButtonByEnterByEscapeAndByItsCloseBox) {
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::mouseClick(&View(b, *b.OKButton), Qt::LeftButton); }), mrOk);
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Return); }), mrOk);
-    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Escape); }), mrOk);  // as OK does
-    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&View(b, *b.OKButton), Qt::Key_Escape); }), mrOk);
+    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Escape); }),
+              mrOk);  // as OK does
+    EXPECT_EQ(
+        ShowWith([&](TAboutBox& b) { QTest::keyClick(&View(b, *b.OKButton), Qt::Key_Escape); }),
+        mrOk);
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { Window(b).close(); }), mrCancel);
     EXPECT_EQ(screen.Window(*box), nullptr);  // hidden after each
     EXPECT_EQ(AboutBox, nullptr);
