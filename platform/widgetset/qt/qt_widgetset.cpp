@@ -110,6 +110,11 @@ void QtWidgetset::PaintForm(TForm& form) {
     s->Window->repaint();
 }
 
+void QtWidgetset::ControlMoved(TForm& form) {
+    const Shown* s = Find(form);
+    if (s && Clock::now() - s->Painted >= kRepaintInterval) form.Update();
+}
+
 void QtWidgetset::RepaintStale() {
     for (const auto& s : shown_)
         if (s->Stale) {

@@ -3,8 +3,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextLayout>
-
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "forms/uAbout.h"
 #include "forms/uWait.h"
@@ -116,6 +117,38 @@ TEST_F(QtWaitTest, PanelLabelAndGaugesAreDrawnAsDesigned) {
     wait->jd->setProgress(5);
     p = Picture(*wait);
     EXPECT_EQ(p.pixelColor(inner, y), kInfoBk);
+}
+
+// The filled pixels of a gauge's bar in picture, along its first inner row.
+int Filled(const QImage& picture) {
+    int filled = 0;
+    while (filled < picture.width() - 2 && picture.pixelColor(1 + filled, 1) == kFuchsia) ++filled;
+    return filled;
+}
+
+TEST_F(QtWaitTest, FieldGaugeStepsArePaintedBetweenMessagePasses) {
+    QWidget& field = View(*wait, *wait->jd2);
+    QWidget& record = View(*wait, *wait->jd);
+    constexpr int inner = 333 - 2;
+    wait->jd->setMaxValue(10);
+    wait->jd->setProgress(1);
+    wait->jd2->setMaxValue(3);
+    wait->jd2->setProgress(1);
+    Picture(*wait);  // the message pass at the record's start
+    EXPECT_EQ(Filled(field.grab().toImage()), inner * 33 / 100);
+
+    // Inside a record no message pass runs. A step within the interval waits; the next one
+    // after it is painted at once, and the record gauge with it, from their current values.
+    wait->jd->setProgress(2);
+    EXPECT_EQ(Filled(record.grab().toImage()), inner * 10 / 100);
+    std::this_thread::sleep_for(QtWidgetset::kRepaintInterval + std::chrono::milliseconds(10));
+    wait->jd2->setProgress(2);
+    EXPECT_EQ(Filled(field.grab().toImage()), inner * 66 / 100);
+    EXPECT_EQ(Filled(record.grab().toImage()), inner * 20 / 100);
+    wait->jd2->setProgress(3);
+    EXPECT_EQ(Filled(field.grab().toImage()), inner * 66 / 100);
+    Picture(*wait);  // the next pass shows the last step
+    EXPECT_EQ(Filled(field.grab().toImage()), inner);
 }
 
 TEST_F(QtWaitTest, LabelFontFallsBackToAFontWithTheChineseCharacters) {
