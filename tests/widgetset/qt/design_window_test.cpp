@@ -88,7 +88,7 @@ TEST_F(DesignWindowTest, FileNameDialogSetsTheValueAndSaveWritesIt) {
         QMetaObject::invokeMethod(box, "accept");
     });
     Click(Widget().findChild<QToolButton*>("FILEName.Edit"));
-    EXPECT_EQ(filters, QStringList{QString(u8"Word文档(*.doc) (*.doc)")});
+    EXPECT_EQ(filters, QStringList{QString(u8"Word文档(*.doc) (*.doc*)")});
     EXPECT_EQ(Value("FILEName").toStdString(), dir.file("new.doc"));
     EXPECT_EQ(Saved().find("new.doc"), std::string::npos);  // not yet saved
 
