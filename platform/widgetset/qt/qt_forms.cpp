@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
 
 #include "platform/rtl/tracked.h"
 #include "platform/vcl/stdctrls.h"
@@ -21,14 +24,26 @@ void CollectControls(const TWinControl& parent, std::vector<const TControl*>& ou
     }
 }
 
+// The classic frame of a fixed window: its border and its caption, as TForm counts them.
+constexpr int kBorder = 3, kCaption = 19;
+
+// A fixed frame with a caption and no close box draws itself (see the header).
+bool DrawsOwnFrame(const TForm& form) {
+    const TFormBorderStyle style = form.BorderStyle();
+    return (style == bsDialog || style == bsSingle) && !form.HasCloseBox();
+}
+
+// What the frame asks of the window manager: the caption and only the buttons the design has.
+// There is no context-help button, as no help is offered.
 Qt::WindowFlags FrameFlags(const TForm& form) {
     const TBorderIcons icons = form.BorderIcons();
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (DrawsOwnFrame(form))
+        return (form.BorderStyle() == bsDialog ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
     switch (form.BorderStyle()) {
         case bsNone: return Qt::Window | Qt::FramelessWindowHint;
         case bsDialog:
             flags |= Qt::Dialog;
-            if (icons.Contains(biHelp)) flags |= Qt::WindowContextHelpButtonHint;
             break;
         case bsToolWindow:
         case bsSizeToolWin: flags |= Qt::Tool; break;
@@ -82,13 +97,21 @@ std::vector<const TControl*> ControlsOf(const TWinControl& parent) {
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr, FrameFlags(form)), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
+    if (DrawsOwnFrame(form)) {
+        client_ = new QWidget(this);
+        client_->setAutoFillBackground(true);
+    }
     if (form.Modal()) setWindowModality(Qt::ApplicationModal);
     ApplyFrame();
     move(form.Left(), form.Top());
 }
 
 void FormWindow::ApplyFrame() {
-    const QSize client(form_.ClientWidth(), form_.ClientHeight());
+    QSize client(form_.ClientWidth(), form_.ClientHeight());
+    if (OwnFrame()) {
+        client_->setGeometry(kBorder, kBorder + kCaption, client.width(), client.height());
+        client += QSize(2 * kBorder, 2 * kBorder + kCaption);
+    }
     if (Resizable(form_)) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -115,11 +138,11 @@ void FormWindow::Rebuild(const std::vector<const TControl*>& shape) {
     // them the views inside them, without looking at any control.
     std::vector<ControlView*> top;
     for (auto& entry : views_)
-        if (entry.second->Widget().parentWidget() == this) top.push_back(entry.second);
+        if (entry.second->Widget().parentWidget() == client_) top.push_back(entry.second);
     views_.clear();
     for (ControlView* view : top) delete view;
     shape_ = shape;
-    AddViews(form_, this);
+    AddViews(form_, client_);
 }
 
 void FormWindow::AddViews(const TWinControl& parent, QWidget* widget) {
@@ -129,6 +152,35 @@ void FormWindow::AddViews(const TWinControl& parent, QWidget* widget) {
         views_.emplace_back(c, view);
         if (auto container = dynamic_cast<const TWinControl*>(c)) AddViews(*container, &view->Widget());
     }
+}
+
+// The classic dialog frame: two bevel rings and a face-coloured one, then the caption bar with
+// the caption at its left, as the form's size counts them.
+void FormWindow::paintEvent(QPaintEvent* event) {
+    if (!OwnFrame()) return QWidget::paintEvent(event);
+    QPainter p(this);
+    QRect r = rect();
+    DrawFrameRing(p, r, ToQColor(cl3DLight), ToQColor(cl3DDkShadow));
+    DrawFrameRing(p, r, ToQColor(clBtnHighlight), ToQColor(clBtnShadow));
+    DrawFrameRing(p, r, ToQColor(clBtnFace), ToQColor(clBtnFace));
+    const QRect caption(r.left(), r.top(), r.width(), kCaption - 1);
+    p.fillRect(caption, ToQColor(clActiveCaption));
+    p.fillRect(QRect(r.left(), caption.bottom() + 1, r.width(), 1), ToQColor(clBtnFace));
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(ToQColor(clCaptionText));
+    p.drawText(caption.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               windowTitle());
+}
+
+// A press on the caption moves the window, through the window system, as its title bar would.
+void FormWindow::mousePressEvent(QMouseEvent* event) {
+    const bool onCaption =
+        event->position().y() < kBorder + kCaption && event->button() == Qt::LeftButton;
+    if (OwnFrame() && onCaption && windowHandle() && windowHandle()->startSystemMove()) return;
+    QWidget::mousePressEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

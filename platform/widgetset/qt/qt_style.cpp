@@ -76,4 +76,13 @@ QImage ToTransparentImage(const TBitmap& bitmap) {
     return image;
 }
 
+void DrawFrameRing(QPainter& p, QRect& r, const QColor& top, const QColor& bottom) {
+    const int l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
+    p.fillRect(QRect(l, t, rt - l, 1), top);
+    p.fillRect(QRect(l, t, 1, b - t), top);
+    p.fillRect(QRect(rt, t, 1, b - t + 1), bottom);
+    p.fillRect(QRect(l, b, rt - l + 1, 1), bottom);
+    r.adjust(1, 1, -1, -1);
+}
+
 }  // namespace scribpak::qt

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include "platform/vcl/graphics.h"
 
@@ -21,5 +22,10 @@ QFont ToQFont(const TFont& font);
 // The bitmap as an image, with every pixel of its transparent colour (the bottom-left one's)
 // made transparent; a null image for an empty bitmap.
 QImage ToTransparentImage(const TBitmap& bitmap);
+
+// One bevel ring of a rectangle, one pixel wide: the top and left sides in top, the bottom and
+// right ones in bottom (which also takes the top-right and bottom-left corners), as the
+// framework draws it; r then shrinks by the ring.
+void DrawFrameRing(QPainter& p, QRect& r, const QColor& top, const QColor& bottom);
 
 }  // namespace scribpak::qt

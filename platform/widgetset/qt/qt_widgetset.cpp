@@ -1,9 +1,9 @@
 #include "platform/widgetset/qt/qt_widgetset.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "platform/rtl/sysutils.h"
@@ -38,6 +38,19 @@ void RegisterViews() {
     static const bool registered = (qt::RegisterStdCtrlsViews(), qt::RegisterExtCtrlsViews(),
                                     qt::RegisterGaugesViews(), qt::RegisterButtonsViews(), true);
     (void)registered;
+}
+
+// A form placed at the screen's centre goes to the centre of the screen the pointer is on (or
+// of the whole desktop for poDesktopCenter), where the user is looking.
+void CentreWherePointerIs(TForm& form) {
+    if (form.Position() != poScreenCenter && form.Position() != poDesktopCenter) return;
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area =
+        form.Position() == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
+    form.SetBounds(area.x() + (area.width() - form.Width()) / 2,
+                   area.y() + (area.height() - form.Height()) / 2, form.Width(), form.Height());
 }
 
 }  // namespace
@@ -84,6 +97,7 @@ TScreenSize QtWidgetset::ScreenSize() const {
 
 void QtWidgetset::ShowForm(TForm& form) {
     if (Find(form)) return;
+    CentreWherePointerIs(form);
     auto shown = std::make_unique<Shown>();
     shown->Window = std::make_unique<qt::FormWindow>(form);
     shown->Window->Sync();

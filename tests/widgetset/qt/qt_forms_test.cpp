@@ -71,16 +71,35 @@ protected:
 TEST_F(QtWaitTest, WindowIsTheDesignedDialogCentredOnTheScreen) {
     qt::FormWindow& w = Window(*wait);
     EXPECT_EQ(w.windowTitle(), QString(u8"正在进行打印"));
-    EXPECT_EQ(w.size(), QSize(359, 133));
+    // biHelp only: no buttons on the title bar, so the window draws its own frame (3 + 19 caption).
+    ASSERT_TRUE(w.OwnFrame());
+    EXPECT_EQ(w.size(), QSize(365, 158));
+    EXPECT_EQ(w.Client().geometry(), QRect(3, 22, 359, 133));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());  // a dialog frame: not resizable
     const Qt::WindowFlags flags = w.windowFlags();
     EXPECT_TRUE(flags & Qt::Dialog);
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);  // biHelp only: no buttons on the title bar
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);  // nothing of the window manager's
+    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
     EXPECT_FALSE(w.isModal());
     const TScreenSize s = screen.ScreenSize();
-    EXPECT_EQ(w.pos(), QPoint((s.Width - 365) / 2, (s.Height - 158) / 2));  // frame: 3 + 19 caption
+    EXPECT_EQ(w.pos(), QPoint((s.Width - 365) / 2, (s.Height - 158) / 2));
+
+    // The frame: bevel rings, then the caption bar with the caption at its left and nothing at
+    // its right, where a title bar's buttons would be.
+    Picture(*wait);
+    const QImage frame = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(frame.pixelColor(0, 50), Rgb(0xE3E3E3));    // cl3DLight
+    EXPECT_EQ(frame.pixelColor(364, 50), Rgb(0x696969));  // cl3DDkShadow
+    EXPECT_EQ(frame.pixelColor(1, 50), kHighlight);
+    EXPECT_EQ(frame.pixelColor(363, 50), kShadow);
+    const QColor caption = Rgb(0x99B4D1);  // clActiveCaption
+    int text = 0, right = 0;
+    for (int y = 3; y < 21; ++y) {
+        for (int x = 3; x < 120; ++x) text += frame.pixelColor(x, y) != caption ? 1 : 0;
+        for (int x = 250; x < 362; ++x) right += frame.pixelColor(x, y) != caption ? 1 : 0;
+    }
+    EXPECT_GT(text, 30);
+    EXPECT_EQ(right, 0);
 }
 
 TEST_F(QtWaitTest, PanelLabelAndGaugesAreDrawnAsDesigned) {
@@ -243,8 +262,9 @@ TEST_F(QtAboutTest, WindowIsTheDesignedBox) {
     EXPECT_EQ(panelFont.pixelSize(), 27);
     EXPECT_TRUE(panelFont.bold());
     EXPECT_TRUE(flags & Qt::Dialog);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);  // close only
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags & (Qt::FramelessWindowHint | Qt::WindowContextHelpButtonHint));
     ExpectLoweredOuterRaisedInner(picture, QRect(8, 8, 281, 65));
     int dark = 0;  // "Scribix" in 27-pixel bold, centred in the panel
     for (int y = 8 + 10; y < 8 + 55; ++y)
