@@ -9,13 +9,14 @@ namespace scribpak::qt {
 
 namespace {
 
-void DrawBevel(QPainter& p, QRect& r, TPanelBevel bevel) {
+void DrawBevel(QPainter& p, QRect& r, TPanelBevel bevel, int line) {
     const QColor shadow = ToQColor(clBtnShadow), highlight = ToQColor(clBtnHighlight);
     if (bevel == bvLowered)
-        DrawFrameRing(p, r, shadow, highlight);
+        DrawFrameRing(p, r, shadow, highlight, line);
     else if (bevel == bvRaised)
-        DrawFrameRing(p, r, highlight, shadow);
-    else if (bevel == bvSpace) r.adjust(1, 1, -1, -1);
+        DrawFrameRing(p, r, highlight, shadow, line);
+    else if (bevel == bvSpace)
+        r.adjust(line, line, -line, -line);
 }
 
 class PanelView : public QWidget, public ControlView {
@@ -36,14 +37,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QRect r = rect();
-        p.fillRect(r, color_);
-        DrawBevel(p, r, outer_);
-        DrawBevel(p, r, inner_);
+        p.fillRect(rect(), color_);
+        QRectF inside;
+        {
+            DevicePixels device(p, *this);
+            QRect r = device.Rect();
+            DrawBevel(p, r, outer_, device.Line());
+            DrawBevel(p, r, inner_, device.Line());
+            inside = device.Logical(r);
+        }
         if (caption_.isEmpty()) return;
         p.setFont(font());
         p.setPen(textColor_);
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+        p.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, caption_);
     }
 
 private:

@@ -159,13 +159,19 @@ void FormWindow::AddViews(const TWinControl& parent, QWidget* widget) {
 void FormWindow::paintEvent(QPaintEvent* event) {
     if (!OwnFrame()) return QWidget::paintEvent(event);
     QPainter p(this);
-    QRect r = rect();
-    DrawFrameRing(p, r, ToQColor(cl3DLight), ToQColor(cl3DDkShadow));
-    DrawFrameRing(p, r, ToQColor(clBtnHighlight), ToQColor(clBtnShadow));
-    DrawFrameRing(p, r, ToQColor(clBtnFace), ToQColor(clBtnFace));
-    const QRect caption(r.left(), r.top(), r.width(), kCaption - 1);
-    p.fillRect(caption, ToQColor(clActiveCaption));
-    p.fillRect(QRect(r.left(), caption.bottom() + 1, r.width(), 1), ToQColor(clBtnFace));
+    QRectF caption;
+    {
+        DevicePixels device(p, *this);
+        QRect r = device.Rect();
+        const int line = device.Line();
+        DrawFrameRing(p, r, ToQColor(cl3DLight), ToQColor(cl3DDkShadow), line);
+        DrawFrameRing(p, r, ToQColor(clBtnHighlight), ToQColor(clBtnShadow), line);
+        r = device.Rect().adjusted(device.At(kBorder), device.At(kBorder), -device.At(kBorder), 0);
+        const QRect bar(r.left(), r.top(), r.width(),
+                        device.At(kBorder + kCaption) - line - r.top());
+        p.fillRect(bar, ToQColor(clActiveCaption));
+        caption = device.Logical(bar);
+    }
     QFont font = this->font();
     font.setBold(true);
     font.setPixelSize(12);

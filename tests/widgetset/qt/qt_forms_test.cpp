@@ -170,6 +170,44 @@ TEST_F(QtWaitTest, FieldGaugeStepsArePaintedBetweenMessagePasses) {
     EXPECT_EQ(Filled(field.grab().toImage()), inner);
 }
 
+// Run at QT_SCALE_FACTOR 1, 1.5 and 2 (see CMakeLists.txt): every frame line of the gauges and
+// the panel is there, a whole number of device pixels wide, at its scaled place.
+TEST_F(QtWaitTest, FrameLinesAreWholeDevicePixelsAtEveryScale) {
+    Picture(*wait);
+    const qreal scale = Window(*wait).devicePixelRatioF();
+    const QString expected = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    EXPECT_DOUBLE_EQ(scale, expected.toDouble());
+    const int line = std::max(1, static_cast<int>(scale));  // device pixels of a 1-pixel line
+    for (const TGauge* gauge : {wait->jd, wait->jd2}) {
+        const QImage p = View(*wait, *gauge).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = p.width(), h = p.height(), midX = w / 2 + 40, midY = h / 2;
+        EXPECT_EQ(w, std::lround(gauge->Width() * scale));
+        for (int i = 0; i < line; ++i) {
+            EXPECT_EQ(p.pixelColor(midX, i), Qt::black)
+                << gauge->Name().ToUtf8() << " top, row " << i;
+            EXPECT_EQ(p.pixelColor(i, midY), Qt::black)
+                << gauge->Name().ToUtf8() << " left, column " << i;
+            EXPECT_EQ(p.pixelColor(midX, h - 1 - i), Qt::black)
+                << gauge->Name().ToUtf8() << " bottom";
+            EXPECT_EQ(p.pixelColor(w - 1 - i, midY), Qt::black)
+                << gauge->Name().ToUtf8() << " right";
+        }
+        EXPECT_EQ(p.pixelColor(midX, line), kInfoBk)
+            << gauge->Name().ToUtf8() << " inside the top line";
+        EXPECT_EQ(p.pixelColor(line, midY), kInfoBk)
+            << gauge->Name().ToUtf8() << " inside the left line";
+    }
+    const QImage panel =
+        View(*wait, *wait->Panel1).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int midY = panel.height() / 2;
+    for (int i = 0; i < line; ++i) {
+        EXPECT_EQ(panel.pixelColor(i, midY), kShadow) << "outer bevel, column " << i;
+        EXPECT_EQ(panel.pixelColor(line + i, midY), kHighlight)
+            << "inner bevel, column " << line + i;
+    }
+    EXPECT_EQ(panel.pixelColor(2 * line, midY), kBtnFace);
+}
+
 TEST_F(QtWaitTest, LabelFontFallsBackToAFontWithTheChineseCharacters) {
     const QFont label = View(*wait, *wait->Label1).font();
     EXPECT_EQ(label.family(), QString("MS Sans Serif"));
