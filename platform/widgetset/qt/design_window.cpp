@@ -18,6 +18,7 @@
 #include "platform/designintf/propedit.h"
 #include "platform/vcl/forms.h"
 #include "platform/widgetset/qt/qt_controls.h"
+#include "platform/widgetset/qt/qt_translations.h"
 
 namespace scribpak::qt {
 
@@ -55,7 +56,7 @@ public:
         components_->setObjectName("Components");
         inspector_ = new QTableWidget(0, 3, split);
         inspector_->setObjectName("Inspector");
-        inspector_->setHorizontalHeaderLabels({"Property", "Value", ""});
+        inspector_->setHorizontalHeaderLabels({DesignText("Property"), DesignText("Value"), ""});
         inspector_->verticalHeader()->hide();
         inspector_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         inspector_->setColumnWidth(0, 150);
@@ -114,10 +115,10 @@ private:
         auto* row = new QHBoxLayout;
         status_ = new QLabel(&frame_);
         row->addWidget(status_, 1);
-        auto* save = new QPushButton("Save", &frame_);
+        auto* save = new QPushButton(DesignText("Save"), &frame_);
         save->setObjectName("Save");
         QObject::connect(save, &QPushButton::clicked, [this] { Later([this] { Save(); }); });
-        auto* close = new QPushButton("Close", &frame_);
+        auto* close = new QPushButton(DesignText("Close"), &frame_);
         QObject::connect(close, &QPushButton::clicked, [this] { frame_.close(); });
         row->addWidget(save);
         row->addWidget(close);
@@ -186,14 +187,16 @@ private:
     static void Later(std::function<void()> action) { PostInput(std::move(action)); }
 
     void Save() {
-        if (Try([&] { host_.SaveFormFile(file_); })) status_->setText("Saved " + Q(file_));
+        if (Try([&] { host_.SaveFormFile(file_); }))
+            status_->setText(DesignText("Saved %1").arg(Q(file_)));
         UpdateTitle();
     }
 
     bool MayClose() {
         if (!host_.IsModified()) return true;
-        const auto answer = QMessageBox::question(&frame_, frame_.windowTitle(), "Save the changes to " + Q(file_) + "?",
-                                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        const auto answer = QMessageBox::question(
+            &frame_, frame_.windowTitle(), DesignText("Save the changes to %1?").arg(Q(file_)),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         if (answer == QMessageBox::Save) return Try([&] { host_.SaveFormFile(file_); });
         return answer == QMessageBox::Discard;
     }
@@ -209,7 +212,10 @@ private:
         }
     }
 
-    void UpdateTitle() { frame_.setWindowTitle("scribix design - " + Q(file_) + (host_.IsModified() ? " *" : "")); }
+    void UpdateTitle() {
+        frame_.setWindowTitle(DesignText("scribix design - %1").arg(Q(file_)) +
+                              (host_.IsModified() ? " *" : ""));
+    }
 
     TDesignHost& host_;
     AnsiString file_;

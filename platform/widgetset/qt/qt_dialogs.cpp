@@ -96,7 +96,8 @@ void RunMessageBox(const AnsiString& text) {
 }
 
 std::optional<AnsiString> RunFileDialog(const TOpenDialog& dialog) {
-    QFileDialog box(nullptr, dialog.Title().IsEmpty() ? QString("Open") : Q(dialog.Title()), StartFolder(dialog));
+    QFileDialog box(nullptr, dialog.Title().IsEmpty() ? QFileDialog::tr("Open") : Q(dialog.Title()),
+                    StartFolder(dialog));
     box.setObjectName("TOpenDialog");
     box.setOption(QFileDialog::DontUseNativeDialog);
     box.setOption(QFileDialog::HideNameFilterDetails);
@@ -128,7 +129,8 @@ std::optional<AnsiString> RunFileDialog(const TOpenDialog& dialog) {
 }
 
 void ShowRefusal(const TOpenDialog& dialog, const AnsiString& reason) {
-    QMessageBox box(QMessageBox::Warning, dialog.Title().IsEmpty() ? QString("Open") : Q(dialog.Title()),
+    QMessageBox box(QMessageBox::Warning,
+                    dialog.Title().IsEmpty() ? QFileDialog::tr("Open") : Q(dialog.Title()),
                     Lines(reason), QMessageBox::Ok);
     box.exec();
 }

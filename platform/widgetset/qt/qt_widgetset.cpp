@@ -11,6 +11,7 @@
 #include "platform/widgetset/qt/qt_dialogs.h"
 #include "platform/widgetset/qt/qt_display.h"
 #include "platform/widgetset/qt/qt_forms.h"
+#include "platform/widgetset/qt/qt_translations.h"
 
 namespace scribpak {
 
@@ -32,6 +33,7 @@ void StartQt() {
     qtArgv[0] = qtProgram.data();
     static QApplication* const app = new QApplication(qtArgc, qtArgv);
     (void)app;
+    qt::UseTranslations(QLocale());
 }
 
 void RegisterViews() {
