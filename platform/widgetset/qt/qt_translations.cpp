@@ -24,6 +24,11 @@ constexpr struct {
     {"Saved %1", "已保存 %1"},
     {"Save the changes to %1?", "保存对 %1 的更改吗？"},
     {"scribix design - %1", "scribix 设计 - %1"},
+    {"Adds a %1 to the form", "向窗体添加一个 %1"},
+    {"%1 cannot be added: the package gives no way to make one",
+     "无法添加 %1：程序包没有提供创建它的方法"},
+    {"Added %1", "已添加 %1"},
+    {"Not saved: a value was refused", "未保存：有一个值被拒绝"},
 };
 
 class DesignChinese : public QTranslator {
