@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -12,6 +13,9 @@
 #include "platform/widgetset/qt/qt_display.h"
 #include "platform/widgetset/qt/qt_forms.h"
 #include "platform/widgetset/qt/qt_translations.h"
+
+// The icon's resource (icons.qrc), linked in from a static library: it is registered by hand.
+static void InitIconResource() { Q_INIT_RESOURCE(icons); }
 
 namespace scribpak {
 
@@ -34,6 +38,16 @@ void StartQt() {
     static QApplication* const app = new QApplication(qtArgc, qtArgv);
     (void)app;
     qt::UseTranslations(QLocale());
+}
+
+// The windows carry the project's icon, unless the program has given its own.
+void UseApplicationIcon() {
+    if (!QGuiApplication::windowIcon().isNull()) return;
+    InitIconResource();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/scribpak/scribix-%1.png").arg(size));
+    QGuiApplication::setWindowIcon(icon);
 }
 
 void RegisterViews() {
@@ -69,6 +83,7 @@ QtWidgetset::QtWidgetset() {
     if (const std::string problem = qt::DisplayProblem(); !problem.empty())
         throw EInvalidOperation::Utf8("Cannot show windows: " + problem);
     StartQt();
+    UseApplicationIcon();
     RegisterViews();
     repaintTimer_ = std::make_unique<QTimer>();
     repaintTimer_->setSingleShot(true);

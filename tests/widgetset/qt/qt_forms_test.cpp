@@ -1,5 +1,6 @@
 // The designed forms as Qt windows: each window against its design (frame, size, place,
 // captions, fonts, colours, bevels, the gauge and the glyph), and the ways the about box closes.
+#include <QIcon>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextLayout>
@@ -264,6 +265,15 @@ TEST_F(QtWaitTest, EscapeIsTheCancelButtonsClick) {
     QTest::keyClick(&Window(*wait), Qt::Key_Escape);
     Application->ProcessMessages();
     EXPECT_FALSE(wait->cancelled);
+}
+
+TEST_F(QtWaitTest, WindowsCarryTheApplicationsIcon) {
+    const QIcon icon = Window(*wait).windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    const QImage picture = icon.pixmap(QSize(48, 48), 1.0).toImage();
+    EXPECT_EQ(picture.pixelColor(10, 40), kFuchsia);  // the gauge at the page's foot
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
 }
 
 class QtAboutTest : public QtTest {
