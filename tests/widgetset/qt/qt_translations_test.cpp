@@ -25,10 +25,10 @@ TEST_F(QtTranslationTest, ChineseLocaleTranslatesQtsDialogsAndTheDesignWindow) {
     box.setOption(QFileDialog::DontUseNativeDialog);
     auto* lookIn = box.findChild<QLabel*>("lookInLabel");
     ASSERT_NE(lookIn, nullptr);
-    EXPECT_NE(lookIn->text(), QString("Look in:"));
-    EXPECT_TRUE(std::any_of(lookIn->text().begin(), lookIn->text().end(), [](QChar c) {
-        return c.script() == QChar::Script_Han;
-    })) << lookIn->text().toStdString();
+    const QString label = lookIn->text();
+    EXPECT_NE(label, QString("Look in:"));
+    EXPECT_TRUE(std::any_of(label.begin(), label.end(), [](QChar c) { return c.script() == QChar::Script_Han; }))
+        << label.toStdString();
     QMessageBox message(QMessageBox::NoIcon, "", "", QMessageBox::Ok);
     EXPECT_EQ(message.button(QMessageBox::Ok)->text(), QString(u8"确定"));
     EXPECT_EQ(qt::DesignText("Property"), QString(u8"属性"));
