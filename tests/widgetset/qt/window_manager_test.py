@@ -63,11 +63,18 @@ def progress_window(x, scribix, example, out):
         extents = prop(x, window, "_NET_FRAME_EXTENTS")
         assert re.search(r"= 0, 0, 0, 0", extents), "the manager framed the window: " + extents
         assert (left, top) == ((x.size[0] - 365) // 2, (x.size[1] - 158) // 2), (left, top)
-        # Nothing but the caption bar right of the caption, where a title bar's buttons would be.
-        picture = x.grab()
+        # The caption at the left of the caption bar, once painted, and nothing right of it, where
+        # a title bar's buttons would be.
+        deadline = time.monotonic() + 30
+        while True:
+            picture = x.grab()
+            caption = [picture.pixel(left + i, top + 3 + 9) for i in range(3, 120)]
+            if CAPTION in caption and sum(p != CAPTION for p in caption) > 3:
+                break
+            assert time.monotonic() < deadline, "the caption bar was not painted: %r" % caption[:8]
+            time.sleep(0.1)
         row = [picture.pixel(left + i, top + 3 + 9) for i in range(250, 362)]
         assert all(p == CAPTION for p in row), "something drawn at the right of the caption: %r" % row
-        assert sum(picture.pixel(left + i, top + 3 + 9) != CAPTION for i in range(3, 120)) > 3, "no caption"
         # Alt+F4, the manager's close, leaves it; Escape cancels the fill.
         key(x, window, "alt+F4")
         time.sleep(0.3)
