@@ -47,11 +47,11 @@ def expect_interrupt_cancels(scribix, example, x):
     with tempfile.TemporaryDirectory() as out:
         run = subprocess.Popen(
             [scribix, "run", "--gui", "--template", os.path.join(example, "sales.docx"),
-             "--db", os.path.join(example, "sales.db"), "--sql", "select a.* from sales a, sales b",
+             "--db", os.path.join(example, "sales.db"), "--sql", "select a.* from sales a, sales b, sales c limit 1000000",
              "--out", out],
             env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
-            x.find_window((359, 133), run)
+            x.find_window((365, 158), run)
             run.send_signal(signal.SIGINT)
             stdout, stderr = run.communicate(timeout=120)
         finally:
