@@ -119,9 +119,12 @@ void QtWidgetset::ShowForm(TForm& form) {
     auto shown = std::make_unique<Shown>();
     shown->Window = std::make_unique<qt::FormWindow>(form);
     shown->Window->Sync();
-    shown->Window->show();
+    qt::FormWindow& window = *shown->Window;
     shown_.push_back(std::move(shown));
+    // Before the window is on the screen (show returns after its first paint): a Ctrl-C as soon
+    // as it is seen cancels.
     UpdateInterruptTarget();
+    window.show();
 }
 
 void QtWidgetset::HideForm(TForm& form) {
