@@ -101,7 +101,7 @@ void TForm::setVisible(bool v) {
 }
 
 TModalResult TForm::ShowModal() {
-    if (Visible()) throw EInvalidOperation::Utf8("Cannot make a visible window modal");
+    if (Visible()) throw EInvalidOperation::Utf8("cannot make a visible window modal");
     modalResult_ = mrNone;
     modal_ = true;
     try {
@@ -200,7 +200,7 @@ TWidgetset& Widgetset() {
     if (!theApplication.widgetset_) {
         if (!scribpak_default_widgetset)
             throw EInvalidOperation::Utf8(
-                "No widgetset is in use: link a widgetset library or choose one at start-up");
+                "no widgetset is in use: link a widgetset library or choose one at start-up");
         theApplication.widgetset_.reset(scribpak_default_widgetset());
     }
     return *theApplication.widgetset_;

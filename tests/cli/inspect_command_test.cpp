@@ -105,8 +105,8 @@ TEST(Scribix, ReadsOnlyRegularFiles) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<const char*, std::string> commands[] = {
         {"inspect", "scribix inspect: cannot read "},
-        {"run", "scribix run: Cannot read form file "},
-        {"design", "scribix design: Cannot read form file "},
+        {"run", "scribix run: cannot read form file "},
+        {"design", "scribix design: cannot read form file "},
     };
     for (const std::string& path : {fifo, dir.path()}) {
         for (const auto& [command, said] : commands) {

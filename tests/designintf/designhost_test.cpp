@@ -84,7 +84,7 @@ TEST_F(DesignHost, FailingPackagesRegisterNothingAndSayWhy) {
         std::string file;
         std::string message;
     } cases[] = {
-        {(dir / "missing.so").string(), "Cannot load package"},
+        {(dir / "missing.so").string(), "cannot load package"},
         {TEST_PACKAGE_NO_ENTRY, "has no entry scribpak_package_info"},
         {TEST_PACKAGE_FAILING, "Register of unit pkgunit in package"},
     };

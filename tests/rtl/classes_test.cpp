@@ -91,7 +91,7 @@ TEST(TObject, ClassNameAndInheritance) {
 TEST(TPersistent, AssignWithoutSupportSaysWhichClasses) {
     TTestFont font;
     TTestItem item(nullptr);
-    EXPECT_ERROR(font.Assign(&item), EConvertError, "Cannot assign a TTestItem to a TTestFont");
+    EXPECT_ERROR(font.Assign(&item), EConvertError, "cannot assign a TTestItem to a TTestFont");
 }
 
 }  // namespace

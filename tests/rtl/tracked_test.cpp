@@ -21,7 +21,7 @@ TEST(Tracked, HandleOutlivesItsObject) {
 
     EXPECT_TRUE(wait.Assigned());  // like a plain pointer, still non-null
     EXPECT_FALSE(wait.IsAlive());
-    EXPECT_ERROR(wait->Caption(), EInvalidOperation, "Access to a freed object of class TTestItem");
+    EXPECT_ERROR(wait->Caption(), EInvalidOperation, "access to a freed object of class TTestItem");
 
     wait = new TTestItem(&owner);  // a new window in the same handle
     EXPECT_TRUE(wait.IsAlive());
