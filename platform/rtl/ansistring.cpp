@@ -11,6 +11,7 @@
 
 #include "platform/rtl/codepage_tables.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/utf8.h"
 
 namespace scribpak {
 namespace {
@@ -118,26 +119,7 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
-// Writes c as UTF-8 or UTF-16 at p and returns the end of what it wrote.
-char* PutUtf8(char* p, char32_t c) {
-    if (c < 0x80) {
-        *p++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (c >> 6));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *p++ = static_cast<char>(0xE0 | (c >> 12));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *p++ = static_cast<char>(0xF0 | (c >> 18));
-        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return p;
-}
-
+// Writes c as UTF-16 at p and returns the end of what it wrote.
 char16_t* PutUtf16(char16_t* p, char32_t c) {
     if (c < 0x10000) {
         *p++ = static_cast<char16_t>(c);
