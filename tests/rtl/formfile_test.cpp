@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "tests/rtl/test_components.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak::test {
 namespace {

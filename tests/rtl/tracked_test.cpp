@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/rtl/test_components.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak::test {
 namespace {
