@@ -155,6 +155,8 @@ int TSQLiteQuery::Count() const {
             Bind(statement);
             if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
         } catch (const EDatabaseError&) {
+            // Parameters that do not bind: the count stays unknown (-1), as the query itself
+            // reports the failure when it is opened.
         }
     }
     sqlite3_finalize(statement);
@@ -182,6 +184,7 @@ FieldValue TSQLiteQuery::GetFieldValue(int index) const {
                 try {
                     return value.ConvertTo(ftBoolean);
                 } catch (const EConvertError&) {
+                    // Not a Boolean text: the value stays the text it is.
                 }
             }
             return value;
