@@ -5,17 +5,19 @@
 // the process may use (taskset -c 0,1 shows two); it is saved under TMPDIR and synced, so
 // TMPDIR=/dev/shm shows the deflate without the disk.
 #include <benchmark/benchmark.h>
+
 #include <string>
 
 #include "bench/temp_folder.h"
 #include "platform/word/package.h"
+#include "tests/support/corpus_dir.h"
 
 namespace {
 
 using scribpak::word::Package;
 using scribpak::word::PackageWriter;
 
-const std::string kTemplate = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
+const std::string kTemplate = scribpak::testing::corpus_dir() + "/dx-tables.docx";
 
 std::string out_path() { return scribpak::bench::temp_folder() + "/package.docx"; }
 

@@ -23,7 +23,7 @@ using scribpak::testing::write_file;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 
-const std::string kLegacyForms = SCRIBPAK_CORPUS_DIR "/dx-LegacyForms.docx";
+const std::string kLegacyForms = scribpak::testing::corpus_dir() + "/dx-LegacyForms.docx";
 
 // A package whose only form field has the given name (UTF-8, written into XML as it stands).
 std::string docx_with_field(const std::string& xml_name) {
