@@ -83,8 +83,9 @@ void print_json(TDesignHost& host, TComponent& root) {
                                   {"attributes", row.Attributes},
                                   {"flags", AttributeNames(row.Attributes)},
                                   {"value", row.Value.ToUtf8()}});
-        components.push_back(
-            {{"name", described(*c)}, {"class", c->ClassName().ToUtf8()}, {"properties", properties}});
+        components.push_back({{"name", described(*c)},
+                              {"class", c->ClassName().ToUtf8()},
+                              {"properties", properties}});
     }
     cli::print_json_line({{"palette", palette}, {"components", components}});
 }

@@ -82,7 +82,8 @@ void print_json(const Inspection& in) {
             {{"number", i + 1}, {"rows", in.tables[i].rows}, {"columns", in.tables[i].columns}});
     Json fields = Json::array();
     for (std::size_t i = 0; i < in.fields.size(); ++i)
-        fields.push_back({{"number", i + 1}, {"name", in.fields[i].name}, {"kind", in.fields[i].kind}});
+        fields.push_back(
+            {{"number", i + 1}, {"name", in.fields[i].name}, {"kind", in.fields[i].kind}});
     print_json_line({{"tables", tables}, {"formfields", fields}});
 }
 

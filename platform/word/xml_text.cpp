@@ -82,8 +82,10 @@ std::size_t clean_text(std::u16string_view text, std::string& out) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        if (allowed(c)) end = PutUtf8(end, c);
-        else ++dropped;
+        if (allowed(c))
+            end = PutUtf8(end, c);
+        else
+            ++dropped;
     }
     out.resize(static_cast<std::size_t>(end - out.data()));
     return dropped;
