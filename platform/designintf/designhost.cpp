@@ -145,10 +145,10 @@ AnsiString TDesignHost::NewComponentName(const TClassInfo& cls) const {
 
 TComponent& TDesignHost::AddComponent(const TClassInfo& cls) {
     if (!root_)
-        throw EInvalidOperation::Utf8("The design host has no form to add " + cls.Name().ToUtf8() +
+        throw EInvalidOperation::Utf8("the design host has no form to add " + cls.Name().ToUtf8() +
                                       " to");
     if (!cls.CanCreate())
-        throw EInvalidOperation::Utf8("Cannot add a " + cls.Name().ToUtf8() +
+        throw EInvalidOperation::Utf8("cannot add a " + cls.Name().ToUtf8() +
                                       ": the class cannot be made");
     const AnsiString name = NewComponentName(cls);
     TComponent* made = cls.Create(root_.get());

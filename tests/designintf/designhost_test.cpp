@@ -116,7 +116,7 @@ TEST_F(DesignHost, LoadFormSelectsTheRootInDesignMode) {
 
 TEST_F(DesignHost, AddComponentNamesItAfterItsClassWithTheLowestFreeNumber) {
     EXPECT_ERROR(host.AddComponent(TWidget::ClassInfo()), EInvalidOperation,
-                 "The design host has no form to add TWidget to");
+                 "the design host has no form to add TWidget to");
     host.LoadPackage(TEST_PACKAGE_GOOD);
     TComponent& root = host.LoadForm(kForm);
     EXPECT_EQ(host.NewComponentName(TWidget::ClassInfo()),
