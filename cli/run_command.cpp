@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -55,8 +54,7 @@ struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
-    std::shared_ptr<std::vector<std::string>>
-        unused_params{};  // --param names the SQL does not use
+    std::shared_ptr<std::vector<std::string>> unused_params{};  // --param names the SQL does not use
 };
 
 Report report_from_flags(const RunOptions& o) {
@@ -244,7 +242,8 @@ Servers register_word(const RunOptions& o,
     settings.pdf = settings.pdf || o.pdf;
     std::string refused;
     const std::optional<OutputKind> file_kind =
-        o.output.file.empty() ? std::nullopt : std::optional(output_kind(o.output.file, refused));
+        o.output.file.empty() ? std::nullopt
+                              : std::optional(output_kind(o.output.file, refused));
     // -o FILE.pdf makes its PDF itself, unless it keeps the .docx; -o - writes the document only.
     if (file_kind == OutputKind::Pdf) settings.pdf = o.output.keep_docx;
     if (file_kind == OutputKind::StandardOutput) settings.pdf = false;
@@ -269,6 +268,130 @@ Servers register_word(const RunOptions& o,
     return servers;
 }
 
+// The terminal, or with --gui the windows; kBadUsage when there is no display for them.
+int choose_widgetset(const RunOptions& o) {
+    if (o.gui) {
+        if (std::string problem; !use_qt_module(problem)) {
+            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+            return kBadUsage;
+        }
+    } else {
+        TerminalOptions terminal;
+        terminal.Quiet = o.quiet;
+        UseTerminalWidgetset(terminal);
+    }
+    return 0;
+}
+
+// The flags that the report's own settings rule out; kBadUsage when one is given.
+int check_report_flags(const TScribix& s, const RunOptions& o) {
+    if (o.merge_fields && !s.pageperrecord()) {
+        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
+        return kBadUsage;
+    }
+    const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty(), o.pdf};
+    if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
+        std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
+        return kBadUsage;
+    }
+    return 0;
+}
+
+// The folder the documents go to (--out, or that of -o FILE; none for -o -).
+void make_output_folder(const RunOptions& o) {
+    const std::string folder = o.output.file.empty() ? o.out
+                               : o.output.file == "-"
+                                   ? std::string()
+                                   : fs::path(o.output.file).parent_path().string();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
+}
+
+// Everything before the run, in one try: a bad setting is bad usage, any other failure a
+// failed report. 0 when the run may start, else the exit status, the reason said.
+int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecords& named,
+              TDataSet*& source) {
+    try {
+        HandleStopSignals();
+        SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
+        if (const int code = choose_widgetset(o)) return code;
+        register_report_classes();
+        const bool by_record = o.output.sharded || !o.output.name.empty();
+        servers = register_word(
+            o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
+               : !o.output.file.empty() ? save_output_file(o.output.file, o.output.keep_docx)
+                                        : nullptr);
+        report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
+        TScribix& s = *report.scribix;
+        apply_flags(s, o);
+        if (const int code = check_report_flags(s, o)) return code;
+        if (!FileExists(s.FILEName())) {
+            s.Execute();  // the component's own message first, then the reason
+            return fail_with_reason(s.LastFailure());
+        }
+        if (o.output.file == "-" && isatty(STDOUT_FILENO) == 1) {
+            std::fprintf(stderr,
+                         "%s\nscribix run: -o - writes the document to standard output, which is a "
+                         "terminal; send it to a file or a pipe\n",
+                         kRunUsage);
+            return kBadUsage;
+        }
+        make_output_folder(o);
+        if (!s.Dataset()->Active()) s.Dataset()->Open();
+        if (report.unused_params) warn_about_unused_params(*report.unused_params);
+        if (s.Dataset()->IsEmpty()) warn_about_no_records(*s.Dataset());
+        source = s.Dataset();
+        if (by_record)
+            if (const int code = name_records(s, o, named)) return code;
+        watch_documents(s, o);
+    } catch (const ESettingError& e) {
+        std::fprintf(stderr, "scribix run: %s\n", e.what());
+        return kBadUsage;
+    } catch (const std::exception& e) {
+        const std::string why = with_advice(e.what(), o);
+        return fail(report.input ? report.input->said(why) : why);
+    }
+    return 0;
+}
+
+// After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
+// a signal), as the exit status.
+int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
+            const TDataSet& source, const std::set<std::string>& previewed) {
+    std::string failure = s.LastFailure();
+    const bool component_said = !failure.empty();  // its message is on the screen
+    const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
+    warn_about_short_records(source, o);
+    // Before Word quits: a failure there would go unreported.
+    const std::string pdf_failure = flush_pdfs(servers);
+    if (failure.empty()) failure = pdf_failure;
+    report.root.reset();  // Word quits here, unless previewing
+
+    const std::vector<std::string> written = written_by(servers);
+    // With -o - standard output holds the document itself.
+    if (o.output.file != "-")
+        for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    if (o.preview) warn_about_replaced_previews(written, previewed);
+    if (const int signal = StoppedBySignal()) {
+        std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
+                     SignalName(signal).c_str());
+        if (signal == SIGINT) return kCancelled;
+        std::fflush(stdout);
+        EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
+    }
+    if (!failure.empty()) {
+        const std::string why = report.input ? report.input->said(with_advice(failure, o))
+                                             : with_advice(failure, o);
+        return component_said ? fail_with_reason(why) : fail(why);
+    }
+    if (cancelled) {
+        std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
+        return kCancelled;
+    }
+    return 0;
+}
+
 // The output folder: --out, else SCRIBPAK_PRINT_DIR, else out/.
 RunOptions with_output_folder(RunOptions o) {
     if (o.out.empty()) o.out = EnvironmentSetting(word::kPrintDirVariable.name);
@@ -284,108 +407,12 @@ int run_main(const RunOptions& given) {
     Servers servers;
     NamedRecords named;
     TDataSet* source = nullptr;  // a run of named records fills from a selection of it
-    // Everything before the run, in one try: a bad setting is bad usage, any other failure a
-    // failed report.
-    try {
-        HandleStopSignals();
-        SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-        if (o.gui) {
-            if (std::string problem; !use_qt_module(problem)) {
-                std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
-                return kBadUsage;
-            }
-        } else {
-            TerminalOptions terminal;
-            terminal.Quiet = o.quiet;
-            UseTerminalWidgetset(terminal);
-        }
-        register_report_classes();
-        const bool by_record = o.output.sharded || !o.output.name.empty();
-        servers = register_word(
-            o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
-               : !o.output.file.empty() ? save_output_file(o.output.file, o.output.keep_docx)
-                                        : nullptr);
-        report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
-        TScribix& s = *report.scribix;
-        apply_flags(s, o);
-        if (o.merge_fields && !s.pageperrecord()) {
-            std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-            return kBadUsage;
-        }
-        const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty(), o.pdf};
-        if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
-            std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
-            return kBadUsage;
-        }
-        if (!FileExists(s.FILEName())) {
-            s.Execute();  // the component's own message first, then the reason
-            return fail_with_reason(s.LastFailure());
-        }
-        const bool to_stdout = o.output.file == "-";
-        if (to_stdout && isatty(STDOUT_FILENO) == 1) {
-            std::fprintf(stderr,
-                         "%s\nscribix run: -o - writes the document to standard output, which is a "
-                         "terminal; "
-                         "send it to a file or a pipe\n",
-                         kRunUsage);
-            return kBadUsage;
-        }
-        const std::string folder = o.output.file.empty() ? o.out
-                                   : to_stdout           ? std::string()
-                                               : fs::path(o.output.file).parent_path().string();
-        std::error_code ec;
-        if (!folder.empty()) fs::create_directories(folder, ec);
-        if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
-        if (!s.Dataset()->Active()) s.Dataset()->Open();
-        if (report.unused_params) warn_about_unused_params(*report.unused_params);
-        if (s.Dataset()->IsEmpty()) warn_about_no_records(*s.Dataset());
-        source = s.Dataset();
-        if (by_record)
-            if (const int code = name_records(s, o, named)) return code;
-        watch_documents(s, o);
-    } catch (const ESettingError& e) {
-        std::fprintf(stderr, "scribix run: %s\n", e.what());
-        return kBadUsage;
-    } catch (const std::exception& e) {
-        const std::string why = with_advice(e.what(), o);
-        return fail(report.input ? report.input->said(why) : why);
-    }
+    if (const int code = start_run(o, report, servers, named, source)) return code;
     TScribix& s = *report.scribix;
-
     const std::set<std::string> previewed =
         o.preview ? files_in(preview_folder(o)) : std::set<std::string>();
     s.Execute();
-    std::string failure = s.LastFailure();
-    const bool component_said = !failure.empty();  // its message is on the screen
-    const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
-    warn_about_short_records(*source, o);
-    // Before Word quits: a failure there would go unreported.
-    const std::string pdf_failure = flush_pdfs(servers);
-    if (failure.empty()) failure = pdf_failure;
-    report.root.reset();  // Word quits here, unless previewing
-
-    // With -o - standard output holds the document itself.
-    const std::vector<std::string> written = written_by(servers);
-    if (o.output.file != "-")
-        for (const std::string& file : written) std::printf("%s\n", file.c_str());
-    if (o.preview) warn_about_replaced_previews(written, previewed);
-    if (const int signal = StoppedBySignal()) {
-        std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
-                     SignalName(signal).c_str());
-        if (signal == SIGINT) return kCancelled;
-        std::fflush(stdout);
-        EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
-    }
-    if (!failure.empty()) {
-        const std::string why =
-            report.input ? report.input->said(with_advice(failure, o)) : with_advice(failure, o);
-        return component_said ? fail_with_reason(why) : fail(why);
-    }
-    if (cancelled) {
-        std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
-        return kCancelled;
-    }
-    return 0;
+    return end_run(s, o, report, servers, *source, previewed);
 }
 
 }  // namespace scribpak::cli

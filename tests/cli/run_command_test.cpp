@@ -229,14 +229,14 @@ TEST(RunCommand, SourceFailuresGiveAdvice) {
     const std::vector<Case> cases = {
         {{"--csv", dir.file("gbk.csv")},
          1,
-         "scribix run: Cannot read --csv " + dir.file("gbk.csv") +
+         "scribix run: cannot read --csv " + dir.file("gbk.csv") +
              ", line 2: it holds bytes that are not valid UTF-8; for a file in another encoding, "
              "name it with "
              "--encoding (GBK, GB18030, BIG5...)\n"},
         {{"--csv", dir.file("gbk.csv"), "--encoding", "GBK"}, 0, ""},
         {{"--db", db, "--sql", "select 地区 from sales where 地区 = :region"},
          1,
-         "scribix run: Cannot open --db " + db +
+         "scribix run: cannot open --db " + db +
              ": parameter 'region' has no value: give it with --param "
              "region=VALUE\n"},
         {{"--db", db, "--sql", "select 地区 from sales limit 1", "--param", "a=1", "--param",
