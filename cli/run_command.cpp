@@ -54,7 +54,8 @@ struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
-    std::shared_ptr<std::vector<std::string>> unused_params{};  // --param names the SQL does not use
+    // The --param names that the SQL does not use.
+    std::shared_ptr<std::vector<std::string>> unused_params{};
 };
 
 Report report_from_flags(const RunOptions& o) {
@@ -242,8 +243,7 @@ Servers register_word(const RunOptions& o,
     settings.pdf = settings.pdf || o.pdf;
     std::string refused;
     const std::optional<OutputKind> file_kind =
-        o.output.file.empty() ? std::nullopt
-                              : std::optional(output_kind(o.output.file, refused));
+        o.output.file.empty() ? std::nullopt : std::optional(output_kind(o.output.file, refused));
     // -o FILE.pdf makes its PDF itself, unless it keeps the .docx; -o - writes the document only.
     if (file_kind == OutputKind::Pdf) settings.pdf = o.output.keep_docx;
     if (file_kind == OutputKind::StandardOutput) settings.pdf = false;
@@ -381,8 +381,8 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
         EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
     }
     if (!failure.empty()) {
-        const std::string why = report.input ? report.input->said(with_advice(failure, o))
-                                             : with_advice(failure, o);
+        const std::string why =
+            report.input ? report.input->said(with_advice(failure, o)) : with_advice(failure, o);
         return component_said ? fail_with_reason(why) : fail(why);
     }
     if (cancelled) {
