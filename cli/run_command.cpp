@@ -295,7 +295,9 @@ int run_main(const RunOptions& o) {
     if (failure.empty()) failure = pdf_failure;
     report.root.reset();  // Word quits here, unless previewing
 
-    for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
+    const std::vector<std::string> written = written_by(servers);
+    for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    warn_about_large_documents(written);
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());

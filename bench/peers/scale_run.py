@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Times `scribix run` from SQLite as the record count grows, on the disk of the temporary
-folder: table mode at 1,000 to 1,000,000 records (peak memory and the cost per record, which
-should stay flat) and one document per record at 1,000 and 10,000 documents, and prints each
-figure next to its target.
+folder: table mode at 1,000 to 2,000,000 records (peak memory and the cost per record, which
+should stay flat; the 2,000,000-record main part passes 4 GiB, so its package has Zip64 records,
+and python's zipfile must read it back whole) and one document per record at 1,000 and 10,000
+documents, and prints each figure next to its target.
 
   scale_run.py BUILD_DIR
 
@@ -14,6 +15,7 @@ import os
 import statistics
 import sys
 import tempfile
+import zipfile
 
 from compare_python_docx import TEMPLATE, run_child
 from compare_run import make_database, scribix_program
@@ -24,6 +26,7 @@ JOBS = [
     ('table', 1_000, None, None),
     ('table', 100_000, None, 40),
     ('table', 1_000_000, None, 150),
+    ('table', 2_000_000, None, None),
     ('per-record', 1_000, 0.5, None),
     ('per-record', 10_000, 4.0, None),
 ]
@@ -42,7 +45,20 @@ def run(scribix, db_path, mode, records, folder):
     if sorted(listed.decode().split()) != made or len(made) != expected:
         raise SystemExit(f'{mode} {records}: listed {len(listed.split())}, made {len(made)}, '
                          f'expected {expected}')
+    if records > 1_000_000:
+        check_zip64(made[0])
     return seconds, peak_mb
+
+
+def check_zip64(path):
+    """Fails unless python's zipfile reads every part of a package past 4 GiB, CRCs checked."""
+    with zipfile.ZipFile(path) as package:
+        main = package.getinfo('word/document.xml')
+        if main.file_size <= 0xffffffff:
+            raise SystemExit(f'{path}: the main part is {main.file_size} bytes, not past 4 GiB')
+        bad = package.testzip()
+        if bad:
+            raise SystemExit(f'{path}: python\'s zipfile finds {bad} damaged')
 
 
 def target_text(seconds, peak_mb):

@@ -79,6 +79,10 @@ private:
     std::unordered_map<std::string, std::size_t> index_;  // folded name -> entries_ position
 };
 
+// Whether a package this writer made has Zip64 records in its central directory or end
+// (false when it cannot be read).
+bool has_zip64_records(const std::string& utf8_path);
+
 // When a package's records take their Zip64 form. The defaults are the limits of the classic
 // fields; tests lower them to make small packages with Zip64 records.
 struct Zip64Records {

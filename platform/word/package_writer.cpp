@@ -1,6 +1,7 @@
 #include <zlib.h>
 
 #include <exception>
+#include <fstream>
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
@@ -308,6 +309,33 @@ struct PackageWriter::Impl {
         file.write(end);
     }
 };
+
+bool has_zip64_records(const std::string& utf8_path) {
+    // Read as this writer leaves a package: the end record last, with no comment.
+    std::ifstream in(utf8_path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    auto read = [&](std::streamoff at, std::size_t n) {
+        std::string bytes(n, '\0');
+        if (at < 0 || !in.seekg(at) || !in.read(bytes.data(), static_cast<std::streamsize>(n)))
+            bytes.clear();
+        return bytes;
+    };
+    const std::string end =
+        read(size - static_cast<std::streamoff>(zip::kEndRecordSize), zip::kEndRecordSize);
+    if (end.empty() || zip::get32(end, 0) != zip::kEndOfCentralDirectory) return false;
+    const std::uint64_t entries = zip::get16(end, 10), directory_size = zip::get32(end, 12),
+                        directory_at = zip::get32(end, 16);
+    if (entries == kWide16 || directory_size == kWide32 || directory_at == kWide32) return true;
+    const std::string directory = read(static_cast<std::streamoff>(directory_at), directory_size);
+    for (std::size_t at = 0; at + zip::kCentralHeaderSize <= directory.size();) {
+        if (zip::get32(directory, at + 20) == kWide32 ||
+            zip::get32(directory, at + 24) == kWide32 || zip::get32(directory, at + 42) == kWide32)
+            return true;
+        at += zip::kCentralHeaderSize + zip::get16(directory, at + 28) +
+              zip::get16(directory, at + 30) + zip::get16(directory, at + 32);
+    }
+    return false;
+}
 
 PackageWriter::PackageWriter(const std::string& utf8_path, Zip64Records zip64)
     : impl_(std::make_unique<Impl>(utf8_path, zip64)) {}

@@ -124,6 +124,15 @@ TEST(PackageWriter, WritesZip64RecordsThatReadersTake) {
         }
         const std::string bytes = file_contents(path);
         EXPECT_EQ(bytes.find("PK\x06\x06") != std::string::npos, !zip64.every_local_header) << path;
+        EXPECT_EQ(has_zip64_records(path), !zip64.every_local_header) << path;
+        if (zip64.above == 1000) {  // a part's sizes only: no Zip64 end record
+            PackageWriter one(dir.file("one-part.docx"), Zip64Records{big.size() - 1});
+            one.add_part("word/document.xml", big);
+            one.commit();
+            EXPECT_EQ(file_contents(dir.file("one-part.docx")).find("PK\x06\x06"),
+                      std::string::npos);
+            EXPECT_TRUE(has_zip64_records(dir.file("one-part.docx")));
+        }
         EXPECT_NE(bytes.find(std::string("\x01\x00\x10\x00", 4)), std::string::npos)
             << "no Zip64 field in " << path;
         auto package = Package::open_file(path);
@@ -145,6 +154,8 @@ TEST(PackageWriter, WritesZip64RecordsThatReadersTake) {
     writer.commit();
     const std::string classic = file_contents(dir.file("classic.docx"));
     EXPECT_EQ(classic.find("PK\x06\x06"), std::string::npos);
+    EXPECT_FALSE(has_zip64_records(dir.file("classic.docx")));
+    EXPECT_FALSE(has_zip64_records(dir.file("absent.docx")));
     EXPECT_EQ(classic.find(std::string("\x01\x00\x10\x00", 4)), std::string::npos);
 }
 
