@@ -91,15 +91,21 @@ struct Zip64Records {
     bool every_local_header = false;
 };
 
-// Writes a zip file. The bytes go to a temporary file in the destination folder; commit()
-// writes the central directory, syncs and renames it into place. A writer destroyed without
-// commit() removes its temporary file, so a failed run never leaves a half-written document.
-// Parts are written in the order they are added ("[Content_Types].xml" is the caller's to add
-// first). A part, offset or count too large for the classic zip fields is written with Zip64
+// Writes a zip file. The bytes go to a temporary file in the destination folder (or to memory);
+// commit() writes the central directory, syncs and renames it into place. A writer destroyed
+// without commit() removes its temporary file, so a failed run never leaves a half-written
+// document. Parts are written in the order they are added ("[Content_Types].xml" is the caller's to
+// add first). A part, offset or count too large for the classic zip fields is written with Zip64
 // records, as zip tools write them; a package within those fields is classic zip throughout.
 class PackageWriter {
 public:
     explicit PackageWriter(const std::string& utf8_path, Zip64Records zip64 = {});
+    // Writes the package into bytes (emptied first) instead: commit() finishes it there, and
+    // path() is "<memory>".
+    struct InMemory {
+        std::string& bytes;
+    };
+    explicit PackageWriter(InMemory to, Zip64Records zip64 = {});
     ~PackageWriter();
     PackageWriter(const PackageWriter&) = delete;
     PackageWriter& operator=(const PackageWriter&) = delete;

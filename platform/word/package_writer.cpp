@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
@@ -106,14 +107,72 @@ void central_header(std::string& out, const Record& r, std::uint64_t zip64_above
 
 }  // namespace
 
+// The bytes of a package held in memory, with the file operations the writer uses.
+class MemoryFile {
+public:
+    MemoryFile(std::string& bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {
+        bytes_.clear();
+    }
+    void write(std::string_view data) { bytes_.append(data); }
+    void write_at(std::uint64_t offset, std::string_view data) {
+        bytes_.replace(offset, data.size(), data);
+    }
+    void insert_at(std::uint64_t offset, std::string_view data) { bytes_.insert(offset, data); }
+    std::uint64_t size() const { return bytes_.size(); }
+    const std::string& path() const { return name_; }
+
+private:
+    std::string& bytes_;
+    std::string name_;
+};
+
+// Where the package goes: a file that appears when committed, or memory.
+class Sink {
+public:
+    explicit Sink(const std::string& path) : file_(std::in_place, path) {}
+    Sink(std::string& bytes, std::string name) : memory_(std::in_place, bytes, std::move(name)) {}
+
+    template <class Op>
+    decltype(auto) on(Op op) {
+        return file_ ? op(*file_) : op(*memory_);
+    }
+    template <class Op>
+    decltype(auto) on(Op op) const {
+        return file_ ? op(*file_) : op(*memory_);
+    }
+    void write(std::string_view data) {
+        on([&](auto& f) { f.write(data); });
+    }
+    void write_at(std::uint64_t offset, std::string_view data) {
+        on([&](auto& f) { f.write_at(offset, data); });
+    }
+    void insert_at(std::uint64_t offset, std::string_view data) {
+        on([&](auto& f) { f.insert_at(offset, data); });
+    }
+    std::uint64_t size() const {
+        return on([](const auto& f) { return f.size(); });
+    }
+    const std::string& path() const {
+        return on([](const auto& f) -> const std::string& { return f.path(); });
+    }
+    // The file, for the steps that give it its name; nullptr in memory.
+    AtomicFile* file() { return file_ ? &*file_ : nullptr; }
+
+private:
+    std::optional<AtomicFile> file_;
+    std::optional<MemoryFile> memory_;
+};
+
 struct PackageWriter::Impl {
     Impl(const std::string& path, Zip64Records zip64)
         : file(path), zip64(zip64), zip64_above(zip64.above) {}
+    Impl(std::string& bytes, Zip64Records zip64)
+        : file(bytes, "<memory>"), zip64(zip64), zip64_above(zip64.above) {}
     ~Impl() {
         if (deflating) deflateEnd(&z);
     }
 
-    AtomicFile file;
+    Sink file;
     const Zip64Records zip64;
     const std::uint64_t zip64_above;
     std::vector<Record> records;
@@ -267,7 +326,7 @@ struct PackageWriter::Impl {
     void sync() {
         if (synced) return;
         write_directory();
-        file.sync();
+        if (AtomicFile* f = file.file()) f->sync();
         synced = true;
     }
 
@@ -339,6 +398,9 @@ bool has_zip64_records(const std::string& utf8_path) {
 
 PackageWriter::PackageWriter(const std::string& utf8_path, Zip64Records zip64)
     : impl_(std::make_unique<Impl>(utf8_path, zip64)) {}
+
+PackageWriter::PackageWriter(InMemory to, Zip64Records zip64)
+    : impl_(std::make_unique<Impl>(to.bytes, zip64)) {}
 
 PackageWriter::~PackageWriter() = default;
 
@@ -459,7 +521,7 @@ void PackageWriter::commit() {
     check_can_commit(w);
     w.guarded([&] {
         w.sync();
-        w.file.commit();
+        if (AtomicFile* f = w.file.file()) f->commit();
     });
     w.committed = true;
 }
@@ -474,7 +536,9 @@ std::string PackageWriter::commit_new(const std::string& first, const std::funct
     std::string taken;
     w.guarded([&] {
         w.sync();
-        taken = w.file.commit_new(first, next_name);
+        AtomicFile* f = w.file.file();
+        if (!f) throw EInvalidOperation::Utf8("cannot name a package written to memory");
+        taken = f->commit_new(first, next_name);
     });
     w.committed = true;
     return taken;

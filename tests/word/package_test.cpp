@@ -110,8 +110,7 @@ TEST(PackageWriter, WritesZip64RecordsThatReadersTake) {
     for (Zip64Records zip64 :
          {Zip64Records{0, false}, Zip64Records{1000, false}, Zip64Records{0xffffffff, true}}) {
         const std::string path = dir.file("zip64-" + std::to_string(zip64.above) + ".docx");
-        {
-            PackageWriter writer(path, zip64);
+        auto write = [&](PackageWriter& writer) {
             writer.copy_part(*source, "[Content_Types].xml");
             writer.add_part("word/small.xml", "<small/>");
             for (std::size_t piece : {std::size_t{300}, big.size()}) {
@@ -121,8 +120,14 @@ TEST(PackageWriter, WritesZip64RecordsThatReadersTake) {
             }
             writer.add_deflated("word/deflated.xml", DeflatedPart(big));
             writer.commit();
-        }
+        };
+        PackageWriter to_file(path, zip64);
+        write(to_file);
+        std::string in_memory;
+        PackageWriter to_memory(PackageWriter::InMemory{in_memory}, zip64);
+        write(to_memory);
         const std::string bytes = file_contents(path);
+        EXPECT_EQ(in_memory, bytes) << "written to memory and to " << path;
         EXPECT_EQ(bytes.find("PK\x06\x06") != std::string::npos, !zip64.every_local_header) << path;
         EXPECT_EQ(has_zip64_records(path), !zip64.every_local_header) << path;
         if (zip64.above == 1000) {  // a part's sizes only: no Zip64 end record
