@@ -13,7 +13,10 @@ floor, the ratio to it and its target:
 - `--shard 0/1` and `--name` over 10,000 records, whose floor is the plain per-record run of the
   same turn, and 8 shard processes over 10,000 records at once, whose floor is one shard.
 
-  scale_run.py BUILD_DIR
+  scale_run.py BUILD_DIR [JOB ...]
+
+JOB names the jobs to run (as the first column starts: table, per-record, --shard, --name,
+8 shards); all of them without one.
 
 BUILD_DIR holds cli/scribix and bench/floor_table, bench/floor_copies (a release build). Each
 job and its floor run in turn, each in its own process timed from start to exit, with that
@@ -33,7 +36,6 @@ from compare_python_docx import TEMPLATE, run_child
 from compare_run import make_database, scribix_program
 
 REPEAT = 3
-ALL_RECORDS = 2_000_000
 SHM = '/dev/shm'
 # (job, records, extra arguments, floor, target seconds, target peak MB, target ratio to the floor)
 JOBS = [
@@ -57,7 +59,7 @@ def scribix_run(scribix, db_path, records, extra, out_dir):
     made = sorted(os.path.join(out_dir, name) for name in os.listdir(out_dir)
                   if name.endswith('.docx'))
     expected = records if '--per-record' in extra else 1
-    if sorted(listed.decode().split()) != made or len(made) != expected:
+    if sorted(listed.decode().splitlines()) != made or len(made) != expected:
         raise SystemExit(f'{" ".join(argv)}: listed {len(listed.split())}, made {len(made)}, '
                          f'expected {expected}')
     if records > 1_000_000:
@@ -126,16 +128,17 @@ def fresh_folder(under):
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) < 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
+    chosen = [job for job in JOBS if len(argv) == 2 or job[0] in argv[2:]]
     scribix = scribix_program(argv[1])
     if not scribix:
         return 2
     load = os.getloadavg()
     with tempfile.TemporaryDirectory() as folder:
         db_path = os.path.join(folder, 'bench.db')
-        make_database(db_path, ALL_RECORDS)
+        make_database(db_path, max(job[1] for job in chosen))
         one = fresh_folder(folder)
         scribix_run(scribix, db_path, 1, ['--per-record'], one)
         jobs = Jobs(argv[1], scribix, db_path, os.path.join(one, os.listdir(one)[0]))
@@ -144,7 +147,7 @@ def main(argv):
                   f'{"floor s":>8} {"ratio":>6} | target')
         print(header)
         print('-' * len(header))
-        for name, records, extra, floor_kind, target_s, target_mb, target_ratio in JOBS:
+        for name, records, extra, floor_kind, target_s, target_mb, target_ratio in chosen:
             for place, under in (places if floor_kind != 'table' else places[:1]):
                 pairs = []
                 for _ in range(REPEAT):
