@@ -1,6 +1,7 @@
 #include "cli/manifest.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,10 @@ namespace {
 }
 
 }  // namespace
+
+void Sha256::start_library() {
+    if (!OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr)) crypto_failed();
+}
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
     if (!context_ || !EVP_DigestInit_ex(context_, EVP_sha256(), nullptr)) {

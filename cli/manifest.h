@@ -65,6 +65,9 @@ std::string sha256_hex(std::string_view bytes);
 // A SHA-256 taken piece by piece, as the bytes are written.
 class Sha256 {
 public:
+    // Starts the crypto library on the calling thread, for a program that hashes on threads
+    // that end before it does: started on one of those, it leaves that thread's state behind.
+    static void start_library();
     Sha256();
     ~Sha256();
     Sha256(const Sha256&) = delete;

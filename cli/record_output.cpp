@@ -50,6 +50,7 @@ void RecordOutput::begin(TDataSet& source) {
             if (e->status == "done" && shard_->holds(position) && document_fault(out_, *e).empty() &&
                 (!with_pdf_ || fs::exists(fs::path(path_of(e->file)).replace_extension(".pdf"))))
                 whole_.insert(position);
+    Sha256::start_library();  // the documents are hashed on the writer threads
     manifest_ = std::make_unique<ManifestWriter>(path);
     manifest_->start(*shard_, source.RecordCount());
 }
