@@ -309,11 +309,12 @@ int run_main(const RunOptions& o) {
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;
+    const bool table_mode = !s.pageperrecord();  // a document of one record is never that large
     report.root.reset();  // Word quits here, unless previewing
 
     const std::vector<std::string> written = written_by(servers);
     for (const std::string& file : written) std::printf("%s\n", file.c_str());
-    warn_about_large_documents(written);
+    if (table_mode) warn_about_large_documents(written);
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());

@@ -54,15 +54,18 @@ void warn_about_short_records(const TDataSet& data, const RunOptions& o) {
 void warn_about_large_documents(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         if (std::filesystem::path(file).extension() != ".docx") continue;
-        // A part past 4 GiB needs Zip64 records, which LibreOffice (7.4) refuses.
-        if (word::has_zip64_records(file)) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (ec) continue;
+        // A part past 4 GiB needs Zip64 records, which LibreOffice (7.4) refuses; deflated, such
+        // a part takes at least 4 MiB (deflate shrinks by 1032:1 at most).
+        if (size >= (4u << 20) && word::has_zip64_records(file)) {
             warn(file +
                  " has a part larger than 4 GiB (written with Zip64 records): LibreOffice does not "
                  "open a package with Zip64 records, nor Word a document this large");
             return;
         }
-        std::error_code ec;
-        if (std::filesystem::file_size(file, ec) > kWordLargest && !ec) {
+        if (size > kWordLargest) {
             warn(file + " is larger than 512 MB, the largest document Word opens");
             return;
         }
