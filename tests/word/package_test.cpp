@@ -105,7 +105,7 @@ std::string python_listing(const std::string& path) {
 TEST(PackageWriter, WritesZip64RecordsThatReadersTake) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
-    auto source = Package::open_file(std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx");
+    auto source = Package::open_file(scribpak::testing::corpus_dir() + "/dx-tables.docx");
     const std::string big = text_of_size(5 * ParallelDeflate::kChunk + 7);
     for (Zip64Records zip64 :
          {Zip64Records{0, false}, Zip64Records{1000, false}, Zip64Records{0xffffffff, true}}) {
