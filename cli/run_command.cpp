@@ -232,12 +232,10 @@ std::set<std::string> files_in(const std::string& folder) {
 
 // Registers the engine with the environment's print settings as the flags change them; the
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
-// PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
-// -o).
-Servers register_word(const RunOptions& o,
-                      std::function<std::string(const word::Document&)> save_printed) {
+// PDFs before Word quits. naming, when set, names each printed document (--name, --shard, -o).
+Servers register_word(const RunOptions& o, word::PrintNaming naming) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
-    settings.save_printed = std::move(save_printed);
+    settings.naming = std::move(naming);
     settings.print_dir = o.out;
     settings.preview_dir = preview_folder(o);
     settings.pdf = settings.pdf || o.pdf;
@@ -250,7 +248,7 @@ Servers register_word(const RunOptions& o,
     if (!o.printer.empty()) {
         settings.mode = word::PrintMode::Printer;
         settings.printer = o.printer;
-    } else if (settings.mode != word::PrintMode::Printer || settings.save_printed) {
+    } else if (settings.mode != word::PrintMode::Printer || settings.naming) {
         settings.mode = word::PrintMode::Folder;  // documents named on the command line are saved
     }
     // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
@@ -321,7 +319,7 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
         servers = register_word(
             o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
                : !o.output.file.empty() ? save_output_file(o.output.file, o.output.keep_docx)
-                                        : nullptr);
+                                        : word::PrintNaming());
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
         apply_flags(s, o);
@@ -366,6 +364,7 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;
+    const bool table_mode = !s.pageperrecord();  // a document of one record is never that large
     report.root.reset();  // Word quits here, unless previewing
 
     const std::vector<std::string> written = written_by(servers);
@@ -373,6 +372,7 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
     if (o.output.file != "-")
         for (const std::string& file : written) std::printf("%s\n", file.c_str());
     if (o.preview) warn_about_replaced_previews(written, previewed);
+    if (table_mode) warn_about_large_documents(written);
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());
