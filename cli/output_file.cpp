@@ -73,7 +73,8 @@ public:
     std::string claim() override {
         const std::string folder = fs::path(file_).parent_path().string();
         const std::string made = word::libreoffice::convert({docx_}, "pdf", folder).front();
-        if (fs::path(made).filename() != fs::path(file_).filename()) {  // REPORT.PDF: made REPORT.pdf
+        // REPORT.PDF: LibreOffice made REPORT.pdf.
+        if (fs::path(made).filename() != fs::path(file_).filename()) {
             std::error_code ec;
             fs::rename(made, file_, ec);
             if (ec) throw EInOutError::Utf8("cannot name the PDF " + file_ + ": " + ec.message());
@@ -96,12 +97,14 @@ word::PrintNaming save_output_file(const std::string& file, bool keep_docx) {
         if ((*printed)++)
             throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
         switch (kind) {
-            case OutputKind::StandardOutput: return std::make_unique<StandardOutputSave>();
+            case OutputKind::StandardOutput:
+                return std::make_unique<StandardOutputSave>();
             case OutputKind::Pdf:
                 if (!keep_docx) return std::make_unique<PdfSave>(file);
                 return std::make_unique<FileSave>(
                     (fs::path(file).parent_path() / fs::path(file).stem()).string() + ".docx");
-            case OutputKind::Word: break;
+            case OutputKind::Word:
+                break;
         }
         return std::make_unique<FileSave>(file);
     };
