@@ -15,12 +15,23 @@
 #include "platform/word/form_field.h"
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
+#include "platform/word/stories.h"
 #include "platform/word/table_edit.h"
 #include "platform/word/template.h"
 #include "platform/word/xml_text.h"
 
 namespace scribpak::word {
 namespace {
+
+// A story part the document changed, written from its tree.
+void write_story(PackageWriter& writer, const std::string& name, const pugi::xml_document& xml) {
+    PackageWriter::Stream stream = writer.begin_part(name);
+    XmlSink sink([&](std::string_view piece) { stream.write(piece); });
+    sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    sink.print(xml.document_element());
+    sink.finish();
+    stream.close();
+}
 
 std::string field_label(int field, const std::string& name) {
     return "form field " + std::to_string(field) + (name.empty() ? "" : " \"" + name + "\"");
@@ -68,6 +79,7 @@ void Document::unshare_edit(std::size_t table) {
 std::shared_ptr<const Document> Document::frozen() {
     std::shared_ptr<const Document> copy(new Document(*this));
     tree_shared_ = own_tree_;
+    fields_shared_ = fields_ != nullptr;
     for (std::size_t i = 0; i < edits_.size(); ++i) edits_shared_[i] = edits_[i] != nullptr;
     return copy;
 }
@@ -178,23 +190,11 @@ void Document::set_field_result(int field, std::string_view utf8) {
     const std::size_t at = position(field);
     std::string cleaned;
     std::size_t dropped = clean_text(utf8, cleaned);
-    if (!own_tree_ || tree_shared_) {
-        // Fields change the tree itself: the document takes its own copy the first time, and
-        // again after a frozen copy took the one it had.
-        auto copy = std::make_shared<pugi::xml_document>();
-        copy->reset(*main_->xml);
-        main_ = index_main(std::move(copy), template_->source());
-        for (std::size_t i = 0; i < edits_.size(); ++i) {
-            if (!edits_[i]) continue;
-            unshare_edit(i);
-            edits_[i]->rebind(&main_->tables[i]);
-        }
-        own_tree_ = true;
-        tree_shared_ = false;
-    }
+    own_main_tree();
     const FieldInfo& info = main_->fields[at];
     std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
     word::set_field_result(info, cleaned, field_label(field, info.name));
+    if (fields_) fields_->main_result_replaced(info.start.parent());
     // Their nodes are gone: they must not be reached again.
     remove_fields(inside, "was in the result of a field written before, and went with it");
     diagnostics_.dropped_characters += dropped;
@@ -206,6 +206,45 @@ void Document::set_field_result(int field, std::u16string_view text) {
     set_field_result(field, std::string_view(utf8));
     diagnostics_.dropped_characters += dropped;
 }
+
+void Document::own_main_tree() {
+    if (own_tree_ && !tree_shared_) return;
+    // Fields change the tree itself: the document takes its own copy the first time, and again
+    // after a frozen copy took the one it had.
+    auto copy = std::make_shared<pugi::xml_document>();
+    copy->reset(*main_->xml);
+    const std::shared_ptr<const MainIndex> old = main_;
+    main_ = index_main(std::move(copy), template_->source());
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        if (!edits_[i]) continue;
+        unshare_edit(i);
+        edits_[i]->rebind(&main_->tables[i]);
+    }
+    if (fields_) fields_ = std::make_shared<DocumentFields>(*fields_, *old->xml, *main_->xml);
+    fields_shared_ = false;
+    own_tree_ = true;
+    tree_shared_ = false;
+}
+
+DocumentFields& Document::fields() {
+    if (!fields_) {
+        // A main part without fields is never changed through them: it stays the template's.
+        const bool main_fields = main_->xml->find_node([](pugi::xml_node n) {
+            const std::string_view name = n.name();
+            return name == "w:fldChar" || name == "w:fldSimple";
+        });
+        if (main_fields) own_main_tree();
+        auto& main = *main_->xml;
+        fields_ = std::make_shared<DocumentFields>(template_->story_parts(), main, template_->main_part());
+    } else if (fields_shared_) {
+        own_main_tree();
+        if (fields_shared_) fields_ = std::make_shared<DocumentFields>(*fields_, *main_->xml, *main_->xml);
+    }
+    fields_shared_ = false;
+    return *fields_;
+}
+
+MergeOutcome Document::merge_fields(const MergeValues& values) { return fields().merge(values); }
 
 bool Document::changed() const {
     if (own_tree_) return true;
@@ -239,6 +278,8 @@ void Document::write_parts(PackageWriter& writer) const {
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
         if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
+        else if (const pugi::xml_document* story = fields_ ? fields_->changed_part(name) : nullptr)
+            write_story(writer, name, *story);
         else if (name == template_->core_part()) writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);

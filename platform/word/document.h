@@ -19,7 +19,10 @@ namespace scribpak::word {
 class PackageWriter;
 class Template;
 class TableEdit;
+class DocumentFields;
+class MergeValues;
 struct MainIndex;
+struct MergeOutcome;
 enum class FieldKind;
 
 // What writing lost: characters that XML 1.0 forbids are dropped from written text and from the
@@ -78,6 +81,12 @@ public:
     // The field's number now; raises the error saying where it went once it has been removed.
     int field_number(FieldId id) const;
 
+    // Word's fields of every story (MERGEFIELD, IF, PAGE, form fields, ...): see stories.h. The
+    // first call takes the document's own copy of its main part and of the parts with fields.
+    DocumentFields& fields();
+    // Merges the MERGEFIELD and IF fields of every story with a record's values (see merge.h).
+    MergeOutcome merge_fields(const MergeValues& values);
+
     const Diagnostics& diagnostics() const { return diagnostics_; }
     bool changed() const;
 
@@ -113,6 +122,8 @@ private:
     // Removes the fields at these positions; why completes "form field N ... " in errors.
     void remove_fields(const std::vector<std::size_t>& fields, const std::string& why);
     void write_main(PackageWriter& writer) const;
+    // Gives the document a tree of its main part of its own, to change.
+    void own_main_tree();
 
     std::shared_ptr<const Template> template_;
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
@@ -122,6 +133,8 @@ private:
     std::vector<bool> edits_shared_;                 // by table: with a frozen copy
     std::vector<std::size_t> live_fields_;     // positions of the fields still there, in order
     std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
+    std::shared_ptr<DocumentFields> fields_;  // made at the first fields()
+    bool fields_shared_ = false;              // with a frozen copy
     Diagnostics diagnostics_;
     std::string name_;
 };

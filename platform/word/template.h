@@ -11,6 +11,7 @@
 
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
+#include "platform/word/stories.h"
 
 namespace scribpak::word {
 
@@ -41,6 +42,8 @@ public:
     const std::map<std::string, std::string>& added_parts() const { return added_; }
     // A replaced or added part, deflated once for every document.
     const DeflatedPart& deflated_part(const std::string& name) const { return deflated_.at(name); }
+    // The parts besides the main document that hold Word fields, parsed (see find_story_parts).
+    const std::vector<StoryPart>& story_parts() const { return story_parts_; }
 
 private:
     void find_main_part();
@@ -61,6 +64,7 @@ private:
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;
     std::map<std::string, DeflatedPart> deflated_;
+    std::vector<StoryPart> story_parts_;
 };
 
 }  // namespace scribpak::word
