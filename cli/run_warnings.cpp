@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/db/csvdataset.h"
+#include "platform/rtl/sysutils.h"
 
 namespace scribpak::cli {
 namespace {
@@ -13,7 +14,7 @@ void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning:
 
 }  // namespace
 
-void warn_about_document(TScribix& s, const RunOptions& o) {
+void warn_about_document(TScribix& s, const RunOptions& o, const std::vector<std::string>& merge_fields) {
     const std::unique_ptr<TStringList> names(s.getformfields());
     for (const auto& [name, value] : o.fields)
         if (names->IndexOf(AnsiString::FromUtf8(name)) < 0)
@@ -22,8 +23,13 @@ void warn_about_document(TScribix& s, const RunOptions& o) {
     TDataSet& data = *s.Dataset();
     if (o.merge_fields) {
         bool matched = false;
-        for (int i = 0; i < data.FieldCount() && !matched; ++i) matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
-        if (!matched) warn("--merge-fields: no form field is named as a dataset field");
+        for (int i = 0; i < data.FieldCount() && !matched; ++i) {
+            matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
+            for (const std::string& merge_field : merge_fields)
+                matched = matched || SameTextUtf8(merge_field, data.Fields(i)->FieldName().ToUtf8());
+        }
+        if (!matched && s.pageperrecord())
+            warn("--merge-fields: no form field or merge field is named as a dataset field");
     }
     if (!s.autoprint()) return;
     const int table = s.wordtable() == 0 ? 1 : s.wordtable();
