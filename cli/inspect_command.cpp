@@ -99,14 +99,16 @@ void print_json(const Inspection& in) {
         out += "{\"number\":" + std::to_string(i + 1) + ",\"name\":" + json_string(in.fields[i].name) +
                ",\"kind\":\"" + in.fields[i].kind + "\"}";
     }
-    out += "],\"mergefields\":[";
+    out += "]";
+    if (!in.merge_fields.empty()) out += ",\"mergefields\":[";
     for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
         const MergeFieldInfo& m = in.merge_fields[i];
         if (i > 0) out += ',';
         out += "{\"number\":" + std::to_string(i + 1) + ",\"name\":" + json_string(m.name) +
                ",\"part\":" + json_string(m.part) + ",\"switches\":" + json_string(m.switches) + "}";
     }
-    out += "]}";
+    if (!in.merge_fields.empty()) out += "]";
+    out += "}";
     std::puts(out.c_str());
 }
 
