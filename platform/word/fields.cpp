@@ -149,13 +149,22 @@ StoryFields scan_fields(pugi::xml_node root) {
             f.in_code = broken.in_code;
         }
     }
+    // Parents come before their fields.
+    for (ScannedField& f : story.fields) {
+        f.depth = f.parent < 0 ? 0 : story.fields[f.parent].depth + 1;
+        if (f.depth > kMaxFieldDepth && f.problem.empty())
+            f.problem = "fields are nested more than " + std::to_string(kMaxFieldDepth) + " deep";
+    }
     return story;
 }
 
 std::string field_code_text(const StoryFields& story, std::size_t field) {
     std::string out;
-    for (const ScannedField::Piece& piece : story.fields[field].code)
-        out += piece.field < 0 ? piece.text : "{" + field_code_text(story, piece.field) + "}";
+    for (const ScannedField::Piece& piece : story.fields[field].code) {
+        if (piece.field < 0) out += piece.text;
+        else if (story.fields[piece.field].depth > kMaxFieldDepth) out += "{...}";
+        else out += "{" + field_code_text(story, piece.field) + "}";
+    }
     return out;
 }
 
@@ -267,11 +276,10 @@ void unlink_field(const ScannedField& field) {
 
 void mark_gone(StoryFields& story, std::size_t field) {
     story.fields[field].gone = true;
-    for (std::size_t i = field + 1; i < story.fields.size(); ++i) {
-        int p = story.fields[i].parent;
-        while (p >= 0 && static_cast<std::size_t>(p) != field) p = story.fields[p].parent;
-        if (p >= 0) story.fields[i].gone = true;
-    }
+    // The fields it holds follow it in the list, each deeper than it.
+    const int depth = story.fields[field].depth;
+    for (std::size_t i = field + 1; i < story.fields.size() && story.fields[i].depth > depth; ++i)
+        story.fields[i].gone = true;
 }
 
 }  // namespace scribpak::word

@@ -26,11 +26,15 @@ struct ScannedField {
     };
     std::vector<Piece> code;
     int parent = -1;        // the field whose code or result holds this one
+    int depth = 0;          // how many fields hold it
     bool in_code = false;   // held in the parent's code (not its result)
     bool in_text_box = false, in_fallback = false;
     std::string problem;    // why it is malformed, "" when it is not
     bool gone = false;      // removed by an edit: merged, unlinked, or inside one of those
 };
+
+// Fields nested deeper than this are malformed: Word itself nests far less deep.
+constexpr int kMaxFieldDepth = 32;
 
 struct StoryFields {
     std::vector<ScannedField> fields;

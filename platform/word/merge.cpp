@@ -35,6 +35,10 @@ struct Merge {
                 code.push_back({piece.text, false});
                 continue;
             }
+            if (const std::string& why = story.fields[piece.field].problem; !why.empty()) {
+                problem(field, why);
+                return std::nullopt;
+            }
             std::optional<std::string> nested;
             if (merges(field_type(story, piece.field))) nested = evaluate(piece.field);
             else nested = field_result_text(story.fields[piece.field]);
@@ -117,7 +121,7 @@ struct Merge {
     void run() {
         for (std::size_t i = 0; i < story.fields.size(); ++i) {
             ScannedField& f = story.fields[i];
-            if (f.gone || !merges(field_type(story, i)) || inside_other(i)) continue;
+            if (f.gone || f.depth > kMaxFieldDepth || !merges(field_type(story, i)) || inside_other(i)) continue;
             if (const std::string why = broken(i); !why.empty()) {
                 problem(i, why);
                 continue;

@@ -160,6 +160,15 @@ TEST(Merge, FieldsNamingNoValueAreLeftAndNamedOnce) {
     EXPECT_THAT(saved(*doc).part("word/document.xml"), HasSubstr(unknown + unknown));
 }
 
+// IF fields nested in each other's code, levels deep.
+std::string deeply_nested(int levels) {
+    std::string xml;
+    for (int i = 0; i < levels; ++i)
+        xml += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> IF 1 = </w:instrText></w:r>";
+    for (int i = 0; i < levels; ++i) xml += "<w:r><w:instrText> 1 \"a\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    return xml;
+}
+
 TEST(Merge, MalformedFieldsAreLeftAndNamed) {
     struct Case {
         std::string body, problem;
@@ -174,6 +183,7 @@ TEST(Merge, MalformedFieldsAreLeftAndNamed) {
                    "\"y\" \"n\"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
          "never ends"},
         {paragraph("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"), "without its begin"},
+        {paragraph(deeply_nested(2000)), "nested more than 32 deep"},
     };
     for (const Case& c : cases) {
         const std::string body = c.body + paragraph(simple_field(" MERGEFIELD City ", "c"));
