@@ -23,14 +23,14 @@
 namespace scribpak::word {
 namespace {
 
-// A story part the document changed, written from its tree.
+// A story part the document changed, written from its tree. Headers, footers and notes are
+// small: the part is made in memory.
 void write_story(PackageWriter& writer, const std::string& name, const pugi::xml_document& xml) {
-    PackageWriter::Stream stream = writer.begin_part(name);
-    XmlSink sink([&](std::string_view piece) { stream.write(piece); });
-    sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    XmlSink sink([&](std::string_view piece) { bytes += piece; });
     sink.print(xml.document_element());
     sink.finish();
-    stream.close();
+    writer.add_part(name, bytes);
 }
 
 std::string field_label(int field, const std::string& name) {
