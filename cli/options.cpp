@@ -169,7 +169,8 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     add_text(run, "--printer", o.printer, "Print through CUPS instead", "NAME");
     add_pairs(run, "--field", o.fields, "A form field written into each document");
     run.add_flag("--merge-fields", o.merge_fields,
-                 "Word merge fields (MERGEFIELD, IF) and, with --per-record, form fields named as dataset fields get the record's values; a template with no table makes one document per record");
+                 "Merge fields and, with --per-record, form fields take the record's values (in table mode, "
+                 "the --field values); a template with no table makes one document per record");
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
     define_output(run, o.output);
@@ -196,7 +197,7 @@ void define_shards(CLI::App& parent, ShardsOptions& o, bool& version) {
 }
 
 void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
-    CLI::App& inspect = *subcommand(parent, "inspect", "Show the tables and form fields of a template",
+    CLI::App& inspect = *subcommand(parent, "inspect", "Show the tables, form fields and merge fields of a template",
                                     "usage: scribix inspect TEMPLATE [--json]", version);
     inspect.add_option("TEMPLATE", o.templ, "A Word template (.docx, .dotx, .doc...)")->check(kNotEmpty)->type_name("");
     inspect.add_flag("--json", o.json, "Print JSON instead of text");

@@ -31,7 +31,7 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
         {{"run", "-h"}, 0, "Fill a template", ""},
         {{"run", "--help"}, 0, "Fill a template", ""},
         {{"run", "--template", kReport, "-h"}, 0, "Fill a template", ""},  // help wins over a missing source
-        {{"inspect", "-h"}, 0, "Show the tables and form fields of a template\nusage: scribix inspect", ""},
+        {{"inspect", "-h"}, 0, "Show the tables, form fields and merge fields of a template\nusage: scribix inspect", ""},
         {{"design", "--help"}, 0, "List the palette", ""},
         {{"template", "new", "-h"}, 0, "Write a ready template", ""},
         {{"template", "-h"}, 0, "Make templates", ""},
