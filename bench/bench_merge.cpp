@@ -55,7 +55,8 @@ void letters(benchmark::State& state, bool merge) {
             doc.save(folder + std::to_string(i) + ".docx");
         }
     }
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     state.counters["us_per_letter"] = us / (static_cast<double>(state.iterations()) * count);
 }
 

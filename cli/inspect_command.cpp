@@ -105,7 +105,8 @@ void print_json(const Inspection& in) {
         const MergeFieldInfo& m = in.merge_fields[i];
         if (i > 0) out += ',';
         out += "{\"number\":" + std::to_string(i + 1) + ",\"name\":" + json_string(m.name) +
-               ",\"part\":" + json_string(m.part) + ",\"switches\":" + json_string(m.switches) + "}";
+               ",\"part\":" + json_string(m.part) + ",\"switches\":" + json_string(m.switches) +
+               "}";
     }
     if (!in.merge_fields.empty()) out += "]";
     out += "}";
@@ -123,8 +124,8 @@ void print_text(const Inspection& in) {
     std::printf("Merge fields: %zu\n", in.merge_fields.size());
     for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
         const MergeFieldInfo& m = in.merge_fields[i];
-        std::printf("  %zu: %s (%s)%s%s\n", i + 1, m.name.c_str(), m.part.c_str(), m.switches.empty() ? "" : " ",
-                    m.switches.c_str());
+        std::printf("  %zu: %s (%s)%s%s\n", i + 1, m.name.c_str(), m.part.c_str(),
+                    m.switches.empty() ? "" : " ", m.switches.c_str());
     }
 }
 

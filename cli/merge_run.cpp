@@ -36,7 +36,8 @@ void MergeRun::merge(TScribix& s) {
     for (const auto& [name, value] : options_.fields) values.add(name, value);
     const word::MergeOutcome outcome = doc->merge_fields(values);
     auto warn = [this](const std::string& text) {
-        if (warned_.insert(text).second) std::fprintf(stderr, "scribix run: warning: --merge-fields: %s\n", text.c_str());
+        if (warned_.insert(text).second)
+            std::fprintf(stderr, "scribix run: warning: --merge-fields: %s\n", text.c_str());
     };
     const char* from = s.pageperrecord() ? "no dataset field or --field" : "no --field";
     for (const std::string& name : outcome.unknown_names)

@@ -14,7 +14,8 @@ void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning:
 
 }  // namespace
 
-void warn_about_document(TScribix& s, const RunOptions& o, const std::vector<std::string>& merge_fields) {
+void warn_about_document(TScribix& s, const RunOptions& o,
+                         const std::vector<std::string>& merge_fields) {
     const std::unique_ptr<TStringList> names(s.getformfields());
     for (const auto& [name, value] : o.fields)
         if (names->IndexOf(AnsiString::FromUtf8(name)) < 0)
@@ -26,7 +27,8 @@ void warn_about_document(TScribix& s, const RunOptions& o, const std::vector<std
         for (int i = 0; i < data.FieldCount() && !matched; ++i) {
             matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
             for (const std::string& merge_field : merge_fields)
-                matched = matched || SameTextUtf8(merge_field, data.Fields(i)->FieldName().ToUtf8());
+                matched =
+                    matched || SameTextUtf8(merge_field, data.Fields(i)->FieldName().ToUtf8());
         }
         if (!matched && s.pageperrecord())
             warn("--merge-fields: no form field or merge field is named as a dataset field");

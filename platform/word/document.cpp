@@ -235,10 +235,12 @@ DocumentFields& Document::fields() {
         });
         if (main_fields) own_main_tree();
         auto& main = *main_->xml;
-        fields_ = std::make_shared<DocumentFields>(template_->story_parts(), main, template_->main_part());
+        fields_ = std::make_shared<DocumentFields>(template_->story_parts(), main,
+                                                   template_->main_part());
     } else if (fields_shared_) {
         own_main_tree();
-        if (fields_shared_) fields_ = std::make_shared<DocumentFields>(*fields_, *main_->xml, *main_->xml);
+        if (fields_shared_)
+            fields_ = std::make_shared<DocumentFields>(*fields_, *main_->xml, *main_->xml);
     }
     fields_shared_ = false;
     return *fields_;

@@ -133,8 +133,8 @@ private:
     std::vector<bool> edits_shared_;                 // by table: with a frozen copy
     std::vector<std::size_t> live_fields_;     // positions of the fields still there, in order
     std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
-    std::shared_ptr<DocumentFields> fields_;  // made at the first fields()
-    bool fields_shared_ = false;              // with a frozen copy
+    std::shared_ptr<DocumentFields> fields_;   // made at the first fields()
+    bool fields_shared_ = false;               // with a frozen copy
     Diagnostics diagnostics_;
     std::string name_;
 };

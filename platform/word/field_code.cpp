@@ -5,13 +5,23 @@
 namespace scribpak::word {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Switches that take an argument; the others (\v, \m, \!, \h ...) stand alone.
 bool takes_argument(char name) {
     switch (name) {
-        case '@': case '#': case '*': case 'b': case 'f': case 'B': case 'F': return true;
-        default: return false;
+        case '@':
+        case '#':
+        case '*':
+        case 'b':
+        case 'f':
+        case 'B':
+        case 'F':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -57,19 +67,35 @@ std::string tokenize_code(const std::vector<CodePiece>& code, std::vector<CodeTo
 
 int field_type_of(std::string_view keyword) {
     static constexpr std::pair<std::string_view, int> kTypes[] = {
-        {"MERGEFIELD", field_types::kMergeField}, {"IF", field_types::kIf},
-        {"PAGE", field_types::kPage}, {"NUMPAGES", field_types::kNumPages},
-        {"SECTIONPAGES", field_types::kSectionPages}, {"DATE", field_types::kDate},
-        {"TIME", field_types::kTime}, {"REF", field_types::kRef}, {"PAGEREF", field_types::kPageRef},
-        {"SET", field_types::kSet}, {"TOC", field_types::kTOC}, {"AUTHOR", field_types::kAuthor},
-        {"FILENAME", field_types::kFileName}, {"QUOTE", field_types::kQuote},
-        {"FILLIN", field_types::kFillIn}, {"NEXT", field_types::kNext}, {"NEXTIF", field_types::kNextIf},
-        {"SKIPIF", field_types::kSkipIf}, {"MERGEREC", field_types::kMergeRec},
-        {"MERGESEQ", field_types::kMergeSeq}, {"SYMBOL", field_types::kSymbol},
-        {"DOCVARIABLE", field_types::kDocVariable}, {"DOCPROPERTY", field_types::kDocProperty},
-        {"HYPERLINK", field_types::kHyperlink}, {"FORMTEXT", field_types::kFormTextInput},
-        {"FORMCHECKBOX", field_types::kFormCheckBox}, {"FORMDROPDOWN", field_types::kFormDropDown},
-        {"ADDRESSBLOCK", field_types::kAddressBlock}, {"GREETINGLINE", field_types::kGreetingLine},
+        {"MERGEFIELD", field_types::kMergeField},
+        {"IF", field_types::kIf},
+        {"PAGE", field_types::kPage},
+        {"NUMPAGES", field_types::kNumPages},
+        {"SECTIONPAGES", field_types::kSectionPages},
+        {"DATE", field_types::kDate},
+        {"TIME", field_types::kTime},
+        {"REF", field_types::kRef},
+        {"PAGEREF", field_types::kPageRef},
+        {"SET", field_types::kSet},
+        {"TOC", field_types::kTOC},
+        {"AUTHOR", field_types::kAuthor},
+        {"FILENAME", field_types::kFileName},
+        {"QUOTE", field_types::kQuote},
+        {"FILLIN", field_types::kFillIn},
+        {"NEXT", field_types::kNext},
+        {"NEXTIF", field_types::kNextIf},
+        {"SKIPIF", field_types::kSkipIf},
+        {"MERGEREC", field_types::kMergeRec},
+        {"MERGESEQ", field_types::kMergeSeq},
+        {"SYMBOL", field_types::kSymbol},
+        {"DOCVARIABLE", field_types::kDocVariable},
+        {"DOCPROPERTY", field_types::kDocProperty},
+        {"HYPERLINK", field_types::kHyperlink},
+        {"FORMTEXT", field_types::kFormTextInput},
+        {"FORMCHECKBOX", field_types::kFormCheckBox},
+        {"FORMDROPDOWN", field_types::kFormDropDown},
+        {"ADDRESSBLOCK", field_types::kAddressBlock},
+        {"GREETINGLINE", field_types::kGreetingLine},
     };
     if (keyword.starts_with('=')) return field_types::kExpression;
     for (const auto& [name, type] : kTypes)
@@ -100,16 +126,28 @@ ParsedCode parse_code(const std::vector<CodePiece>& code) {
         } else if (i + 1 < tokens.size()) {
             argument = tokens[++i].text;
         } else {
-            if (parsed.problem.empty()) parsed.problem = std::string("the switch \\") + name + " has no argument";
+            if (parsed.problem.empty())
+                parsed.problem = std::string("the switch \\") + name + " has no argument";
             continue;
         }
         FieldSwitches& s = parsed.switches;
         switch (name) {
-            case '@': s.date_picture = argument; break;
-            case '#': s.number_picture = argument; break;
-            case '*': s.formats.push_back(argument); break;
-            case 'b': case 'B': s.before = argument; break;
-            default: s.after = argument; break;
+            case '@':
+                s.date_picture = argument;
+                break;
+            case '#':
+                s.number_picture = argument;
+                break;
+            case '*':
+                s.formats.push_back(argument);
+                break;
+            case 'b':
+            case 'B':
+                s.before = argument;
+                break;
+            default:
+                s.after = argument;
+                break;
         }
     }
     return parsed;

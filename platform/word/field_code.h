@@ -44,8 +44,9 @@ constexpr int kAddressBlock = 93;
 constexpr int kGreetingLine = 94;
 }  // namespace field_types
 
-// One token of a field code: a word, or a text in double quotes (quotes removed; \" stands for a quote and a doubled
-// backslash for one). Text that came from a nested field's result is one token even with spaces in it.
+// One token of a field code: a word, or a text in double quotes (quotes removed; \" stands for a
+// quote and a doubled backslash for one). Text that came from a nested field's result is one token
+// even with spaces in it.
 struct CodeToken {
     std::string text;
     bool quoted = false;
@@ -69,10 +70,10 @@ struct FieldSwitches {
 
 struct ParsedCode {
     std::string keyword;               // as written: "MERGEFIELD"
-    int type = field_types::kEmpty;     // Word's type of the keyword, kEmpty when unknown
+    int type = field_types::kEmpty;    // Word's type of the keyword, kEmpty when unknown
     std::vector<CodeToken> arguments;  // the tokens after the keyword that are not switches
     FieldSwitches switches;
-    std::string problem;               // "" when well formed
+    std::string problem;  // "" when well formed
 };
 
 // Reads a code. A malformed one (an unclosed quote, a switch without its argument) keeps

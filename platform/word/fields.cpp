@@ -5,7 +5,9 @@
 namespace scribpak::word {
 namespace {
 
-bool named(pugi::xml_node n, std::string_view name) { return n.type() == pugi::node_element && name == n.name(); }
+bool named(pugi::xml_node n, std::string_view name) {
+    return n.type() == pugi::node_element && name == n.name();
+}
 
 // The node after n in document order, its own subtree skipped; stops at root.
 pugi::xml_node next_after(pugi::xml_node n, pugi::xml_node root) {
@@ -35,9 +37,12 @@ bool is_range_mark(pugi::xml_node n) {
 // A run's visible text, as field_result_text reads it.
 void append_run_text(pugi::xml_node run, std::string& out) {
     for (pugi::xml_node c : run.children()) {
-        if (named(c, "w:t")) out += c.text().get();
-        else if (named(c, "w:tab")) out += '\t';
-        else if (named(c, "w:br") || named(c, "w:cr")) out += '\v';
+        if (named(c, "w:t"))
+            out += c.text().get();
+        else if (named(c, "w:tab"))
+            out += '\t';
+        else if (named(c, "w:br") || named(c, "w:cr"))
+            out += '\v';
     }
 }
 
@@ -47,7 +52,8 @@ struct Open {
     bool in_result = false;
 };
 
-void note_start(StoryFields& story, const std::vector<Open>& open, ScannedField field, pugi::xml_node at) {
+void note_start(StoryFields& story, const std::vector<Open>& open, ScannedField field,
+                pugi::xml_node at) {
     field.in_text_box = has_ancestor(at, "w:txbxContent");
     field.in_fallback = has_ancestor(at, "mc:Fallback");
     if (!open.empty()) {
@@ -55,7 +61,8 @@ void note_start(StoryFields& story, const std::vector<Open>& open, ScannedField 
         field.in_code = !open.back().in_result;
     }
     const int position = static_cast<int>(story.fields.size());
-    if (field.parent >= 0 && field.in_code) story.fields[field.parent].code.push_back({"", position});
+    if (field.parent >= 0 && field.in_code)
+        story.fields[field.parent].code.push_back({"", position});
     story.fields.push_back(std::move(field));
 }
 
@@ -72,7 +79,8 @@ pugi::xml_node first_text_run(pugi::xml_node from, pugi::xml_node to) {
     return {};
 }
 
-void append_run(pugi::xml_node parent, pugi::xml_node before, pugi::xml_node format_from, std::string_view text) {
+void append_run(pugi::xml_node parent, pugi::xml_node before, pugi::xml_node format_from,
+                std::string_view text) {
     if (text.empty()) return;
     pugi::xml_node run = parent.insert_child_before("w:r", before);
     if (pugi::xml_node rpr = format_from.child("w:rPr")) run.append_copy(rpr);
@@ -86,7 +94,8 @@ void append_run(pugi::xml_node parent, pugi::xml_node before, pugi::xml_node for
 StoryFields scan_fields(pugi::xml_node root) {
     StoryFields story;
     std::vector<Open> open;
-    std::vector<std::pair<pugi::xml_node, std::size_t>> simple;  // open w:fldSimple and their fields
+    std::vector<std::pair<pugi::xml_node, std::size_t>>
+        simple;  // open w:fldSimple and their fields
     for (pugi::xml_node n = root.first_child(); n;) {
         if (n.type() != pugi::node_element) {
             n = next_after(n, root);
@@ -107,11 +116,13 @@ StoryFields scan_fields(pugi::xml_node root) {
                 ScannedField f;
                 f.begin = n.parent();
                 std::vector<Open> parent = open;
-                if (parent.empty() && !simple.empty()) parent.push_back({simple.back().second, true});
+                if (parent.empty() && !simple.empty())
+                    parent.push_back({simple.back().second, true});
                 note_start(story, parent, std::move(f), n);
                 open.push_back({story.fields.size() - 1});
             } else if (open.empty()) {
-                story.problems.push_back("a field " + std::string(type) + " without its begin at " + where(n));
+                story.problems.push_back("a field " + std::string(type) + " without its begin at " +
+                                         where(n));
             } else if (type == "separate") {
                 story.fields[open.back().field].separate = n.parent();
                 open.back().in_result = true;
@@ -119,7 +130,8 @@ StoryFields scan_fields(pugi::xml_node root) {
                 story.fields[open.back().field].end = n.parent();
                 open.pop_back();
             }
-        } else if ((name == "w:instrText" || name == "w:delInstrText") && !open.empty() && !open.back().in_result) {
+        } else if ((name == "w:instrText" || name == "w:delInstrText") && !open.empty() &&
+                   !open.back().in_result) {
             auto& code = story.fields[open.back().field].code;
             if (code.empty() || code.back().field >= 0) code.push_back({"", -1});
             code.back().text += n.text().get();
@@ -136,14 +148,17 @@ StoryFields scan_fields(pugi::xml_node root) {
         }
         n = next;
     }
-    for (const Open& o : open) story.fields[o.field].problem = "the field never ends (it has no field end)";
-    // A field that never ends is taken to end with its paragraph: the fields after it are not in it.
+    for (const Open& o : open)
+        story.fields[o.field].problem = "the field never ends (it has no field end)";
+    // A field that never ends is taken to end with its paragraph: the fields after it are not in
+    // it.
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         const ScannedField& broken = story.fields[it->field];
         const pugi::xml_node paragraph = paragraph_of(broken.begin);
         for (std::size_t i = it->field + 1; i < story.fields.size(); ++i) {
             ScannedField& f = story.fields[i];
-            if (f.parent != static_cast<int>(it->field) || paragraph_of(f.simple ? f.simple : f.begin) == paragraph)
+            if (f.parent != static_cast<int>(it->field) ||
+                paragraph_of(f.simple ? f.simple : f.begin) == paragraph)
                 continue;
             f.parent = broken.parent;
             f.in_code = broken.in_code;
@@ -161,9 +176,12 @@ StoryFields scan_fields(pugi::xml_node root) {
 std::string field_code_text(const StoryFields& story, std::size_t field) {
     std::string out;
     for (const ScannedField::Piece& piece : story.fields[field].code) {
-        if (piece.field < 0) out += piece.text;
-        else if (story.fields[piece.field].depth > kMaxFieldDepth) out += "{...}";
-        else out += "{" + field_code_text(story, piece.field) + "}";
+        if (piece.field < 0)
+            out += piece.text;
+        else if (story.fields[piece.field].depth > kMaxFieldDepth)
+            out += "{...}";
+        else
+            out += "{" + field_code_text(story, piece.field) + "}";
     }
     return out;
 }
@@ -202,8 +220,9 @@ std::string field_result_text(const ScannedField& field) {
 
 bool holds_protected_content(const ScannedField& field) {
     auto protects = [](pugi::xml_node n) {
-        return n.find_node([](pugi::xml_node x) { return named(x, "w:ffData") || named(x, "w:tbl"); }) ||
-               named(n, "w:tbl");
+        return n.find_node([](pugi::xml_node x) {
+            return named(x, "w:ffData") || named(x, "w:tbl");
+        }) || named(n, "w:tbl");
     };
     if (field.simple) return protects(field.simple);
     if (!replaceable(field)) return false;

@@ -5,19 +5,18 @@
 #pragma once
 
 #include <cstddef>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/word/field_code.h"
 
 namespace scribpak::word {
 
 struct ScannedField {
-    pugi::xml_node simple;                 // the w:fldSimple; empty for a complex field
-    pugi::xml_node begin, separate, end;   // runs holding the w:fldChar of each (complex fields)
+    pugi::xml_node simple;                // the w:fldSimple; empty for a complex field
+    pugi::xml_node begin, separate, end;  // runs holding the w:fldChar of each (complex fields)
     // The code: typed text and, for fields nested in it, the nested field's position in the
     // story's list (from_field pieces here hold no text).
     struct Piece {
@@ -25,12 +24,12 @@ struct ScannedField {
         int field = -1;
     };
     std::vector<Piece> code;
-    int parent = -1;        // the field whose code or result holds this one
-    int depth = 0;          // how many fields hold it
-    bool in_code = false;   // held in the parent's code (not its result)
+    int parent = -1;       // the field whose code or result holds this one
+    int depth = 0;         // how many fields hold it
+    bool in_code = false;  // held in the parent's code (not its result)
     bool in_text_box = false, in_fallback = false;
-    std::string problem;    // why it is malformed, "" when it is not
-    bool gone = false;      // removed by an edit: merged, unlinked, or inside one of those
+    std::string problem;  // why it is malformed, "" when it is not
+    bool gone = false;    // removed by an edit: merged, unlinked, or inside one of those
 };
 
 // Fields nested deeper than this are malformed: Word itself nests far less deep.

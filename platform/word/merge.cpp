@@ -20,11 +20,13 @@ struct Merge {
     MergeOutcome& outcome;
 
     void unknown(const std::string& name) {
-        if (std::find(outcome.unknown_names.begin(), outcome.unknown_names.end(), name) == outcome.unknown_names.end())
+        if (std::find(outcome.unknown_names.begin(), outcome.unknown_names.end(), name) ==
+            outcome.unknown_names.end())
             outcome.unknown_names.push_back(name);
     }
     void problem(std::size_t field, const std::string& why) {
-        outcome.problems.push_back(part + ": the field {" + field_code_text(story, field) + "} is left as it is: " + why);
+        outcome.problems.push_back(part + ": the field {" + field_code_text(story, field) +
+                                   "} is left as it is: " + why);
     }
 
     // The field's merged text; nullopt when it is left as it is (and why has been noted).
@@ -40,8 +42,10 @@ struct Merge {
                 return std::nullopt;
             }
             std::optional<std::string> nested;
-            if (merges(field_type(story, piece.field))) nested = evaluate(piece.field);
-            else nested = field_result_text(story.fields[piece.field]);
+            if (merges(field_type(story, piece.field)))
+                nested = evaluate(piece.field);
+            else
+                nested = field_result_text(story.fields[piece.field]);
             if (!nested) return std::nullopt;
             code.push_back({*nested, true});
         }
@@ -83,7 +87,8 @@ struct Merge {
         return apply_switches(branch < a.size() ? a[branch].text : std::string(), parsed.switches);
     }
 
-    static std::optional<bool> compare(const CodeToken& left, std::string_view op, const CodeToken& right) {
+    static std::optional<bool> compare(const CodeToken& left, std::string_view op,
+                                       const CodeToken& right) {
         int order;
         const std::optional<double> x = parse_number(left.text), y = parse_number(right.text);
         if (x && y) {
@@ -113,7 +118,8 @@ struct Merge {
 
     // A field merged with the field around it, or left with it: only the outermost are merged.
     bool inside_other(std::size_t field) const {
-        for (const ScannedField* f = &story.fields[field]; f->parent >= 0; f = &story.fields[f->parent])
+        for (const ScannedField* f = &story.fields[field]; f->parent >= 0;
+             f = &story.fields[f->parent])
             if (f->in_code || merges(field_type(story, f->parent))) return true;
         return false;
     }
@@ -121,7 +127,9 @@ struct Merge {
     void run() {
         for (std::size_t i = 0; i < story.fields.size(); ++i) {
             ScannedField& f = story.fields[i];
-            if (f.gone || f.depth > kMaxFieldDepth || !merges(field_type(story, i)) || inside_other(i)) continue;
+            if (f.gone || f.depth > kMaxFieldDepth || !merges(field_type(story, i)) ||
+                inside_other(i))
+                continue;
             if (const std::string why = broken(i); !why.empty()) {
                 problem(i, why);
                 continue;
@@ -139,8 +147,9 @@ struct Merge {
             std::string cleaned;
             clean_text(*text, cleaned);
             const ParsedCode own = parse_code(field_code_text(story, i));
-            const bool code_format = std::any_of(own.switches.formats.begin(), own.switches.formats.end(),
-                                                 [](const std::string& s) { return SameIdent(s, "CHARFORMAT"); });
+            const bool code_format =
+                std::any_of(own.switches.formats.begin(), own.switches.formats.end(),
+                            [](const std::string& s) { return SameIdent(s, "CHARFORMAT"); });
             replace_field(f, cleaned, code_format);
             mark_gone(story, i);
             ++outcome.merged;
@@ -156,8 +165,10 @@ const std::string* MergeValues::find(std::string_view name) const {
     return nullptr;
 }
 
-void merge_story(StoryFields& story, const MergeValues& values, const std::string& part, MergeOutcome& outcome) {
-    for (const std::string& problem : story.problems) outcome.problems.push_back(part + ": " + problem);
+void merge_story(StoryFields& story, const MergeValues& values, const std::string& part,
+                 MergeOutcome& outcome) {
+    for (const std::string& problem : story.problems)
+        outcome.problems.push_back(part + ": " + problem);
     Merge{story, values, part, outcome}.run();
 }
 

@@ -14,7 +14,9 @@ namespace scribpak::word {
 // The values of one record by field name; names are found with case ignored by Unicode rules.
 class MergeValues {
 public:
-    void add(std::string name, std::string value) { values_.emplace_back(std::move(name), std::move(value)); }
+    void add(std::string name, std::string value) {
+        values_.emplace_back(std::move(name), std::move(value));
+    }
     // The value of that name, or nullptr when there is none.
     const std::string* find(std::string_view name) const;
 
@@ -33,7 +35,8 @@ struct MergeOutcome {
 // Replaces every MERGEFIELD and IF field of the story that can be evaluated: an IF's chosen
 // branch, itself merged, or a MERGEFIELD's value; a field naming no value, a malformed one and
 // the fields inside them are left as they are. part names the story in problems.
-void merge_story(StoryFields& story, const MergeValues& values, const std::string& part, MergeOutcome& outcome);
+void merge_story(StoryFields& story, const MergeValues& values, const std::string& part,
+                 MergeOutcome& outcome);
 
 // A MERGEFIELD of a story: its name and its switches as written ("" when none).
 struct MergeFieldUse {

@@ -12,9 +12,11 @@
 namespace scribpak::word {
 namespace {
 
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -25,7 +27,8 @@ std::string_view trimmed(std::string_view s) {
 // Reads `digits` digits (at least one, at most `digits`) at s[i]; -1 when there is none.
 int read_int(std::string_view s, std::size_t& i, int digits) {
     int value = 0, n = 0;
-    while (i < s.size() && n < digits && s[i] >= '0' && s[i] <= '9') value = value * 10 + (s[i++] - '0'), ++n;
+    while (i < s.size() && n < digits && s[i] >= '0' && s[i] <= '9')
+        value = value * 10 + (s[i++] - '0'), ++n;
     return n == 0 ? -1 : value;
 }
 
@@ -79,26 +82,35 @@ std::string alphabetic(long n) {
 
 std::string ordinal(long n) {
     const long tens = n % 100, units = n % 10;
-    const char* suffix = tens >= 11 && tens <= 13 ? "th" : units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : units == 1             ? "st"
+                         : units == 2             ? "nd"
+                         : units == 3             ? "rd"
+                                                  : "th";
     return std::to_string(n) + suffix;
 }
 
 std::string upper_case(std::string_view s) {
     std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))).toUpper().toUTF8String(out);
+    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+        .toUpper()
+        .toUTF8String(out);
     return out;
 }
 
 std::string lower_case(std::string_view s) {
     std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))).toLower().toUTF8String(out);
+    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+        .toLower()
+        .toUTF8String(out);
     return out;
 }
 
 // The first letter of each word (every word, or the first only) in title case; with every word,
 // the other letters in lower case, as Word's Caps does.
 std::string capitalised(std::string_view s, bool every_word) {
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     icu::UnicodeString out;
     bool word_start = true, done = false;
     for (int32_t i = 0; i < text.length();) {
@@ -109,8 +121,10 @@ std::string capitalised(std::string_view s, bool every_word) {
             out.append(c);
             continue;
         }
-        if (word_start && !done) out.append(static_cast<UChar32>(u_totitle(c)));
-        else out.append(every_word ? static_cast<UChar32>(u_tolower(c)) : c);
+        if (word_start && !done)
+            out.append(static_cast<UChar32>(u_totitle(c)));
+        else
+            out.append(every_word ? static_cast<UChar32>(u_tolower(c)) : c);
         if (word_start && !every_word) done = true;
         word_start = false;
     }
@@ -145,7 +159,8 @@ Section read_section(std::string_view picture) {
             s.grouped = true;
             continue;
         }
-        const bool placeholder = !quoted && (c == '0' || c == '#' || c == 'x' || c == '-' || c == '+');
+        const bool placeholder =
+            !quoted && (c == '0' || c == '#' || c == 'x' || c == '-' || c == '+');
         if (placeholder && (c == '-' || c == '+')) s.has_sign = true;
         text += c;
         mask += placeholder ? 'p' : 'l';
@@ -158,8 +173,10 @@ std::vector<std::string_view> split_sections(std::string_view picture) {
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
-        if (picture[i] == '\'') quoted = !quoted;
-        else if (picture[i] == ';' && !quoted) out.push_back(picture.substr(start, i - start)), start = i + 1;
+        if (picture[i] == '\'')
+            quoted = !quoted;
+        else if (picture[i] == ';' && !quoted)
+            out.push_back(picture.substr(start, i - start)), start = i + 1;
     }
     out.push_back(picture.substr(start));
     return out;
@@ -192,7 +209,8 @@ std::string format_whole(const Section& s, std::string digits, bool negative) {
         ++seen;
         if (k > 0) {
             reversed += digits[--k];
-            if (c == 'x') k = 0;
+            if (c == 'x')
+                k = 0;
             else if (seen == placeholders)
                 while (k > 0) reversed += digits[--k];
         } else {
@@ -220,16 +238,20 @@ std::string format_section(double magnitude, const Section& s, bool negative) {
     std::string_view text = buffer;
     const std::size_t point = text.find('.');
     std::string whole(text.substr(0, point));
-    std::string fraction = point == std::string_view::npos ? "" : std::string(text.substr(point + 1));
+    std::string fraction =
+        point == std::string_view::npos ? "" : std::string(text.substr(point + 1));
     std::string out = format_whole(s, whole, negative);
     if (s.fraction.empty() && s.literal_mask_fraction.empty()) return out;
     out += '.';
     std::size_t next = 0;
     for (std::size_t i = 0; i < s.fraction.size(); ++i) {
         const char c = s.fraction[i];
-        if (s.literal_mask_fraction[i] == 'l') out += c;
-        else if (c == '-' || c == '+') out += negative ? '-' : c == '+' ? '+' : ' ';
-        else out += next < fraction.size() ? fraction[next++] : '0';
+        if (s.literal_mask_fraction[i] == 'l')
+            out += c;
+        else if (c == '-' || c == '+')
+            out += negative ? '-' : c == '+' ? '+' : ' ';
+        else
+            out += next < fraction.size() ? fraction[next++] : '0';
     }
     return out;
 }
@@ -250,7 +272,8 @@ std::optional<DateTime> parse_date_time(std::string_view value) {
     std::size_t i = 0;
     DateTime d;
     d.year = read_int(s, i, 4);
-    if (d.year < 0 || i != 4 || i >= s.size() || (s[i] != '-' && s[i] != '/' && s[i] != '.')) return std::nullopt;
+    if (d.year < 0 || i != 4 || i >= s.size() || (s[i] != '-' && s[i] != '/' && s[i] != '.'))
+        return std::nullopt;
     const char separator = s[i++];
     d.month = read_int(s, i, 2);
     if (d.month < 1 || d.month > 12 || i >= s.size() || s[i++] != separator) return std::nullopt;
@@ -300,24 +323,37 @@ std::string format_date_time(const DateTime& when, std::string_view picture) {
         }
         const std::size_t n = run_length(picture, i, c);
         switch (c) {
-            case 'd': case 'D':
-                out += n >= 4 ? kDays[weekday(when)]
+            case 'd':
+            case 'D':
+                out += n >= 4   ? kDays[weekday(when)]
                        : n == 3 ? std::string(kDays[weekday(when)], 3)
                                 : numeric(when.day, n);
                 break;
             case 'M':
-                out += n >= 4 ? kMonths[when.month - 1]
+                out += n >= 4   ? kMonths[when.month - 1]
                        : n == 3 ? std::string(kMonths[when.month - 1], 3)
                                 : numeric(when.month, n);
                 break;
-            case 'y': case 'Y':
+            case 'y':
+            case 'Y':
                 out += n <= 2 ? two_digits(when.year % 100) : std::to_string(when.year);
                 break;
-            case 'h': out += numeric(when.hour % 12 == 0 ? 12 : when.hour % 12, n); break;
-            case 'H': out += numeric(when.hour, n); break;
-            case 'm': out += numeric(when.minute, n); break;
-            case 's': case 'S': out += numeric(when.second, n); break;
-            default: out.append(n, c); break;
+            case 'h':
+                out += numeric(when.hour % 12 == 0 ? 12 : when.hour % 12, n);
+                break;
+            case 'H':
+                out += numeric(when.hour, n);
+                break;
+            case 'm':
+                out += numeric(when.minute, n);
+                break;
+            case 's':
+            case 'S':
+                out += numeric(when.second, n);
+                break;
+            default:
+                out.append(n, c);
+                break;
         }
         i += n;
     }
@@ -329,8 +365,8 @@ std::optional<double> parse_number(std::string_view value) {
     std::string plain;
     for (std::size_t i = 0; i < s.size(); ++i) {
         // Thousands commas stand between digits.
-        if (s[i] == ',' && i > 0 && i + 1 < s.size() && s[i - 1] >= '0' && s[i - 1] <= '9' && s[i + 1] >= '0' &&
-            s[i + 1] <= '9')
+        if (s[i] == ',' && i > 0 && i + 1 < s.size() && s[i - 1] >= '0' && s[i - 1] <= '9' &&
+            s[i + 1] >= '0' && s[i + 1] <= '9')
             continue;
         plain += s[i];
     }
@@ -340,7 +376,8 @@ std::optional<double> parse_number(std::string_view value) {
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return std::nullopt;
     double number = 0;
     auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
-    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(number)) return std::nullopt;
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(number))
+        return std::nullopt;
     return number;
 }
 
@@ -348,8 +385,10 @@ std::string format_number(double value, std::string_view picture) {
     const std::vector<std::string_view> sections = split_sections(picture);
     const Section first = read_section(sections[0]);
     const double shown = rounded(value, first);
-    if (shown == 0 && sections.size() >= 3) return format_section(0, read_section(sections[2]), false);
-    if (shown < 0 && sections.size() >= 2) return format_section(-value, read_section(sections[1]), false);
+    if (shown == 0 && sections.size() >= 3)
+        return format_section(0, read_section(sections[2]), false);
+    if (shown < 0 && sections.size() >= 2)
+        return format_section(-value, read_section(sections[1]), false);
     const bool negative = shown < 0;
     std::string out = format_section(std::fabs(value), first, negative);
     return negative && !first.has_sign ? "-" + out : out;
@@ -365,17 +404,21 @@ std::string apply_text_format(std::string_view value, std::string_view format) {
     if (whole <= 0) return std::string(value);
     if (SameIdent(format, "Arabic")) return std::to_string(whole);
     if (SameIdent(format, "Ordinal")) return ordinal(whole);
-    if (SameIdent(format, "roman") && whole < 4000) return format == "ROMAN" || format == "Roman" ? upper_case(roman(whole)) : roman(whole);
-    if (SameIdent(format, "alphabetic")) return format[0] == 'A' ? upper_case(alphabetic(whole)) : alphabetic(whole);
+    if (SameIdent(format, "roman") && whole < 4000)
+        return format == "ROMAN" || format == "Roman" ? upper_case(roman(whole)) : roman(whole);
+    if (SameIdent(format, "alphabetic"))
+        return format[0] == 'A' ? upper_case(alphabetic(whole)) : alphabetic(whole);
     return std::string(value);
 }
 
 std::string apply_switches(std::string_view value, const FieldSwitches& switches) {
     std::string out(value);
     if (switches.date_picture) {
-        if (const std::optional<DateTime> when = parse_date_time(value)) out = format_date_time(*when, *switches.date_picture);
+        if (const std::optional<DateTime> when = parse_date_time(value))
+            out = format_date_time(*when, *switches.date_picture);
     } else if (switches.number_picture) {
-        if (const std::optional<double> number = parse_number(value)) out = format_number(*number, *switches.number_picture);
+        if (const std::optional<double> number = parse_number(value))
+            out = format_number(*number, *switches.number_picture);
     }
     for (const std::string& format : switches.formats) out = apply_text_format(out, format);
     if (!out.empty()) out = switches.before + out + switches.after;

@@ -112,8 +112,9 @@ void append_table(std::string& out, const std::vector<std::string>& columns) {
 }
 
 std::string document(const TemplateLayout& layout) {
-    std::string out = std::string(kXmlHead) + "<w:document " + kMainNs +
-                      " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>";
+    std::string out =
+        std::string(kXmlHead) + "<w:document " + kMainNs +
+        " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>";
     out += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>";
     append_text_run(out, cleaned(layout.heading));
     out += "</w:p>";
@@ -128,11 +129,15 @@ std::string document(const TemplateLayout& layout) {
     // A paragraph ends the body: Word wants one after a table.
     out += "<w:p/><w:sectPr>";
     if (!layout.merge_fields.empty())
-        out += "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:footerReference w:type=\"default\" "
-               "r:id=\"rIdFooter\"/>";
-    out += "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-           "w:bottom=\"1440\" w:left=\"1440\" w:header=\"851\" w:footer=\"992\" w:gutter=\"0\"/></w:sectPr>"
-           "</w:body></w:document>";
+        out +=
+            "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:footerReference "
+            "w:type=\"default\" "
+            "r:id=\"rIdFooter\"/>";
+    out +=
+        "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+        "w:bottom=\"1440\" w:left=\"1440\" w:header=\"851\" w:footer=\"992\" "
+        "w:gutter=\"0\"/></w:sectPr>"
+        "</w:body></w:document>";
     return out;
 }
 
@@ -155,11 +160,13 @@ void write_new_template(const std::string& path, const TemplateLayout& layout) {
     check_merge_field_names(layout.merge_fields);
     const bool merge = !layout.merge_fields.empty();
     PackageWriter writer(path);
-    writer.add_part("[Content_Types].xml", merge ? with_header_and_footer_types(content_types()) : content_types());
+    writer.add_part("[Content_Types].xml",
+                    merge ? with_header_and_footer_types(content_types()) : content_types());
     writer.add_part("_rels/.rels",
                     relationship("officeDocument/2006/relationships/officeDocument", "word/document.xml"));
     const std::string rels = relationship("officeDocument/2006/relationships/styles", "styles.xml");
-    writer.add_part("word/_rels/document.xml.rels", merge ? with_header_and_footer_rels(rels) : rels);
+    writer.add_part("word/_rels/document.xml.rels",
+                    merge ? with_header_and_footer_rels(rels) : rels);
     writer.add_part("word/document.xml", document(layout));
     writer.add_part("word/styles.xml", styles());
     if (merge) {

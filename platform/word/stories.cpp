@@ -11,10 +11,13 @@ namespace scribpak::word {
 namespace {
 
 constexpr std::pair<std::string_view, StoryKind> kStoryTypes[] = {
-    {"/footnotes", StoryKind::Footnotes}, {"/endnotes", StoryKind::Endnotes},
-    {"/header", StoryKind::Header},       {"/footer", StoryKind::Footer}};
+    {"/footnotes", StoryKind::Footnotes},
+    {"/endnotes", StoryKind::Endnotes},
+    {"/header", StoryKind::Header},
+    {"/footer", StoryKind::Footer}};
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
 
 std::string rels_of(const std::string& part) {
     const std::filesystem::path p(part);
@@ -39,7 +42,8 @@ std::unordered_map<pugi::xml_node_struct*, pugi::xml_node> pair_nodes(const pugi
     return pairs;
 }
 
-void remap(StoryFields& fields, const std::unordered_map<pugi::xml_node_struct*, pugi::xml_node>& pairs) {
+void remap(StoryFields& fields,
+           const std::unordered_map<pugi::xml_node_struct*, pugi::xml_node>& pairs) {
     for (ScannedField& f : fields.fields) {
         if (f.gone) {
             f.simple = f.begin = f.separate = f.end = {};
@@ -63,17 +67,22 @@ std::vector<StoryPart> find_story_parts(const Package& package, const std::strin
     for (const auto& [type_tail, kind] : kStoryTypes) {
         for (pugi::xml_node rel : xml.document_element().children("Relationship")) {
             const std::string_view type = rel.attribute("Type").value();
-            if (!type.ends_with(type_tail) || std::string_view(rel.attribute("TargetMode").value()) == "External")
+            if (!type.ends_with(type_tail) ||
+                std::string_view(rel.attribute("TargetMode").value()) == "External")
                 continue;
             const std::string_view target = rel.attribute("Target").value();
-            const std::string name = target.starts_with('/') ? std::string(target.substr(1))
-                                                             : (folder / target).lexically_normal().string();
+            const std::string name = target.starts_with('/')
+                                         ? std::string(target.substr(1))
+                                         : (folder / target).lexically_normal().string();
             const PackageEntry* entry = package.entry(name);
             if (!entry) continue;
             const std::string bytes = package.read(entry->name);
-            if (bytes.find("fldSimple") == std::string::npos && bytes.find("fldChar") == std::string::npos) continue;
+            if (bytes.find("fldSimple") == std::string::npos &&
+                bytes.find("fldChar") == std::string::npos)
+                continue;
             auto tree = std::make_shared<pugi::xml_document>();
-            if (!tree->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8)) continue;
+            if (!tree->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8))
+                continue;
             parts.push_back({entry->name, kind, std::move(tree)});
         }
     }
@@ -114,12 +123,14 @@ void DocumentFields::make_collection() {
     for (int pass = 0; pass < 3; ++pass)
         for (std::size_t s = 0; s < stories_.size(); ++s) {
             const Story& story = stories_[s];
-            const bool notes = story.kind == StoryKind::Footnotes || story.kind == StoryKind::Endnotes;
+            const bool notes =
+                story.kind == StoryKind::Footnotes || story.kind == StoryKind::Endnotes;
             const bool early = story.kind == StoryKind::Main || notes;
             for (std::size_t i = 0; i < story.fields.fields.size(); ++i) {
                 const ScannedField& f = story.fields.fields[i];
                 if (f.gone || f.in_fallback) continue;
-                const bool wanted = pass == 0   ? early && !(story.kind == StoryKind::Main && f.in_text_box)
+                const bool wanted = pass == 0
+                                        ? early && !(story.kind == StoryKind::Main && f.in_text_box)
                                     : pass == 1 ? story.kind == StoryKind::Main && f.in_text_box
                                                 : !early;
                 if (wanted) collection_.push_back({s, i});
@@ -127,9 +138,13 @@ void DocumentFields::make_collection() {
         }
 }
 
-int DocumentFields::type(FieldRef ref) const { return field_type(stories_[ref.story].fields, ref.field); }
+int DocumentFields::type(FieldRef ref) const {
+    return field_type(stories_[ref.story].fields, ref.field);
+}
 
-std::string DocumentFields::code(FieldRef ref) const { return field_code_text(stories_[ref.story].fields, ref.field); }
+std::string DocumentFields::code(FieldRef ref) const {
+    return field_code_text(stories_[ref.story].fields, ref.field);
+}
 
 std::string DocumentFields::result(FieldRef ref) const { return field_result_text(field(ref)); }
 
@@ -142,8 +157,10 @@ void DocumentFields::check_editable(FieldRef ref) const {
     if (f.gone) throw EDocumentError::Utf8(name + " is no longer in the document");
     if (!f.problem.empty()) throw EDocumentError::Utf8(name + " cannot be changed: " + f.problem);
     const int t = type(ref);
-    if (t == field_types::kFormTextInput || t == field_types::kFormCheckBox || t == field_types::kFormDropDown)
-        throw EDocumentError::Utf8(name + " is a form field: its result is written through FormFields");
+    if (t == field_types::kFormTextInput || t == field_types::kFormCheckBox ||
+        t == field_types::kFormDropDown)
+        throw EDocumentError::Utf8(name +
+                                   " is a form field: its result is written through FormFields");
 }
 
 void DocumentFields::set_result(FieldRef ref, std::string_view cleaned_text) {
@@ -162,15 +179,18 @@ void DocumentFields::set_result(FieldRef ref, std::string_view cleaned_text) {
             format_from = n;
             break;
         }
-    pugi::xml_node run = stop ? parent.insert_child_before("w:r", stop) : parent.append_child("w:r");
-    if (pugi::xml_node rpr = (format_from ? format_from : f.begin).child("w:rPr")) run.append_copy(rpr);
+    pugi::xml_node run =
+        stop ? parent.insert_child_before("w:r", stop) : parent.append_child("w:r");
+    if (pugi::xml_node rpr = (format_from ? format_from : f.begin).child("w:rPr"))
+        run.append_copy(rpr);
     std::string content;
     append_run_content(content, cleaned_text);
     run.append_buffer(content.data(), content.size(), pugi::parse_default | pugi::parse_ws_pcdata);
     // The old result and the fields in it go.
     for (std::size_t i = ref.field + 1; i < story.fields.fields.size(); ++i) {
         ScannedField& inner = story.fields.fields[i];
-        if (inner.parent == static_cast<int>(ref.field) && !inner.in_code) mark_gone(story.fields, i);
+        if (inner.parent == static_cast<int>(ref.field) && !inner.in_code)
+            mark_gone(story.fields, i);
     }
     for (pugi::xml_node n = first; n && n != run;) {
         pugi::xml_node next = n.next_sibling();
@@ -187,12 +207,14 @@ void DocumentFields::unlink(FieldRef ref) {
     ScannedField& f = story.fields.fields[ref.field];
     const pugi::xml_node stop = f.separate ? f.separate : f.end;
     if (!f.simple && (!stop || stop.parent() != f.begin.parent()))
-        throw EDocumentError::Utf8("the field {" + code(ref) + "} in " + label(story) +
-                                   " reaches over more than one paragraph before its result and is not unlinked");
+        throw EDocumentError::Utf8(
+            "the field {" + code(ref) + "} in " + label(story) +
+            " reaches over more than one paragraph before its result and is not unlinked");
     unlink_field(f);
     f.gone = true;
     for (std::size_t i = ref.field + 1; i < story.fields.fields.size(); ++i)
-        if (story.fields.fields[i].parent == static_cast<int>(ref.field) && story.fields.fields[i].in_code)
+        if (story.fields.fields[i].parent == static_cast<int>(ref.field) &&
+            story.fields.fields[i].in_code)
             mark_gone(story.fields, i);
     story.changed = true;
     make_collection();
@@ -222,7 +244,8 @@ void DocumentFields::main_result_replaced(pugi::xml_node begin_run) {
     for (std::size_t i = 0; i < main.fields.size(); ++i) {
         if (main.fields[i].begin != begin_run) continue;
         for (std::size_t j = i + 1; j < main.fields.size(); ++j)
-            if (main.fields[j].parent == static_cast<int>(i) && !main.fields[j].in_code) mark_gone(main, j);
+            if (main.fields[j].parent == static_cast<int>(i) && !main.fields[j].in_code)
+                mark_gone(main, j);
     }
     make_collection();
 }

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/word/fields.h"
 #include "platform/word/merge.h"
@@ -42,15 +41,19 @@ class DocumentFields {
 public:
     // main is the document's own tree of its main part (stored as main_part), which the edits
     // change.
-    DocumentFields(const std::vector<StoryPart>& parts, pugi::xml_document& main, const std::string& main_part);
+    DocumentFields(const std::vector<StoryPart>& parts, pugi::xml_document& main,
+                   const std::string& main_part);
     // A copy whose main story is new_main, a copy of old_main; the other parts are copied too.
-    DocumentFields(const DocumentFields& other, const pugi::xml_document& old_main, pugi::xml_document& new_main);
+    DocumentFields(const DocumentFields& other, const pugi::xml_document& old_main,
+                   pugi::xml_document& new_main);
 
     // Word's Fields collection: every field not gone, outside the fallback copies of text boxes,
     // the main text first, then footnotes, endnotes, the main text's text boxes, headers and
     // footers.
     const std::vector<FieldRef>& collection() const { return collection_; }
-    const ScannedField& field(FieldRef ref) const { return stories_[ref.story].fields.fields[ref.field]; }
+    const ScannedField& field(FieldRef ref) const {
+        return stories_[ref.story].fields.fields[ref.field];
+    }
     int type(FieldRef ref) const;
     std::string code(FieldRef ref) const;
     std::string result(FieldRef ref) const;

@@ -325,8 +325,9 @@ public:
             DocumentFields& fields = live(document(), field_);
             if (kind == InvokeKind::PropertyPut) {
                 if (code_)
-                    throw EOleException::Utf8(OleErrorCode::ServerException,
-                                              "Field.Code.Text: the code of a field is not written; write Result.Text");
+                    throw EOleException::Utf8(
+                        OleErrorCode::ServerException,
+                        "Field.Code.Text: the code of a field is not written; write Result.Text");
                 fields.set_result(field_, cleaned_arg(args));
                 return {};
             }
@@ -340,8 +341,9 @@ public:
     static DocumentFields& live(Document& doc, FieldRef field) {
         DocumentFields& fields = doc.fields();
         if (fields.field(field).gone)
-            throw EOleException::Utf8(OleErrorCode::ServerException,
-                                      "Field: the field {" + fields.code(field) + "} is no longer in the document");
+            throw EOleException::Utf8(
+                OleErrorCode::ServerException,
+                "Field: the field {" + fields.code(field) + "} is no longer in the document");
         return fields;
     }
 
@@ -380,16 +382,20 @@ private:
         check_item(ClassName(), "field", number, static_cast<int>(all.size()));
         return make<FieldObject>(all[number - 1]);
     }
-    OleVariant Count(InvokeKind, Args) { return static_cast<int>(document().fields().collection().size()); }
+    OleVariant Count(InvokeKind, Args) {
+        return static_cast<int>(document().fields().collection().size());
+    }
 };
 
 // MailMerge.Fields: the merge fields still in the document, each with its Name.
 class MailMergeFieldObject : public WordObject<MailMergeFieldObject> {
 public:
-    MailMergeFieldObject(Scope::Ref scope, std::string name) : WordObject(std::move(scope)), name_(std::move(name)) {}
+    MailMergeFieldObject(Scope::Ref scope, std::string name)
+        : WordObject(std::move(scope)), name_(std::move(name)) {}
     std::string_view ClassName() const override { return "MailMergeField"; }
     static const DispatchTable<MailMergeFieldObject>& Members() {
-        static const DispatchTable<MailMergeFieldObject> table{{"Name", &MailMergeFieldObject::Name, Get, 0}};
+        static const DispatchTable<MailMergeFieldObject> table{
+            {"Name", &MailMergeFieldObject::Name, Get, 0}};
         return table;
     }
 
@@ -406,8 +412,9 @@ public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "MailMergeFields"; }
     static const DispatchTable<MailMergeFieldsObject>& Members() {
-        static const DispatchTable<MailMergeFieldsObject> table{{"Item", &MailMergeFieldsObject::Item, Get, 1},
-                                                                {"Count", &MailMergeFieldsObject::Count, Get, 0}};
+        static const DispatchTable<MailMergeFieldsObject> table{
+            {"Item", &MailMergeFieldsObject::Item, Get, 1},
+            {"Count", &MailMergeFieldsObject::Count, Get, 0}};
         return table;
     }
 
@@ -418,7 +425,9 @@ private:
         check_item(ClassName(), "merge field", number, static_cast<int>(uses.size()));
         return make<MailMergeFieldObject>(uses[number - 1].name);
     }
-    OleVariant Count(InvokeKind, Args) { return static_cast<int>(document().fields().merge_fields().size()); }
+    OleVariant Count(InvokeKind, Args) {
+        return static_cast<int>(document().fields().merge_fields().size());
+    }
 };
 
 class MailMergeObject : public WordObject<MailMergeObject> {
@@ -426,7 +435,8 @@ public:
     using WordObject::WordObject;
     std::string_view ClassName() const override { return "MailMerge"; }
     static const DispatchTable<MailMergeObject>& Members() {
-        static const DispatchTable<MailMergeObject> table{{"Fields", &MailMergeObject::Fields, Get, 0}};
+        static const DispatchTable<MailMergeObject> table{
+            {"Fields", &MailMergeObject::Fields, Get, 0}};
         return table;
     }
 

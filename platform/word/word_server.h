@@ -1,8 +1,8 @@
 // The automation server answering "word.application": late-bound objects (Application,
 // Documents, Document, FormFields, FormField, Fields, Field, MailMerge, Tables, Table, Rows,
-// Columns, Cell, Range) over a Server. Member names ignore case. Once the server has quit, every object of it raises
-// EOleException(Disconnected); so does every object of a document once it is closed.
-// Threads: as for every automation object (platform/ole/automation.h), one thread only.
+// Columns, Cell, Range) over a Server. Member names ignore case. Once the server has quit, every
+// object of it raises EOleException(Disconnected); so does every object of a document once it is
+// closed. Threads: as for every automation object (platform/ole/automation.h), one thread only.
 #pragma once
 
 #include <functional>

@@ -100,18 +100,23 @@ namespace {
 TEST(TemplateCommand, MergeFieldLetterRunsPerRecord) {
     TempDir dir;
     const std::string letter = dir.file("letter.docx");
-    ASSERT_EQ(scribix({"template", "new", letter, "--merge-fields", "Name,Town,Extra"}).exit_code, 0);
+    ASSERT_EQ(scribix({"template", "new", letter, "--merge-fields", "Name,Town,Extra"}).exit_code,
+              0);
     const ProcessResult listed = scribix({"inspect", letter, "--json"});
     ASSERT_EQ(listed.exit_code, 0) << listed.err;
-    EXPECT_NE(listed.out.find(R"({"number":4,"name":"Name","part":"word/header1.xml","switches":"\\* MERGEFORMAT"})"),
-              std::string::npos)
+    EXPECT_NE(
+        listed.out.find(
+            R"({"number":4,"name":"Name","part":"word/header1.xml","switches":"\\* MERGEFORMAT"})"),
+        std::string::npos)
         << listed.out;
     scribpak::testing::write_file(dir.file("people.csv"), "name,town\nAnn,Paris\nBob,Lyon\n");
-    const ProcessResult run = scribpak::testing::scribix_run(
-        {"--template", letter, "--csv", dir.file("people.csv"), "--merge-fields", "--out", dir.file("out"), "--quiet"});
+    const ProcessResult run =
+        scribpak::testing::scribix_run({"--template", letter, "--csv", dir.file("people.csv"),
+                                        "--merge-fields", "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err,
-              "scribix run: warning: --merge-fields: no dataset field or --field is named 'Extra'; its merge fields "
+              "scribix run: warning: --merge-fields: no dataset field or --field is named 'Extra'; "
+              "its merge fields "
               "are left as they are\n");
     const std::vector<std::string> files = scribpak::testing::Lines(run.out);
     ASSERT_EQ(files.size(), 2u);

@@ -1,12 +1,12 @@
 // TScribix: construction, Execute, runprint and the destructor, against the real engine.
 #include <stdexcept>
 
-#include "report_fixture.h"
-#include "tests/rtl/acp_guard.h"
-#include "tests/support/temp_dir.h"
 #include "platform/word/field_code.h"
 #include "platform/word/new_template.h"
 #include "platform/word/package.h"
+#include "report_fixture.h"
+#include "tests/rtl/acp_guard.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak::testing {
 namespace {
@@ -163,14 +163,16 @@ TEST_F(RunTest, DetailPrintFillsMergeFieldsThroughFields) {
         OleVariant doc = w.OleFunction("ActiveDocument");
         OleVariant merge_fields = doc.OleFunction("MailMerge").OleFunction("Fields");
         for (int i = 1; i <= merge_fields.OleFunction("Count").AsInteger(); ++i)
-            names.push_back(merge_fields.OleFunction("Item", i).OleFunction("Name").AsAnsiString().ToUtf8());
+            names.push_back(
+                merge_fields.OleFunction("Item", i).OleFunction("Name").AsAnsiString().ToUtf8());
         OleVariant fields = doc.OleFunction("Fields");
         ASSERT_EQ(fields.OleFunction("Count").AsInteger(), 4);
         // Unlinking takes the field out of the collection: the first is always the next one.
         while (fields.OleFunction("Count").AsInteger() > 0) {
             OleVariant field = fields.OleFunction("Item", 1);
             EXPECT_EQ(field.OleFunction("Type").AsInteger(), word::field_types::kMergeField);
-            const std::string code = field.OleFunction("Code").OleFunction("Text").AsAnsiString().ToUtf8();
+            const std::string code =
+                field.OleFunction("Code").OleFunction("Text").AsAnsiString().ToUtf8();
             const std::string value = code.find("qty") != std::string::npos ? "7" : "Ann";
             OleVariant result = field.OleFunction("Result");
             result.OlePropertySet("Text", OleVariant(AnsiString::FromUtf8(value)));

@@ -19,8 +19,10 @@ namespace {
 using scribpak::testing::TempDir;
 
 std::string database_field(const char* column) {
-    return std::string("<text:database-display text:table-name=\"people\" text:table-type=\"table\" "
-                       "text:column-name=\"") + column + "\" text:database-name=\"letters\">&lt;" + column +
+    return std::string(
+               "<text:database-display text:table-name=\"people\" text:table-type=\"table\" "
+               "text:column-name=\"") +
+           column + "\" text:database-name=\"letters\">&lt;" + column +
            "&gt;</text:database-display>";
 }
 
@@ -29,10 +31,13 @@ std::string letter_fodt() {
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
 <office:automatic-styles><style:page-layout style:name="pm1"/></office:automatic-styles>
 <office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">
-<style:header><text:p>For )" + database_field("Name") + R"(</text:p></style:header>
-<style:footer><text:p>From )" + database_field("City") + R"(</text:p></style:footer>
+<style:header><text:p>For )" +
+           database_field("Name") + R"(</text:p></style:header>
+<style:footer><text:p>From )" +
+           database_field("City") + R"(</text:p></style:footer>
 </style:master-page></office:master-styles>
-<office:body><office:text><text:p>Dear )" + database_field("Name") + R"(, you owe )" + database_field("Amount") +
+<office:body><office:text><text:p>Dear )" +
+           database_field("Name") + R"(, you owe )" + database_field("Amount") +
            R"(.</text:p></office:text></office:body></office:document>)";
 }
 
@@ -41,7 +46,8 @@ struct Person {
     const char* amount;
     const char* city;
 };
-constexpr Person kPeople[] = {{"Ann", "12.50", "Paris"}, {"Bob", "7", "Lyon"}, {"Chen", "1000", "Wuhan"}};
+constexpr Person kPeople[] = {
+    {"Ann", "12.50", "Paris"}, {"Bob", "7", "Lyon"}, {"Chen", "1000", "Wuhan"}};
 
 TEST(MergeLibreOffice, LetterMergesPerRecordAndReadsBack) {
     if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
@@ -79,8 +85,9 @@ TEST(MergeLibreOffice, LetterMergesPerRecordAndReadsBack) {
         auto text = run_process("pdftotext", {pdfs[i], "-"});
         ASSERT_TRUE(text.ok()) << text.err;
         const Person& p = kPeople[i];
-        for (const std::string& shown : {"Dear " + std::string(p.name) + ", you owe " + p.amount,
-                                         "For " + std::string(p.name), "From " + std::string(p.city)})
+        for (const std::string& shown :
+             {"Dear " + std::string(p.name) + ", you owe " + p.amount, "For " + std::string(p.name),
+              "From " + std::string(p.city)})
             EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in " << text.out;
     }
 }

@@ -1,9 +1,10 @@
 // Merge fields read in every story of a document and merged with a record's values.
+#include "platform/word/merge.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/document.h"
-#include "platform/word/merge.h"
 #include "platform/word/package.h"
 #include "platform/word/stories.h"
 #include "platform/word/template.h"
@@ -24,24 +25,34 @@ constexpr const char* kNs =
     R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
 
 // A complex field whose code is split over runs, as Word saves it after an edit.
-std::string complex_field(const std::string& code_a, const std::string& code_b, const std::string& result,
-                          const std::string& result_rpr = "") {
+std::string complex_field(const std::string& code_a, const std::string& code_b,
+                          const std::string& result, const std::string& result_rpr = "") {
     return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
-           "<w:r><w:instrText xml:space=\"preserve\">" + code_a + "</w:instrText></w:r>"
-           "<w:r><w:instrText xml:space=\"preserve\">" + code_b + "</w:instrText></w:r>"
+           "<w:r><w:instrText xml:space=\"preserve\">" +
+           code_a +
+           "</w:instrText></w:r>"
+           "<w:r><w:instrText xml:space=\"preserve\">" +
+           code_b +
+           "</w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
-           "<w:r>" + result_rpr + "<w:t>" + result + "</w:t></w:r>"
+           "<w:r>" +
+           result_rpr + "<w:t>" + result +
+           "</w:t></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
 std::string escaped(const std::string& text) {
     std::string out;
-    for (char c : text) out += c == '"' ? std::string("&quot;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+    for (char c : text)
+        out += c == '"'   ? std::string("&quot;")
+               : c == '<' ? std::string("&lt;")
+                          : std::string(1, c);
     return out;
 }
 
 std::string simple_field(const std::string& code, const std::string& result) {
-    return "<w:fldSimple w:instr=\"" + escaped(code) + "\"><w:r><w:t>" + result + "</w:t></w:r></w:fldSimple>";
+    return "<w:fldSimple w:instr=\"" + escaped(code) + "\"><w:r><w:t>" + result +
+           "</w:t></w:r></w:fldSimple>";
 }
 
 std::string paragraph(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
@@ -50,7 +61,8 @@ std::string paragraph(const std::string& runs) { return "<w:p>" + runs + "</w:p>
 std::string letter(const std::string& body, const std::string& header, const std::string& footer) {
     using testing::ZipEntry;
     const std::string types =
-        std::string(kHead) + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        std::string(kHead) +
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
         R"(<Default Extension="xml" ContentType="application/xml"/>)"
         R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
@@ -58,25 +70,32 @@ std::string letter(const std::string& body, const std::string& header, const std
         R"(<Override PartName="/word/footer1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml"/>)"
         "</Types>";
     const std::string rels =
-        std::string(kHead) + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        std::string(kHead) +
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
     const std::string doc_rels =
-        std::string(kHead) + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        std::string(kHead) +
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rIdH" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/>)"
         R"(<Relationship Id="rIdF" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer" Target="footer1.xml"/>)"
         "</Relationships>";
-    const std::string document = std::string(kHead) + "<w:document" + kNs + "><w:body>" + body +
-                                 R"(<w:sectPr><w:headerReference w:type="default" r:id="rIdH"/>)"
-                                 R"(<w:footerReference w:type="default" r:id="rIdF"/></w:sectPr></w:body></w:document>)";
+    const std::string document =
+        std::string(kHead) + "<w:document" + kNs + "><w:body>" + body +
+        R"(<w:sectPr><w:headerReference w:type="default" r:id="rIdH"/>)"
+        R"(<w:footerReference w:type="default" r:id="rIdF"/></w:sectPr></w:body></w:document>)";
     return testing::build_zip(
         {ZipEntry::deflated("[Content_Types].xml", types), ZipEntry::deflated("_rels/.rels", rels),
-         ZipEntry::deflated("word/_rels/document.xml.rels", doc_rels), ZipEntry::deflated("word/document.xml", document),
-         ZipEntry::deflated("word/header1.xml", std::string(kHead) + "<w:hdr" + kNs + ">" + header + "</w:hdr>"),
-         ZipEntry::deflated("word/footer1.xml", std::string(kHead) + "<w:ftr" + kNs + ">" + footer + "</w:ftr>")});
+         ZipEntry::deflated("word/_rels/document.xml.rels", doc_rels),
+         ZipEntry::deflated("word/document.xml", document),
+         ZipEntry::deflated("word/header1.xml",
+                            std::string(kHead) + "<w:hdr" + kNs + ">" + header + "</w:hdr>"),
+         ZipEntry::deflated("word/footer1.xml",
+                            std::string(kHead) + "<w:ftr" + kNs + ">" + footer + "</w:ftr>")});
 }
 
 std::unique_ptr<Document> document_of(const std::string& bytes) {
-    return std::make_unique<Document>(Template::open_package(Package::open_bytes(bytes), "letter.docx"));
+    return std::make_unique<Document>(
+        Template::open_package(Package::open_bytes(bytes), "letter.docx"));
 }
 
 MergeValues record() {
@@ -98,14 +117,17 @@ Saved saved(const Document& doc) { return {Package::open_bytes(doc.save_to_bytes
 const std::string kPage = simple_field(" PAGE ", "1");
 const std::string kTextBox =
     R"(<w:r><w:pict><v:shape xmlns:v="urn:schemas-microsoft-com:vml"><v:textbox><w:txbxContent>)" +
-    paragraph(simple_field(" MERGEFIELD City ", "«City»")) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    paragraph(simple_field(" MERGEFIELD City ", "«City»")) +
+    "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
 
 TEST(Merge, FieldsInEveryStoryTakeTheRecord) {
     const std::string body =
-        paragraph(complex_field(" MERGE", "FIELD  name \\* Upper ", "«Name»", "<w:rPr><w:i/></w:rPr>")) +
+        paragraph(
+            complex_field(" MERGE", "FIELD  name \\* Upper ", "«Name»", "<w:rPr><w:i/></w:rPr>")) +
         paragraph("<w:r><w:t xml:space=\"preserve\">Amount: </w:t></w:r>" +
                   complex_field(" MERGEFIELD Amount \\# \"#,##0.00\"", " ", "«Amount»")) +
-        paragraph(simple_field(" MERGEFIELD Since \\@ \"d MMMM yyyy\" ", "«Since»") + kPage) + paragraph(kTextBox);
+        paragraph(simple_field(" MERGEFIELD Since \\@ \"d MMMM yyyy\" ", "«Since»") + kPage) +
+        paragraph(kTextBox);
     auto doc = document_of(letter(body, paragraph(simple_field(" MERGEFIELD Name ", "«Name»")),
                                   paragraph(complex_field(" MERGEFIELD ", "City", "«City»"))));
     const MergeOutcome outcome = doc->merge_fields(record());
@@ -115,10 +137,12 @@ TEST(Merge, FieldsInEveryStoryTakeTheRecord) {
 
     const Saved out = saved(*doc);
     const std::string main = out.part("word/document.xml");
-    EXPECT_THAT(main, HasSubstr("<w:r><w:rPr><w:i/></w:rPr><w:t>ANN</w:t></w:r>"));  // the result's format
+    EXPECT_THAT(
+        main, HasSubstr("<w:r><w:rPr><w:i/></w:rPr><w:t>ANN</w:t></w:r>"));  // the result's format
     EXPECT_THAT(main, HasSubstr("<w:t>1,234.50</w:t>"));
     EXPECT_THAT(main, HasSubstr("<w:t>1 July 2019</w:t>"));
-    EXPECT_THAT(main, HasSubstr("<w:txbxContent><w:p><w:r><w:t>Paris</w:t></w:r></w:p></w:txbxContent>"));
+    EXPECT_THAT(main,
+                HasSubstr("<w:txbxContent><w:p><w:r><w:t>Paris</w:t></w:r></w:p></w:txbxContent>"));
     EXPECT_THAT(main, HasSubstr(kPage));  // the field the merge does not change stays as it was
     EXPECT_THAT(main, Not(HasSubstr("MERGEFIELD")));
     EXPECT_THAT(main, Not(HasSubstr("fldChar")));
@@ -128,20 +152,23 @@ TEST(Merge, FieldsInEveryStoryTakeTheRecord) {
 
 TEST(Merge, NestedIfKeepsItsChosenBranchMerged) {
     auto nested_if = [](const std::string& op, const std::string& right) {
-        return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> IF "
+        return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+               "xml:space=\"preserve\"> IF "
                "</w:instrText></w:r>" +
                complex_field(" MERGEFIELD ", "Amount", "0") +
-               "<w:r><w:instrText xml:space=\"preserve\"> " + escaped(op) + " " + right + " \"big, </w:instrText></w:r>" +
-               complex_field(" MERGEFIELD Name", "", "x") +
+               "<w:r><w:instrText xml:space=\"preserve\"> " + escaped(op) + " " + right +
+               " \"big, </w:instrText></w:r>" + complex_field(" MERGEFIELD Name", "", "x") +
                "<w:r><w:instrText xml:space=\"preserve\">\" \"small\" </w:instrText></w:r>"
-               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>small</w:t></w:r>"
+               "<w:r><w:fldChar "
+               "w:fldCharType=\"separate\"/></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>small</w:t></w:r>"
                "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
     };
     struct Case {
         std::string op, right, shown;
     };
-    const Case cases[] = {{">", "1000", "big, Ann"}, {"<", "1000", "small"},     {"=", "1234.50", "big, Ann"},
-                          {"<>", "\"12*\"", "small"}, {"=", "\"1?34.5\"", "big, Ann"}, {">=", "\"abc\"", "small"}};
+    const Case cases[] = {{">", "1000", "big, Ann"},       {"<", "1000", "small"},
+                          {"=", "1234.50", "big, Ann"},    {"<>", "\"12*\"", "small"},
+                          {"=", "\"1?34.5\"", "big, Ann"}, {">=", "\"abc\"", "small"}};
     for (const Case& c : cases) {
         auto doc = document_of(testing::docx_with_body(paragraph(nested_if(c.op, c.right))));
         EXPECT_EQ(doc->merge_fields(record()).merged, 1) << c.op << c.right;
@@ -153,7 +180,8 @@ TEST(Merge, NestedIfKeepsItsChosenBranchMerged) {
 
 TEST(Merge, FieldsNamingNoValueAreLeftAndNamedOnce) {
     const std::string unknown = complex_field(" MERGEFIELD", " Nope ", "«Nope»");
-    auto doc = document_of(testing::docx_with_body(paragraph(unknown + unknown) + paragraph(kPage)));
+    auto doc =
+        document_of(testing::docx_with_body(paragraph(unknown + unknown) + paragraph(kPage)));
     const MergeOutcome outcome = doc->merge_fields(record());
     EXPECT_EQ(outcome.merged, 0);
     EXPECT_EQ(outcome.unknown_names, std::vector<std::string>{"Nope"});
@@ -164,8 +192,13 @@ TEST(Merge, FieldsNamingNoValueAreLeftAndNamedOnce) {
 std::string deeply_nested(int levels) {
     std::string xml;
     for (int i = 0; i < levels; ++i)
-        xml += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> IF 1 = </w:instrText></w:r>";
-    for (int i = 0; i < levels; ++i) xml += "<w:r><w:instrText> 1 \"a\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+        xml +=
+            "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> IF 1 = "
+            "</w:instrText></w:r>";
+    for (int i = 0; i < levels; ++i)
+        xml +=
+            "<w:r><w:instrText> 1 \"a\" </w:instrText></w:r><w:r><w:fldChar "
+            "w:fldCharType=\"end\"/></w:r>";
     return xml;
 }
 
@@ -174,12 +207,16 @@ TEST(Merge, MalformedFieldsAreLeftAndNamed) {
         std::string body, problem;
     };
     const Case cases[] = {
-        {paragraph("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> MERGEFIELD Name "
-                   "</w:instrText></w:r>"),
+        {paragraph(
+             "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> MERGEFIELD Name "
+             "</w:instrText></w:r>"),
          "never ends"},
-        {paragraph(simple_field(" MERGEFIELD Since \\@ \"yyyy ", "x")), "a quoted text is not closed"},
-        {paragraph("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> IF </w:instrText></w:r>"
-                   "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> MERGEFIELD Name = \"A\" "
+        {paragraph(simple_field(" MERGEFIELD Since \\@ \"yyyy ", "x")),
+         "a quoted text is not closed"},
+        {paragraph("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> IF "
+                   "</w:instrText></w:r>"
+                   "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> MERGEFIELD "
+                   "Name = \"A\" "
                    "\"y\" \"n\"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
          "never ends"},
         {paragraph("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"), "without its begin"},
@@ -198,7 +235,8 @@ TEST(Merge, MalformedFieldsAreLeftAndNamed) {
 }
 
 TEST(Merge, FormFieldsAndTablesStayUsable) {
-    const std::string body = "<w:tbl><w:tr>" + testing::cell(simple_field(" MERGEFIELD Name ", "n")) +
+    const std::string body = "<w:tbl><w:tr>" +
+                             testing::cell(simple_field(" MERGEFIELD Name ", "n")) +
                              testing::text_cell("b") + "</w:tr></w:tbl>" +
                              paragraph(testing::text_field("note", "old")) +
                              paragraph(complex_field(" MERGEFIELD City", "", "c"));
@@ -217,7 +255,8 @@ TEST(Merge, FormFieldsAndTablesStayUsable) {
 
 TEST(Merge, PartsWithoutChangedFieldsAreCopiedAsTheyAre) {
     const std::string header = paragraph(kPage);
-    auto doc = document_of(letter(paragraph(simple_field(" MERGEFIELD Name ", "n")), header, header));
+    auto doc =
+        document_of(letter(paragraph(simple_field(" MERGEFIELD Name ", "n")), header, header));
     doc->merge_fields(record());
     const Saved out = saved(*doc);
     const auto template_package = Package::open_bytes(letter("", header, header));
@@ -225,8 +264,9 @@ TEST(Merge, PartsWithoutChangedFieldsAreCopiedAsTheyAre) {
 }
 
 TEST(Merge, FrozenCopyKeepsItsFields) {
-    auto doc = document_of(letter(paragraph(simple_field(" MERGEFIELD Name ", "n")),
-                                  paragraph(simple_field(" MERGEFIELD City ", "c")), paragraph(kPage)));
+    auto doc =
+        document_of(letter(paragraph(simple_field(" MERGEFIELD Name ", "n")),
+                           paragraph(simple_field(" MERGEFIELD City ", "c")), paragraph(kPage)));
     doc->merge_fields(record());
     std::shared_ptr<const Document> frozen = doc->frozen();
     DocumentFields& fields = doc->fields();

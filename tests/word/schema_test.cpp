@@ -199,7 +199,8 @@ TEST(Schemas, NewTemplatesAreValid) {
         GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
     ASSERT_FALSE(find_program("xmllint").empty()) << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
     TempDir dir;
-    TemplateLayout layout{"客户 & <orders>", {"rq", "标题"}, {"编号", "客户", "城市"}, {"客户", "合计"}};
+    TemplateLayout layout{
+        "客户 & <orders>", {"rq", "标题"}, {"编号", "客户", "城市"}, {"客户", "合计"}};
     write_new_template(dir.file("new.docx"), layout);
     Document merged(Template::open_file(dir.file("new.docx")));
     MergeValues values;
@@ -210,8 +211,10 @@ TEST(Schemas, NewTemplatesAreValid) {
     std::vector<std::string> files;
     for (const char* docx : {"new.docx", "merged.docx"}) {
         auto package = Package::open_file(dir.file(docx));
-        for (const char* part : {"word/document.xml", "word/styles.xml", "word/header1.xml", "word/footer1.xml"}) {
-            files.push_back(dir.file(std::string(docx) + "-" + std::filesystem::path(part).filename().string()));
+        for (const char* part :
+             {"word/document.xml", "word/styles.xml", "word/header1.xml", "word/footer1.xml"}) {
+            files.push_back(dir.file(std::string(docx) + "-" +
+                                     std::filesystem::path(part).filename().string()));
             std::ofstream(files.back(), std::ios::binary) << package->read(part);
         }
     }
