@@ -58,6 +58,7 @@ bool MergeRun::is_letter(const std::string& template_path) {
 }
 
 void MergeRun::make_letters(TScribix& s) {
+    letters_ = true;
     s.setautoprint(false);
     s.setpageperrecord(true);
     s.setDetailPrint([](TScribix* sender, OleVariant& word) {

@@ -34,11 +34,14 @@ public:
     // Sets the report to make one document per record without a table fill: its DetailPrint
     // walks the records with the progress window, merging and printing each document.
     void make_letters(TScribix& s);
+    // Whether make_letters set the report so.
+    bool letters() const { return letters_; }
 
 private:
     const RunOptions& options_;
     std::function<std::shared_ptr<word::Document>()> active_;
     std::set<std::string> warned_;
+    bool letters_ = false;
 };
 
 }  // namespace scribpak::cli

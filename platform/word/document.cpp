@@ -246,7 +246,11 @@ DocumentFields& Document::fields() {
     return *fields_;
 }
 
-MergeOutcome Document::merge_fields(const MergeValues& values) { return fields().merge(values); }
+MergeOutcome Document::merge_fields(const MergeValues& values) {
+    MergeOutcome outcome = fields().merge(values);
+    if (outcome.merged > 0) merged_ = true;
+    return outcome;
+}
 
 bool Document::changed() const {
     if (own_tree_) return true;
@@ -279,7 +283,9 @@ void Document::write_parts(PackageWriter& writer) const {
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
-        if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
+        if (merged_ && name == template_->merged_settings().part)
+            writer.add_part(name, template_->merged_settings().bytes);
+        else if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
         else if (const pugi::xml_document* story = fields_ ? fields_->changed_part(name) : nullptr)
             write_story(writer, name, *story);
         else if (name == template_->core_part()) writer.add_part(name, core);

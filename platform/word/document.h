@@ -84,7 +84,8 @@ public:
     // Word's fields of every story (MERGEFIELD, IF, PAGE, form fields, ...): see stories.h. The
     // first call takes the document's own copy of its main part and of the parts with fields.
     DocumentFields& fields();
-    // Merges the MERGEFIELD and IF fields of every story with a record's values (see merge.h).
+    // Merges the MERGEFIELD and IF fields of every story with a record's values (see merge.h);
+    // once one is merged, the document names no mail-merge data source.
     MergeOutcome merge_fields(const MergeValues& values);
 
     const Diagnostics& diagnostics() const { return diagnostics_; }
@@ -135,6 +136,7 @@ private:
     std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
     std::shared_ptr<DocumentFields> fields_;   // made at the first fields()
     bool fields_shared_ = false;               // with a frozen copy
+    bool merged_ = false;  // a merge replaced a field: the document names no mail-merge data source
     Diagnostics diagnostics_;
     std::string name_;
 };

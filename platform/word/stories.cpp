@@ -54,39 +54,64 @@ void remap(StoryFields& fields,
     }
 }
 
+// The parts the main part relates to by a type ending with type_tail, as stored in the package,
+// in the order of the relationships; parts that are missing or external are left out.
+std::vector<std::string> related_parts(const Package& package, const std::string& main_part,
+                                       std::string_view type_tail) {
+    std::vector<std::string> names;
+    const std::string rels = rels_of(main_part);
+    if (!package.has(rels)) return names;
+    pugi::xml_document xml;
+    const std::string rels_bytes = package.read(rels);
+    if (!xml.load_buffer(rels_bytes.data(), rels_bytes.size())) return names;
+    const std::filesystem::path folder = std::filesystem::path(main_part).parent_path();
+    for (pugi::xml_node rel : xml.document_element().children("Relationship")) {
+        const std::string_view type = rel.attribute("Type").value();
+        if (!type.ends_with(type_tail) || std::string_view(rel.attribute("TargetMode").value()) == "External")
+            continue;
+        const std::string_view target = rel.attribute("Target").value();
+        const std::string name = target.starts_with('/') ? std::string(target.substr(1))
+                                                         : (folder / target).lexically_normal().string();
+        if (const PackageEntry* entry = package.entry(name)) names.push_back(entry->name);
+    }
+    return names;
+}
+
 }  // namespace
 
 std::vector<StoryPart> find_story_parts(const Package& package, const std::string& main_part) {
     std::vector<StoryPart> parts;
-    const std::string rels = rels_of(main_part);
-    if (!package.has(rels)) return parts;
-    pugi::xml_document xml;
-    const std::string rels_bytes = package.read(rels);
-    if (!xml.load_buffer(rels_bytes.data(), rels_bytes.size())) return parts;
-    const std::filesystem::path folder = std::filesystem::path(main_part).parent_path();
     for (const auto& [type_tail, kind] : kStoryTypes) {
-        for (pugi::xml_node rel : xml.document_element().children("Relationship")) {
-            const std::string_view type = rel.attribute("Type").value();
-            if (!type.ends_with(type_tail) ||
-                std::string_view(rel.attribute("TargetMode").value()) == "External")
-                continue;
-            const std::string_view target = rel.attribute("Target").value();
-            const std::string name = target.starts_with('/')
-                                         ? std::string(target.substr(1))
-                                         : (folder / target).lexically_normal().string();
-            const PackageEntry* entry = package.entry(name);
-            if (!entry) continue;
-            const std::string bytes = package.read(entry->name);
-            if (bytes.find("fldSimple") == std::string::npos &&
-                bytes.find("fldChar") == std::string::npos)
-                continue;
+        for (const std::string& name : related_parts(package, main_part, type_tail)) {
+            const std::string bytes = package.read(name);
+            if (bytes.find("fldSimple") == std::string::npos && bytes.find("fldChar") == std::string::npos) continue;
             auto tree = std::make_shared<pugi::xml_document>();
-            if (!tree->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8))
-                continue;
-            parts.push_back({entry->name, kind, std::move(tree)});
+            if (!tree->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8)) continue;
+            parts.push_back({name, kind, std::move(tree)});
         }
     }
     return parts;
+}
+
+MergedSettings merged_settings(const Package& package, const std::string& main_part,
+                               const std::map<std::string, std::string>& replaced) {
+    const std::vector<std::string> names = related_parts(package, main_part, "/settings");
+    if (names.empty() || names[0] == main_part) return {};
+    const auto it = replaced.find(names[0]);
+    const std::string bytes = it != replaced.end() ? it->second : package.read(names[0]);
+    if (bytes.find("mailMerge") == std::string::npos) return {};
+    pugi::xml_document xml;
+    if (!xml.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8)) return {};
+    pugi::xml_node root = xml.document_element();
+    if (std::string_view(root.name()) != "w:settings" || !root.remove_child("w:mailMerge")) return {};
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    struct Writer : pugi::xml_writer {
+        std::string& out;
+        explicit Writer(std::string& o) : out(o) {}
+        void write(const void* d, std::size_t n) override { out.append(static_cast<const char*>(d), n); }
+    } writer(out);
+    root.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return {names[0], std::move(out)};
 }
 
 DocumentFields::DocumentFields(const std::vector<StoryPart>& parts, pugi::xml_document& main,

@@ -4,6 +4,7 @@
 // and writes those copies in place of the template's parts.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -29,6 +30,16 @@ struct StoryPart {
 // that order (headers and footers as the relationships list them). A part that cannot be read is
 // left out: it is copied as it stands.
 std::vector<StoryPart> find_story_parts(const Package& package, const std::string& main_part);
+
+// The settings part of a merged document: the template's (as a document made from it writes it)
+// without its mail-merge data source (w:mailMerge), so that Word opens a merged letter as a
+// plain document, as its own merge makes it. No part when the settings name no data source.
+struct MergedSettings {
+    std::string part;  // "" when there is nothing to change
+    std::string bytes;
+};
+MergedSettings merged_settings(const Package& package, const std::string& main_part,
+                               const std::map<std::string, std::string>& replaced);
 
 // A field of a document: its story and its position in the story's scan.
 struct FieldRef {

@@ -44,6 +44,8 @@ public:
     const DeflatedPart& deflated_part(const std::string& name) const { return deflated_.at(name); }
     // The parts besides the main document that hold Word fields, parsed (see find_story_parts).
     const std::vector<StoryPart>& story_parts() const { return story_parts_; }
+    // The settings a document writes once its merge fields are merged (see merged_settings).
+    const MergedSettings& merged_settings() const { return merged_settings_; }
 
 private:
     void find_main_part();
@@ -65,6 +67,7 @@ private:
     std::map<std::string, std::string> added_;
     std::map<std::string, DeflatedPart> deflated_;
     std::vector<StoryPart> story_parts_;
+    MergedSettings merged_settings_;
 };
 
 }  // namespace scribpak::word

@@ -58,7 +58,8 @@ std::string simple_field(const std::string& code, const std::string& result) {
 std::string paragraph(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
 
 // A letter with a header and a footer, each holding a field.
-std::string letter(const std::string& body, const std::string& header, const std::string& footer) {
+std::string letter(const std::string& body, const std::string& header, const std::string& footer,
+                   const std::string& settings = "") {
     using testing::ZipEntry;
     const std::string types =
         std::string(kHead) +
@@ -78,19 +79,24 @@ std::string letter(const std::string& body, const std::string& header, const std
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rIdH" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/>)"
         R"(<Relationship Id="rIdF" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer" Target="footer1.xml"/>)"
+        R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)"
         "</Relationships>";
     const std::string document =
         std::string(kHead) + "<w:document" + kNs + "><w:body>" + body +
         R"(<w:sectPr><w:headerReference w:type="default" r:id="rIdH"/>)"
         R"(<w:footerReference w:type="default" r:id="rIdF"/></w:sectPr></w:body></w:document>)";
-    return testing::build_zip(
-        {ZipEntry::deflated("[Content_Types].xml", types), ZipEntry::deflated("_rels/.rels", rels),
+    std::vector<ZipEntry> entries{
+        ZipEntry::deflated("[Content_Types].xml", types), ZipEntry::deflated("_rels/.rels", rels),
          ZipEntry::deflated("word/_rels/document.xml.rels", doc_rels),
          ZipEntry::deflated("word/document.xml", document),
          ZipEntry::deflated("word/header1.xml",
                             std::string(kHead) + "<w:hdr" + kNs + ">" + header + "</w:hdr>"),
          ZipEntry::deflated("word/footer1.xml",
-                            std::string(kHead) + "<w:ftr" + kNs + ">" + footer + "</w:ftr>")});
+                            std::string(kHead) + "<w:ftr" + kNs + ">" + footer + "</w:ftr>")};
+    if (!settings.empty())
+        entries.push_back(ZipEntry::deflated(
+            "word/settings.xml", std::string(kHead) + "<w:settings" + kNs + ">" + settings + "</w:settings>"));
+    return testing::build_zip(entries);
 }
 
 std::unique_ptr<Document> document_of(const std::string& bytes) {
@@ -261,6 +267,22 @@ TEST(Merge, PartsWithoutChangedFieldsAreCopiedAsTheyAre) {
     const Saved out = saved(*doc);
     const auto template_package = Package::open_bytes(letter("", header, header));
     EXPECT_EQ(out.part("word/header1.xml"), template_package->read("word/header1.xml"));
+}
+
+// Word's merge makes plain documents: a merged letter names no data source, which Word would
+// ask for when it opens the letter.
+TEST(Merge, MergedLetterNamesNoDataSource) {
+    const std::string settings =
+        "<w:zoom w:percent=\"100\"/><w:mailMerge><w:mainDocumentType w:val=\"formLetters\"/>"
+        "<w:dataType w:val=\"textFile\"/><w:query w:val=\"SELECT * FROM people.csv\"/></w:mailMerge>";
+    const std::string bytes = letter(paragraph(simple_field(" MERGEFIELD Name ", "n")), "", "", settings);
+    auto unmerged = document_of(bytes);
+    EXPECT_THAT(saved(*unmerged).part("word/settings.xml"), HasSubstr("w:mailMerge"));
+    auto doc = document_of(bytes);
+    doc->merge_fields(record());
+    const std::string written = saved(*doc).part("word/settings.xml");
+    EXPECT_THAT(written, Not(HasSubstr("mailMerge")));
+    EXPECT_THAT(written, HasSubstr("<w:zoom w:percent=\"100\"/>"));
 }
 
 TEST(Merge, FrozenCopyKeepsItsFields) {
