@@ -17,8 +17,13 @@ void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning:
 void warn_about_document(TScribix& s, const RunOptions& o,
                          const std::vector<std::string>& merge_fields) {
     const std::unique_ptr<TStringList> names(s.getformfields());
+    auto merge_field = [&merge_fields](const std::string& name) {
+        for (const std::string& m : merge_fields)
+            if (SameTextUtf8(m, name)) return true;
+        return false;
+    };
     for (const auto& [name, value] : o.fields)
-        if (names->IndexOf(AnsiString::FromUtf8(name)) < 0)
+        if (names->IndexOf(AnsiString::FromUtf8(name)) < 0 && !merge_field(name))
             warn("no form field is named '" + name + "'; --field " + name + " is not written");
 
     TDataSet& data = *s.Dataset();
