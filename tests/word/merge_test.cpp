@@ -11,6 +11,7 @@
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
+#include "tests/word/corpus.h"
 
 namespace scribpak::word {
 namespace {
@@ -60,7 +61,7 @@ std::string paragraph(const std::string& runs) { return "<w:p>" + runs + "</w:p>
 // A letter with a header and a footer, each holding a field.
 std::string letter(const std::string& body, const std::string& header, const std::string& footer,
                    const std::string& settings = "") {
-    using testing::ZipEntry;
+    using scribpak::testing::ZipEntry;
     const std::string types =
         std::string(kHead) +
         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -96,7 +97,7 @@ std::string letter(const std::string& body, const std::string& header, const std
     if (!settings.empty())
         entries.push_back(ZipEntry::deflated(
             "word/settings.xml", std::string(kHead) + "<w:settings" + kNs + ">" + settings + "</w:settings>"));
-    return testing::build_zip(entries);
+    return scribpak::testing::build_zip(entries);
 }
 
 std::unique_ptr<Document> document_of(const std::string& bytes) {
@@ -176,7 +177,7 @@ TEST(Merge, NestedIfKeepsItsChosenBranchMerged) {
                           {"=", "1234.50", "big, Ann"},    {"<>", "\"12*\"", "small"},
                           {"=", "\"1?34.5\"", "big, Ann"}, {">=", "\"abc\"", "small"}};
     for (const Case& c : cases) {
-        auto doc = document_of(testing::docx_with_body(paragraph(nested_if(c.op, c.right))));
+        auto doc = document_of(scribpak::testing::docx_with_body(paragraph(nested_if(c.op, c.right))));
         EXPECT_EQ(doc->merge_fields(record()).merged, 1) << c.op << c.right;
         EXPECT_THAT(saved(*doc).part("word/document.xml"),
                     HasSubstr("<w:r><w:rPr><w:b/></w:rPr><w:t>" + c.shown + "</w:t></w:r>"))
@@ -187,7 +188,7 @@ TEST(Merge, NestedIfKeepsItsChosenBranchMerged) {
 TEST(Merge, FieldsNamingNoValueAreLeftAndNamedOnce) {
     const std::string unknown = complex_field(" MERGEFIELD", " Nope ", "«Nope»");
     auto doc =
-        document_of(testing::docx_with_body(paragraph(unknown + unknown) + paragraph(kPage)));
+        document_of(scribpak::testing::docx_with_body(paragraph(unknown + unknown) + paragraph(kPage)));
     const MergeOutcome outcome = doc->merge_fields(record());
     EXPECT_EQ(outcome.merged, 0);
     EXPECT_EQ(outcome.unknown_names, std::vector<std::string>{"Nope"});
@@ -230,7 +231,7 @@ TEST(Merge, MalformedFieldsAreLeftAndNamed) {
     };
     for (const Case& c : cases) {
         const std::string body = c.body + paragraph(simple_field(" MERGEFIELD City ", "c"));
-        auto doc = document_of(testing::docx_with_body(body));
+        auto doc = document_of(scribpak::testing::docx_with_body(body));
         const MergeOutcome outcome = doc->merge_fields(record());
         ASSERT_FALSE(outcome.problems.empty()) << c.body;
         EXPECT_THAT(outcome.problems[0], HasSubstr(c.problem));
@@ -242,11 +243,11 @@ TEST(Merge, MalformedFieldsAreLeftAndNamed) {
 
 TEST(Merge, FormFieldsAndTablesStayUsable) {
     const std::string body = "<w:tbl><w:tr>" +
-                             testing::cell(simple_field(" MERGEFIELD Name ", "n")) +
-                             testing::text_cell("b") + "</w:tr></w:tbl>" +
-                             paragraph(testing::text_field("note", "old")) +
+                             scribpak::testing::cell(simple_field(" MERGEFIELD Name ", "n")) +
+                             scribpak::testing::text_cell("b") + "</w:tr></w:tbl>" +
+                             paragraph(scribpak::testing::text_field("note", "old")) +
                              paragraph(complex_field(" MERGEFIELD City", "", "c"));
-    auto doc = document_of(testing::docx_with_body(body));
+    auto doc = document_of(scribpak::testing::docx_with_body(body));
     doc->set_field_result(1, std::string_view("before"));
     EXPECT_EQ(doc->merge_fields(record()).merged, 2);
     doc->set_field_result(1, std::string_view("after"));
@@ -283,6 +284,26 @@ TEST(Merge, MergedLetterNamesNoDataSource) {
     const std::string written = saved(*doc).part("word/settings.xml");
     EXPECT_THAT(written, Not(HasSubstr("mailMerge")));
     EXPECT_THAT(written, HasSubstr("<w:zoom w:percent=\"100\"/>"));
+}
+
+// Word's own merge fields as Word saved them: names in other cases, text formats, a date and an
+// unquoted number picture.
+TEST(Merge, WordMadeMergeFields) {
+    SKIP_WITHOUT_CORPUS();
+    Document doc(Template::open_file(word::testing::corpus_file("dx-MERGEFIELD.docx")));
+    MergeValues values;
+    values.add("KundenName", "hans Müller");
+    values.add("Kundenstrasse", "Hauptstraße 1");
+    values.add("yourdate", "2014-03-03");
+    values.add("yournumber", "1234567");
+    const MergeOutcome outcome = doc.merge_fields(values);
+    EXPECT_TRUE(outcome.unknown_names.empty());
+    EXPECT_TRUE(outcome.problems.empty()) << outcome.problems[0];
+    const std::string main = saved(doc).part("word/document.xml");
+    for (const char* shown : {">hans Müller<", ">hans müller<", ">Hans Müller<", ">HANS MÜLLER<", ">Hauptstraße 1<",
+                              ">Monday, March 03, 2014<", ">$1,234,567<"})
+        EXPECT_THAT(main, HasSubstr(shown));
+    EXPECT_THAT(main, Not(HasSubstr("MERGEFIELD")));
 }
 
 TEST(Merge, FrozenCopyKeepsItsFields) {
