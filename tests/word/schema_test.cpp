@@ -16,6 +16,7 @@
 #include "platform/word/merge.h"
 #include "platform/word/new_template.h"
 #include "platform/word/package.h"
+#include "platform/word/stories.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
 #include "tests/support/temp_dir.h"
@@ -110,10 +111,14 @@ private:
     std::set<std::string> ignorable_;
 };
 
-// A document made from the template as a report makes one: in each table a cell written, a row
-// appended and written; in the last a column added; every text field written.
+// A document made from the template as a report makes one: its merge fields merged; in each table
+// a cell written, a row appended and written; in the last a column added; every text field
+// written.
 std::string written_main(const std::shared_ptr<const Template>& tpl, const TempDir& dir) {
     Document doc(tpl);
+    MergeValues values;
+    for (const auto& use : doc.fields().merge_fields()) values.add(use.name, "merged & <ok>");
+    doc.merge_fields(values);
     for (int t = 1; t <= doc.table_count(); ++t) {
         for (int r = 1, done = 0; r <= doc.row_count(t) && !done; ++r)
             for (int c = 1; c <= doc.column_count(t) && !done; ++c) {
