@@ -5,6 +5,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package.h"
+#include "platform/word/xml_part.h"
 #include "platform/word/xml_text.h"
 
 namespace scribpak::word {
@@ -15,9 +16,6 @@ constexpr std::pair<std::string_view, StoryKind> kStoryTypes[] = {
     {"/endnotes", StoryKind::Endnotes},
     {"/header", StoryKind::Header},
     {"/footer", StoryKind::Footer}};
-
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
 
 std::string rels_of(const std::string& part) {
     const std::filesystem::path p(part);
@@ -83,10 +81,10 @@ std::vector<StoryPart> find_story_parts(const Package& package, const std::strin
     std::vector<StoryPart> parts;
     for (const auto& [type_tail, kind] : kStoryTypes) {
         for (const std::string& name : related_parts(package, main_part, type_tail)) {
-            const std::string bytes = package.read(name);
+            const std::string bytes = xml_part_text(package.read(name), package.display_name() + ": " + name);
             if (bytes.find("fldSimple") == std::string::npos && bytes.find("fldChar") == std::string::npos) continue;
             auto tree = std::make_shared<pugi::xml_document>();
-            if (!tree->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8)) continue;
+            if (!tree->load_buffer(bytes.data(), bytes.size(), kPartParseOptions, pugi::encoding_utf8)) continue;
             parts.push_back({name, kind, std::move(tree)});
         }
     }
@@ -98,10 +96,11 @@ MergedSettings merged_settings(const Package& package, const std::string& main_p
     const std::vector<std::string> names = related_parts(package, main_part, "/settings");
     if (names.empty() || names[0] == main_part) return {};
     const auto it = replaced.find(names[0]);
-    const std::string bytes = it != replaced.end() ? it->second : package.read(names[0]);
+    const std::string bytes = it != replaced.end() ? it->second
+                                                   : xml_part_text(package.read(names[0]), package.display_name() + ": " + names[0]);
     if (bytes.find("mailMerge") == std::string::npos) return {};
     pugi::xml_document xml;
-    if (!xml.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8)) return {};
+    if (!xml.load_buffer(bytes.data(), bytes.size(), kPartParseOptions, pugi::encoding_utf8)) return {};
     pugi::xml_node root = xml.document_element();
     if (std::string_view(root.name()) != "w:settings" || !root.remove_child("w:mailMerge")) return {};
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";

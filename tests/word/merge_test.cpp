@@ -157,6 +157,27 @@ TEST(Merge, FieldsInEveryStoryTakeTheRecord) {
     EXPECT_THAT(out.part("word/footer1.xml"), HasSubstr("<w:t>Paris</w:t>"));
 }
 
+// A header saved in UTF-16 is read, merged and written in UTF-8.
+TEST(Merge, HeaderInUtf16) {
+    const std::string bytes = letter(paragraph(kPage), "", "");
+    const std::string header = std::string("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?><w:hdr") +
+                               kNs + ">" + paragraph(simple_field(" MERGEFIELD Name ", "n")) + "</w:hdr>";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : header) utf16 += std::string{c, '\0'};
+    using scribpak::testing::ZipEntry;
+    auto doc = document_of(scribpak::testing::build_zip(
+        {ZipEntry::deflated("[Content_Types].xml", Package::open_bytes(bytes)->read("[Content_Types].xml")),
+         ZipEntry::deflated("_rels/.rels", Package::open_bytes(bytes)->read("_rels/.rels")),
+         ZipEntry::deflated("word/_rels/document.xml.rels", Package::open_bytes(bytes)->read("word/_rels/document.xml.rels")),
+         ZipEntry::deflated("word/document.xml", Package::open_bytes(bytes)->read("word/document.xml")),
+         ZipEntry::deflated("word/header1.xml", utf16),
+         ZipEntry::deflated("word/footer1.xml", Package::open_bytes(bytes)->read("word/footer1.xml"))}));
+    EXPECT_EQ(doc->merge_fields(record()).merged, 1);
+    const std::string written = saved(*doc).part("word/header1.xml");
+    EXPECT_TRUE(written.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+    EXPECT_THAT(written, HasSubstr("<w:t>Ann</w:t>"));
+}
+
 TEST(Merge, NestedIfKeepsItsChosenBranchMerged) {
     auto nested_if = [](const std::string& op, const std::string& right) {
         return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
