@@ -1,9 +1,9 @@
 // Fuzz target for the template loader and the document model. An input that starts like a zip is
 // a package; any other input gives the XML of a package's parts, main document first, since
 // mutated bytes inside a zip rarely get past its deflate and CRC. A template that loads is edited
-// the way a report edits it (merge fields, cells, rows, columns, form fields), saved, and opened again: the
-// saved document must open, with its tables and rows. Expected failures are scribpak::Exception;
-// any other exception, a crash, a hang or a sanitizer report is a finding.
+// the way a report edits it (merge fields, cells, rows, columns, form fields), saved, and opened
+// again: the saved document must open, with its tables and rows. Expected failures are
+// scribpak::Exception; any other exception, a crash, a hang or a sanitizer report is a finding.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +19,8 @@
 #include "platform/word/document.h"
 #include "platform/word/main_index.h"
 #include "platform/word/merge.h"
-#include "platform/word/stories.h"
 #include "platform/word/package.h"
+#include "platform/word/stories.h"
 #include "platform/word/template.h"
 #include "tests/support/zip_fixture.h"
 

@@ -65,11 +65,13 @@ std::vector<std::string> related_parts(const Package& package, const std::string
     const std::filesystem::path folder = std::filesystem::path(main_part).parent_path();
     for (pugi::xml_node rel : xml.document_element().children("Relationship")) {
         const std::string_view type = rel.attribute("Type").value();
-        if (!type.ends_with(type_tail) || std::string_view(rel.attribute("TargetMode").value()) == "External")
+        if (!type.ends_with(type_tail) ||
+            std::string_view(rel.attribute("TargetMode").value()) == "External")
             continue;
         const std::string_view target = rel.attribute("Target").value();
-        const std::string name = target.starts_with('/') ? std::string(target.substr(1))
-                                                         : (folder / target).lexically_normal().string();
+        const std::string name = target.starts_with('/')
+                                     ? std::string(target.substr(1))
+                                     : (folder / target).lexically_normal().string();
         if (const PackageEntry* entry = package.entry(name)) names.push_back(entry->name);
     }
     return names;
@@ -81,10 +83,15 @@ std::vector<StoryPart> find_story_parts(const Package& package, const std::strin
     std::vector<StoryPart> parts;
     for (const auto& [type_tail, kind] : kStoryTypes) {
         for (const std::string& name : related_parts(package, main_part, type_tail)) {
-            const std::string bytes = xml_part_text(package.read(name), package.display_name() + ": " + name);
-            if (bytes.find("fldSimple") == std::string::npos && bytes.find("fldChar") == std::string::npos) continue;
+            const std::string bytes =
+                xml_part_text(package.read(name), package.display_name() + ": " + name);
+            if (bytes.find("fldSimple") == std::string::npos &&
+                bytes.find("fldChar") == std::string::npos)
+                continue;
             auto tree = std::make_shared<pugi::xml_document>();
-            if (!tree->load_buffer(bytes.data(), bytes.size(), kPartParseOptions, pugi::encoding_utf8)) continue;
+            if (!tree->load_buffer(bytes.data(), bytes.size(), kPartParseOptions,
+                                   pugi::encoding_utf8))
+                continue;
             parts.push_back({name, kind, std::move(tree)});
         }
     }
@@ -96,18 +103,24 @@ MergedSettings merged_settings(const Package& package, const std::string& main_p
     const std::vector<std::string> names = related_parts(package, main_part, "/settings");
     if (names.empty() || names[0] == main_part) return {};
     const auto it = replaced.find(names[0]);
-    const std::string bytes = it != replaced.end() ? it->second
-                                                   : xml_part_text(package.read(names[0]), package.display_name() + ": " + names[0]);
+    const std::string bytes =
+        it != replaced.end()
+            ? it->second
+            : xml_part_text(package.read(names[0]), package.display_name() + ": " + names[0]);
     if (bytes.find("mailMerge") == std::string::npos) return {};
     pugi::xml_document xml;
-    if (!xml.load_buffer(bytes.data(), bytes.size(), kPartParseOptions, pugi::encoding_utf8)) return {};
+    if (!xml.load_buffer(bytes.data(), bytes.size(), kPartParseOptions, pugi::encoding_utf8))
+        return {};
     pugi::xml_node root = xml.document_element();
-    if (std::string_view(root.name()) != "w:settings" || !root.remove_child("w:mailMerge")) return {};
+    if (std::string_view(root.name()) != "w:settings" || !root.remove_child("w:mailMerge"))
+        return {};
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
     struct Writer : pugi::xml_writer {
         std::string& out;
         explicit Writer(std::string& o) : out(o) {}
-        void write(const void* d, std::size_t n) override { out.append(static_cast<const char*>(d), n); }
+        void write(const void* d, std::size_t n) override {
+            out.append(static_cast<const char*>(d), n);
+        }
     } writer(out);
     root.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return {names[0], std::move(out)};

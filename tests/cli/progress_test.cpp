@@ -132,15 +132,19 @@ TEST(Progress, BarsTakeTheTerminalsWidthFollowAResizeAndShowTheRate) {
 // record with the documents written so far kept.
 TEST(Progress, LetterRunShowsProgressAndStopsOnCtrlC) {
     TempDir dir;
-    ASSERT_EQ(scribpak::testing::scribix({"template", "new", dir.file("letter.docx"), "--merge-fields", "a,b"}).exit_code,
+    ASSERT_EQ(scribpak::testing::scribix(
+                  {"template", "new", dir.file("letter.docx"), "--merge-fields", "a,b"})
+                  .exit_code,
               0);
-    PtyChild child({"run", "--template", dir.file("letter.docx"), "--csv", BigCsv(dir, 600000), "--merge-fields",
-                    "--out", dir.file("out")},
+    PtyChild child({"run", "--template", dir.file("letter.docx"), "--csv", BigCsv(dir, 600000),
+                    "--merge-fields", "--out", dir.file("out")},
                    "xterm", 80);
     ASSERT_TRUE(child.ReadUntil("record 1 of 600000")) << child.Text();
     child.Signal(SIGINT);
     EXPECT_EQ(child.Wait(), 3);
-    EXPECT_NE(child.Text().find("cancelled; the documents written so far are kept"), std::string::npos) << child.Text();
+    EXPECT_NE(child.Text().find("cancelled; the documents written so far are kept"),
+              std::string::npos)
+        << child.Text();
 }
 
 TEST(Progress, DumbTerminalGetsNoEscapeSequences) {

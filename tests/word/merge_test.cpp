@@ -87,16 +87,18 @@ std::string letter(const std::string& body, const std::string& header, const std
         R"(<w:sectPr><w:headerReference w:type="default" r:id="rIdH"/>)"
         R"(<w:footerReference w:type="default" r:id="rIdF"/></w:sectPr></w:body></w:document>)";
     std::vector<ZipEntry> entries{
-        ZipEntry::deflated("[Content_Types].xml", types), ZipEntry::deflated("_rels/.rels", rels),
-         ZipEntry::deflated("word/_rels/document.xml.rels", doc_rels),
-         ZipEntry::deflated("word/document.xml", document),
-         ZipEntry::deflated("word/header1.xml",
-                            std::string(kHead) + "<w:hdr" + kNs + ">" + header + "</w:hdr>"),
-         ZipEntry::deflated("word/footer1.xml",
-                            std::string(kHead) + "<w:ftr" + kNs + ">" + footer + "</w:ftr>")};
+        ZipEntry::deflated("[Content_Types].xml", types),
+        ZipEntry::deflated("_rels/.rels", rels),
+        ZipEntry::deflated("word/_rels/document.xml.rels", doc_rels),
+        ZipEntry::deflated("word/document.xml", document),
+        ZipEntry::deflated("word/header1.xml",
+                           std::string(kHead) + "<w:hdr" + kNs + ">" + header + "</w:hdr>"),
+        ZipEntry::deflated("word/footer1.xml",
+                           std::string(kHead) + "<w:ftr" + kNs + ">" + footer + "</w:ftr>")};
     if (!settings.empty())
         entries.push_back(ZipEntry::deflated(
-            "word/settings.xml", std::string(kHead) + "<w:settings" + kNs + ">" + settings + "</w:settings>"));
+            "word/settings.xml",
+            std::string(kHead) + "<w:settings" + kNs + ">" + settings + "</w:settings>"));
     return scribpak::testing::build_zip(entries);
 }
 
@@ -160,18 +162,23 @@ TEST(Merge, FieldsInEveryStoryTakeTheRecord) {
 // A header saved in UTF-16 is read, merged and written in UTF-8.
 TEST(Merge, HeaderInUtf16) {
     const std::string bytes = letter(paragraph(kPage), "", "");
-    const std::string header = std::string("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?><w:hdr") +
-                               kNs + ">" + paragraph(simple_field(" MERGEFIELD Name ", "n")) + "</w:hdr>";
+    const std::string header =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?><w:hdr") + kNs +
+        ">" + paragraph(simple_field(" MERGEFIELD Name ", "n")) + "</w:hdr>";
     std::string utf16 = "\xFF\xFE";
     for (char c : header) utf16 += std::string{c, '\0'};
     using scribpak::testing::ZipEntry;
     auto doc = document_of(scribpak::testing::build_zip(
-        {ZipEntry::deflated("[Content_Types].xml", Package::open_bytes(bytes)->read("[Content_Types].xml")),
+        {ZipEntry::deflated("[Content_Types].xml",
+                            Package::open_bytes(bytes)->read("[Content_Types].xml")),
          ZipEntry::deflated("_rels/.rels", Package::open_bytes(bytes)->read("_rels/.rels")),
-         ZipEntry::deflated("word/_rels/document.xml.rels", Package::open_bytes(bytes)->read("word/_rels/document.xml.rels")),
-         ZipEntry::deflated("word/document.xml", Package::open_bytes(bytes)->read("word/document.xml")),
+         ZipEntry::deflated("word/_rels/document.xml.rels",
+                            Package::open_bytes(bytes)->read("word/_rels/document.xml.rels")),
+         ZipEntry::deflated("word/document.xml",
+                            Package::open_bytes(bytes)->read("word/document.xml")),
          ZipEntry::deflated("word/header1.xml", utf16),
-         ZipEntry::deflated("word/footer1.xml", Package::open_bytes(bytes)->read("word/footer1.xml"))}));
+         ZipEntry::deflated("word/footer1.xml",
+                            Package::open_bytes(bytes)->read("word/footer1.xml"))}));
     EXPECT_EQ(doc->merge_fields(record()).merged, 1);
     const std::string written = saved(*doc).part("word/header1.xml");
     EXPECT_TRUE(written.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\""));
@@ -198,7 +205,8 @@ TEST(Merge, NestedIfKeepsItsChosenBranchMerged) {
                           {"=", "1234.50", "big, Ann"},    {"<>", "\"12*\"", "small"},
                           {"=", "\"1?34.5\"", "big, Ann"}, {">=", "\"abc\"", "small"}};
     for (const Case& c : cases) {
-        auto doc = document_of(scribpak::testing::docx_with_body(paragraph(nested_if(c.op, c.right))));
+        auto doc =
+            document_of(scribpak::testing::docx_with_body(paragraph(nested_if(c.op, c.right))));
         EXPECT_EQ(doc->merge_fields(record()).merged, 1) << c.op << c.right;
         EXPECT_THAT(saved(*doc).part("word/document.xml"),
                     HasSubstr("<w:r><w:rPr><w:b/></w:rPr><w:t>" + c.shown + "</w:t></w:r>"))
@@ -208,8 +216,8 @@ TEST(Merge, NestedIfKeepsItsChosenBranchMerged) {
 
 TEST(Merge, FieldsNamingNoValueAreLeftAndNamedOnce) {
     const std::string unknown = complex_field(" MERGEFIELD", " Nope ", "«Nope»");
-    auto doc =
-        document_of(scribpak::testing::docx_with_body(paragraph(unknown + unknown) + paragraph(kPage)));
+    auto doc = document_of(
+        scribpak::testing::docx_with_body(paragraph(unknown + unknown) + paragraph(kPage)));
     const MergeOutcome outcome = doc->merge_fields(record());
     EXPECT_EQ(outcome.merged, 0);
     EXPECT_EQ(outcome.unknown_names, std::vector<std::string>{"Nope"});
@@ -296,8 +304,10 @@ TEST(Merge, PartsWithoutChangedFieldsAreCopiedAsTheyAre) {
 TEST(Merge, MergedLetterNamesNoDataSource) {
     const std::string settings =
         "<w:zoom w:percent=\"100\"/><w:mailMerge><w:mainDocumentType w:val=\"formLetters\"/>"
-        "<w:dataType w:val=\"textFile\"/><w:query w:val=\"SELECT * FROM people.csv\"/></w:mailMerge>";
-    const std::string bytes = letter(paragraph(simple_field(" MERGEFIELD Name ", "n")), "", "", settings);
+        "<w:dataType w:val=\"textFile\"/><w:query w:val=\"SELECT * FROM "
+        "people.csv\"/></w:mailMerge>";
+    const std::string bytes =
+        letter(paragraph(simple_field(" MERGEFIELD Name ", "n")), "", "", settings);
     auto unmerged = document_of(bytes);
     EXPECT_THAT(saved(*unmerged).part("word/settings.xml"), HasSubstr("w:mailMerge"));
     auto doc = document_of(bytes);
@@ -321,8 +331,8 @@ TEST(Merge, WordMadeMergeFields) {
     EXPECT_TRUE(outcome.unknown_names.empty());
     EXPECT_TRUE(outcome.problems.empty()) << outcome.problems[0];
     const std::string main = saved(doc).part("word/document.xml");
-    for (const char* shown : {">hans Müller<", ">hans müller<", ">Hans Müller<", ">HANS MÜLLER<", ">Hauptstraße 1<",
-                              ">Monday, March 03, 2014<", ">$1,234,567<"})
+    for (const char* shown : {">hans Müller<", ">hans müller<", ">Hans Müller<", ">HANS MÜLLER<",
+                              ">Hauptstraße 1<", ">Monday, March 03, 2014<", ">$1,234,567<"})
         EXPECT_THAT(main, HasSubstr(shown));
     EXPECT_THAT(main, Not(HasSubstr("MERGEFIELD")));
 }
