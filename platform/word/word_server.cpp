@@ -7,6 +7,11 @@
 #include "platform/word/xml_text.h"
 
 namespace scribpak::word {
+
+static_assert(kFieldMergeField == field_types::kMergeField && kFieldIf == field_types::kIf &&
+              kFieldFormTextInput == field_types::kFormTextInput &&
+              kFieldFormCheckBox == field_types::kFormCheckBox && kFieldFormDropDown == field_types::kFormDropDown);
+
 namespace {
 
 using Args = std::span<OleVariant>;

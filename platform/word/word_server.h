@@ -32,5 +32,8 @@ OleVariant word_application(std::shared_ptr<Server> server);
 constexpr int kFieldFormTextInput = 70;
 constexpr int kFieldFormCheckBox = 71;
 constexpr int kFieldFormDropDown = 83;
+// The types of Word's merge fields (Field.Type); the others are in field_code.h.
+constexpr int kFieldMergeField = 59;
+constexpr int kFieldIf = 7;
 
 }  // namespace scribpak::word

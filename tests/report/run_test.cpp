@@ -1,7 +1,6 @@
 // TScribix: construction, Execute, runprint and the destructor, against the real engine.
 #include <stdexcept>
 
-#include "platform/word/field_code.h"
 #include "platform/word/new_template.h"
 #include "platform/word/package.h"
 #include "report_fixture.h"
@@ -170,7 +169,7 @@ TEST_F(RunTest, DetailPrintFillsMergeFieldsThroughFields) {
         // Unlinking takes the field out of the collection: the first is always the next one.
         while (fields.OleFunction("Count").AsInteger() > 0) {
             OleVariant field = fields.OleFunction("Item", 1);
-            EXPECT_EQ(field.OleFunction("Type").AsInteger(), word::field_types::kMergeField);
+            EXPECT_EQ(field.OleFunction("Type").AsInteger(), word::kFieldMergeField);
             const std::string code =
                 field.OleFunction("Code").OleFunction("Text").AsAnsiString().ToUtf8();
             const std::string value = code.find("qty") != std::string::npos ? "7" : "Ann";

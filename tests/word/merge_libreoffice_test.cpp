@@ -5,10 +5,12 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/merge.h"
+#include "platform/word/new_template.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
 #include "tests/support/temp_dir.h"
@@ -90,6 +92,27 @@ TEST(MergeLibreOffice, LetterMergesPerRecordAndReadsBack) {
               "From " + std::string(p.city)})
             EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in " << text.out;
     }
+}
+
+// The merge fields of a new template are LibreOffice's own mail-merge fields once it opens it, in
+// the body, the header and the footer.
+TEST(MergeLibreOffice, NewTemplatesFieldsAreLibreOfficesMergeFields) {
+    if (!libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    TemplateLayout layout;
+    layout.heading = "letter";
+    layout.merge_fields = {"Name", "City"};
+    write_new_template(dir.file("new.docx"), layout);
+    const auto opened = libreoffice::convert({dir.file("new.docx")}, "fodt", dir.file("odf"));
+    ASSERT_EQ(opened.size(), 1u);
+    std::ifstream in(opened[0]);
+    const std::string odf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t fields = 0;
+    for (std::size_t at = odf.find("<text:database-display"); at != std::string::npos;
+         at = odf.find("<text:database-display", at + 1))
+        ++fields;
+    EXPECT_EQ(fields, 4u) << odf;  // Name and City in the body, Name in the header, City in the footer
+    EXPECT_NE(odf.find("text:column-name=\"City\">«City»"), std::string::npos);
 }
 
 }  // namespace
