@@ -232,9 +232,32 @@ bool holds_protected_content(const ScannedField& field) {
     }
 }
 
+namespace {
+
+// A run that holds one field character and no text: removing it takes nothing else with it.
+bool only_field_character(pugi::xml_node run) {
+    int characters = 0;
+    for (pugi::xml_node c : run.children()) {
+        if (named(c, "w:fldChar")) ++characters;
+        else if (named(c, "w:t") || named(c, "w:tab") || named(c, "w:br") || named(c, "w:drawing") || named(c, "w:pict"))
+            return false;
+    }
+    return characters == 1;
+}
+
+}  // namespace
+
+bool unlinkable(const ScannedField& field) {
+    if (field.simple) return true;
+    const pugi::xml_node stop = field.separate ? field.separate : field.end;
+    return stop && field.end && stop.parent() == field.begin.parent() && only_field_character(field.begin) &&
+           only_field_character(field.end);
+}
+
 bool replaceable(const ScannedField& field) {
     if (field.simple) return true;
-    return field.begin && field.end && field.begin.parent() == field.end.parent();
+    return field.begin && field.end && field.begin.parent() == field.end.parent() &&
+           only_field_character(field.begin) && only_field_character(field.end);
 }
 
 void replace_field(const ScannedField& field, std::string_view cleaned_text, bool code_format) {

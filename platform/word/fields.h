@@ -51,14 +51,20 @@ int field_type(const StoryFields& story, std::size_t field);
 std::string field_result_text(const ScannedField& field);
 // Whether the field's nodes hold a legacy form field's data or a table, which no edit removes.
 bool holds_protected_content(const ScannedField& field);
-// Whether the field's begin and end lie in one parent, so that it can be replaced by a run.
+// Whether the field's begin and end lie in one parent, in runs of their own, so that it can be
+// replaced by a run.
 bool replaceable(const ScannedField& field);
+
+// Whether Unlink can remove the field's code and ends, leaving its result: its code lies in one
+// parent and its begin and end runs hold nothing else.
+bool unlinkable(const ScannedField& field);
 
 // Replaces the whole field by a run of text (no run when text is empty) formatted as its
 // result's first run, or as its code's where the result has none (as its code's always with
 // code_format). Bookmark and comment marks inside it stay. Requires replaceable().
 void replace_field(const ScannedField& field, std::string_view cleaned_text, bool code_format);
-// Keeps the field's result and removes the rest of it, as Word's Unlink does.
+// Keeps the field's result and removes the rest of it, as Word's Unlink does. Requires
+// unlinkable().
 void unlink_field(const ScannedField& field);
 // Marks as gone the fields held in field (its code and its result), and field itself.
 void mark_gone(StoryFields& story, std::size_t field);

@@ -135,7 +135,7 @@ struct Merge {
                 continue;
             }
             if (!replaceable(f)) {
-                problem(i, "it reaches over more than one paragraph");
+                problem(i, "it reaches over more than one paragraph, or shares a run with other text");
                 continue;
             }
             if (holds_protected_content(f)) {

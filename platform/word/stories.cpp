@@ -243,7 +243,7 @@ void DocumentFields::unlink(FieldRef ref) {
     Story& story = stories_[ref.story];
     ScannedField& f = story.fields.fields[ref.field];
     const pugi::xml_node stop = f.separate ? f.separate : f.end;
-    if (!f.simple && (!stop || stop.parent() != f.begin.parent()))
+    if (!f.simple && (!stop || stop.parent() != f.begin.parent() || !replaceable(f)))
         throw EDocumentError::Utf8(
             "the field {" + code(ref) + "} in " + label(story) +
             " reaches over more than one paragraph before its result and is not unlinked");
