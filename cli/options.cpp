@@ -210,7 +210,7 @@ void define_template(CLI::App& parent, TemplateOptions& o, bool& version) {
     CLI::App& group = *subcommand(parent, "template", "Make templates", "usage: scribix template new OUT.docx [OPTIONS]",
                                   version);
     CLI::App& made =
-        *subcommand(group, "new", "Write a ready template: a heading, form fields and a table",
+        *subcommand(group, "new", "Write a ready template: a heading, form fields, merge fields and a table",
                     "usage: scribix template new OUT.docx [--field-names A,B] [--merge-fields A,B] "
                     "[--columns A,B | SOURCE] [--heading TEXT]",
                     version);
