@@ -75,7 +75,11 @@ void MergeRun::make_letters(TScribix& s) {
                 sender->adddoc();
                 if (sender->varPrint()) sender->varPrint()(sender, word);
             }
-            if (!sender->Preview()) sender->print();
+            if (!sender->Preview()) {
+                sender->print();
+                // Printed, it is not shown: closing it keeps a run of any length in little memory.
+                sender->WordDoc().OleProcedure("Close", false);
+            }
             data.Next();
         }
     });

@@ -32,7 +32,8 @@ public:
     // Whether the template has no table, so that its merge fields make one document per record.
     static bool is_letter(const std::string& template_path);
     // Sets the report to make one document per record without a table fill: its DetailPrint
-    // walks the records with the progress window, merging and printing each document.
+    // walks the records with the progress window, merging and printing each document, and
+    // closing it once printed (a preview keeps them all open).
     void make_letters(TScribix& s);
     // Whether make_letters set the report so.
     bool letters() const { return letters_; }
