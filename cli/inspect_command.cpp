@@ -87,30 +87,26 @@ Inspection inspect(const std::string& template_path) {
 }
 
 void print_json(const Inspection& in) {
-    std::string out = "{\"tables\":[";
-    for (std::size_t i = 0; i < in.tables.size(); ++i) {
-        if (i > 0) out += ',';
-        out += "{\"number\":" + std::to_string(i + 1) + ",\"rows\":" + std::to_string(in.tables[i].rows) +
-               ",\"columns\":" + std::to_string(in.tables[i].columns) + "}";
+    Json tables = Json::array();
+    for (std::size_t i = 0; i < in.tables.size(); ++i)
+        tables.push_back(
+            {{"number", i + 1}, {"rows", in.tables[i].rows}, {"columns", in.tables[i].columns}});
+    Json fields = Json::array();
+    for (std::size_t i = 0; i < in.fields.size(); ++i)
+        fields.push_back(
+            {{"number", i + 1}, {"name", in.fields[i].name}, {"kind", in.fields[i].kind}});
+    Json out = {{"tables", tables}, {"formfields", fields}};
+    // Listed only when the template has some, so that the output of other templates stays as it was.
+    if (!in.merge_fields.empty()) {
+        Json merge_fields = Json::array();
+        for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
+            const MergeFieldInfo& m = in.merge_fields[i];
+            merge_fields.push_back(
+                {{"number", i + 1}, {"name", m.name}, {"part", m.part}, {"switches", m.switches}});
+        }
+        out["mergefields"] = merge_fields;
     }
-    out += "],\"formfields\":[";
-    for (std::size_t i = 0; i < in.fields.size(); ++i) {
-        if (i > 0) out += ',';
-        out += "{\"number\":" + std::to_string(i + 1) + ",\"name\":" + json_string(in.fields[i].name) +
-               ",\"kind\":\"" + in.fields[i].kind + "\"}";
-    }
-    out += "]";
-    if (!in.merge_fields.empty()) out += ",\"mergefields\":[";
-    for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
-        const MergeFieldInfo& m = in.merge_fields[i];
-        if (i > 0) out += ',';
-        out += "{\"number\":" + std::to_string(i + 1) + ",\"name\":" + json_string(m.name) +
-               ",\"part\":" + json_string(m.part) + ",\"switches\":" + json_string(m.switches) +
-               "}";
-    }
-    if (!in.merge_fields.empty()) out += "]";
-    out += "}";
-    std::puts(out.c_str());
+    print_json_line(out);
 }
 
 void print_text(const Inspection& in) {

@@ -17,5 +17,7 @@ void warn_about_document(TScribix& s, const RunOptions& o,
                          const std::vector<std::string>& merge_fields = {});
 // After the run: CSV records that had fewer fields than the header (read with empty values).
 void warn_about_short_records(const TDataSet& data, const RunOptions& o);
+// After a run in table mode, once: the first document too large for Word or LibreOffice to open.
+void warn_about_large_documents(const std::vector<std::string>& files);
 
 }  // namespace scribpak::cli
