@@ -11,10 +11,11 @@
 
 namespace scribpak::cli {
 
-// With the first document made: a --field that no form field bears, dataset fields beyond the
-// columns of the table the fill writes, and --merge-fields where no form field is named as a
-// dataset field.
-void warn_about_document(TScribix& s, const RunOptions& o);
+// With the first document made: a --field that no form field nor merge field bears, dataset fields
+// beyond the columns of the table the fill writes, and --merge-fields where no form field and none
+// of merge_fields (the template's merge fields) is named as a dataset field.
+void warn_about_document(TScribix& s, const RunOptions& o,
+                         const std::vector<std::string>& merge_fields = {});
 // When the query opens: the --param names that its SQL does not use, in one line.
 void warn_about_unused_params(const std::vector<std::string>& names);
 // When the dataset opens empty: the report holds no records.

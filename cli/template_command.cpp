@@ -81,6 +81,7 @@ int template_new_main(const TemplateOptions& o) {
     try {
         word::TemplateLayout layout;
         layout.field_names = o.field_names;
+        layout.merge_fields = o.merge_fields;
         if (o.count() > 0)
             from_source(o, layout);
         else

@@ -14,6 +14,9 @@ struct TemplateLayout {
     // empty data row below it, as the automatic fill expects; no row splits across pages. No
     // table when empty.
     std::vector<std::string> columns;
+    // A Word merge field each, on a line of its own after the form fields; the first is also in
+    // the header, the last in the footer.
+    std::vector<std::string> merge_fields;
     // How wide each column is against the others (the page's width is shared out by these);
     // empty, or a weight of 0: as wide as its title needs.
     std::vector<int> column_weights = {};

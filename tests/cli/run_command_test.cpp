@@ -187,7 +187,6 @@ TEST(RunCommand, ExitCodesAndReasons) {
         {{"--template", kReport}, 2, "needs one source"},
         {{"--template", kReport, "--csv", "x.csv", "--table", "0"}, 2, "--table"},
         {{"--template", kReport, "--db", "x.db"}, 2, "need --sql"},
-        {{"--template", kReport, "--csv", "x.csv", "--merge-fields"}, 2, "--per-record"},
         {{"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py", "--out", out},
          1,
          "template not found"},
@@ -351,7 +350,9 @@ TEST(RunCommand, MergeFieldsMatchingNoFormFieldWarns) {
     ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--merge-fields",
                                "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "scribix run: warning: --merge-fields: no form field is named as a dataset field\n");
+    EXPECT_EQ(r.err,
+              "scribix run: warning: --merge-fields: no form field or merge field is named as a "
+              "dataset field\n");
 }
 
 // PostgreSQL through libpq's PG* variables (--pg ""), timestamptz in the zone of TZ.
