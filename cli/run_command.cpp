@@ -355,8 +355,7 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
 // After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
 // a signal), as the exit status.
 int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
-            const TDataSet& source, const MergeRun& merge,
-            const std::set<std::string>& previewed) {
+            const TDataSet& source, const MergeRun& merge, const std::set<std::string>& previewed) {
     std::string failure = s.LastFailure();
     const bool component_said = !failure.empty();  // its message is on the screen
     const bool cancelled =
