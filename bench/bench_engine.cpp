@@ -22,7 +22,7 @@
 #include "bench/saved_rows.h"
 #include "bench/temp_folder.h"
 #include "platform/ole/automation.h"
-#include "platform/word/word_server.h"
+#include "platform/word/server/word_server.h"
 
 namespace {
 

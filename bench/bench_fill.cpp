@@ -23,7 +23,7 @@
 #include "platform/widgetset/headless.h"
 #include "platform/widgetset/qt/qt_widgetset.h"
 #include "platform/widgetset/terminal.h"
-#include "platform/word/word_server.h"
+#include "platform/word/server/word_server.h"
 #include "report/Scribix.h"
 
 using namespace scribpak;

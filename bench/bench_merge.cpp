@@ -8,10 +8,10 @@
 #include <string>
 
 #include "bench/temp_folder.h"
-#include "platform/word/document.h"
-#include "platform/word/merge.h"
-#include "platform/word/new_template.h"
-#include "platform/word/template.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/merge.h"
+#include "platform/word/model/new_template.h"
+#include "platform/word/model/template.h"
 
 namespace {
 

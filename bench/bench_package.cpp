@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/temp_folder.h"
-#include "platform/word/package.h"
-#include "platform/word/template.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
 #include "tests/support/corpus_dir.h"
 
 namespace {

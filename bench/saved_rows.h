@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 
 namespace scribpak::bench {
 

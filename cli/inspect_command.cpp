@@ -11,10 +11,10 @@
 #include "platform/rtl/ansistring.h"
 #include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/word/document.h"
-#include "platform/word/stories.h"
-#include "platform/word/template.h"
-#include "platform/word/word_server.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/stories.h"
+#include "platform/word/model/template.h"
+#include "platform/word/server/word_server.h"
 
 namespace scribpak::cli {
 namespace {

@@ -5,9 +5,9 @@
 #include "forms/uWait.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/vcl/forms.h"
-#include "platform/word/merge.h"
-#include "platform/word/stories.h"
-#include "platform/word/template.h"
+#include "platform/word/model/merge.h"
+#include "platform/word/model/stories.h"
+#include "platform/word/model/template.h"
 
 namespace scribpak::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/run_options.h"
-#include "platform/word/document.h"
+#include "platform/word/model/document.h"
 #include "report/Scribix.h"
 
 namespace scribpak::cli {

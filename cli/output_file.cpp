@@ -8,9 +8,9 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stop_signals.h"
-#include "platform/word/document.h"
-#include "platform/word/libreoffice.h"
-#include "platform/word/package.h"
+#include "platform/word/model/document.h"
+#include "platform/word/package/package.h"
+#include "platform/word/server/libreoffice.h"
 
 namespace scribpak::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/output_options.h"
-#include "platform/word/server.h"
+#include "platform/word/server/server.h"
 
 namespace scribpak::cli {
 

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/atomic_file.h"
-#include "platform/word/document.h"
-#include "platform/word/package.h"
+#include "platform/word/model/document.h"
+#include "platform/word/package/atomic_file.h"
+#include "platform/word/package/package.h"
 
 namespace scribpak::cli {
 namespace {

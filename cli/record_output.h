@@ -15,7 +15,7 @@
 #include "cli/record_names.h"
 #include "cli/record_selection.h"
 #include "cli/shard.h"
-#include "platform/word/server.h"
+#include "platform/word/server/server.h"
 
 namespace scribpak::cli {
 

@@ -28,9 +28,9 @@
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/formroot.h"
 #include "platform/widgetset/terminal.h"
-#include "platform/word/libreoffice.h"
-#include "platform/word/print_variables.h"
-#include "platform/word/word_server.h"
+#include "platform/word/server/libreoffice.h"
+#include "platform/word/server/print_variables.h"
+#include "platform/word/server/word_server.h"
 #include "report/Scribix.h"
 
 namespace scribpak::cli {

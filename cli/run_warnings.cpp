@@ -7,7 +7,7 @@
 
 #include "platform/db/csvdataset.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 
 namespace scribpak::cli {
 namespace {

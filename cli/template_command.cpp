@@ -11,7 +11,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/widgetset/terminal_text.h"
-#include "platform/word/new_template.h"
+#include "platform/word/model/new_template.h"
 
 namespace scribpak::cli {
 namespace {

@@ -3,20 +3,20 @@ include(GNUInstallDirs)
 # scribpak_layer(NAME name SOURCES ... [HEADERS ...] DEPS ... [PRIVATE_DEPS ...])
 # Defines the library target scribpak_<name> with the alias scribpak::<name>. HEADERS are its
 # public headers, the ones installed; a header that only the layer's own sources include (one
-# that includes pugixml, say) stays out of the list and out of the installed package.
+# that includes pugixml, say) stays out of the list and out of the installed package. A header
+# in a subfolder of the layer (platform/word/model/document.h) keeps that subfolder.
 function(scribpak_layer)
   cmake_parse_arguments(L "" "NAME" "SOURCES;HEADERS;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(scribpak_${L_NAME} ${L_SOURCES})
   add_library(scribpak::${L_NAME} ALIAS scribpak_${L_NAME})
-  set_target_properties(scribpak_${L_NAME} PROPERTIES EXPORT_NAME ${L_NAME}
-                                                      PUBLIC_HEADER "${L_HEADERS}")
+  set_target_properties(scribpak_${L_NAME} PROPERTIES EXPORT_NAME ${L_NAME})
   target_include_directories(scribpak_${L_NAME} PUBLIC
     $<BUILD_INTERFACE:${SCRIBPAK_INCLUDE_ROOT}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/scribpak>)
   target_compile_features(scribpak_${L_NAME} PUBLIC cxx_std_20)
   target_link_libraries(scribpak_${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
   scribpak_build_flags(scribpak_${L_NAME})
-  scribpak_install_layer(scribpak_${L_NAME})
+  scribpak_install_layer(scribpak_${L_NAME} ${L_HEADERS})
 endfunction()
 
 # Installs a layer's library into the export set scribpakTargets and its public headers under
@@ -24,8 +24,12 @@ endfunction()
 # files from the list of layers kept here, in the order they were defined (bottom up).
 function(scribpak_install_layer target)
   file(RELATIVE_PATH folder ${SCRIBPAK_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
-  install(TARGETS ${target} EXPORT scribpakTargets
-          PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scribpak/${folder})
+  install(TARGETS ${target} EXPORT scribpakTargets)
+  foreach(header IN LISTS ARGN)
+    get_filename_component(subfolder ${header} DIRECTORY)
+    install(FILES ${header}
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scribpak/${folder}/${subfolder})
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY SCRIBPAK_INSTALLED_LAYERS ${target})
 endfunction()
 

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/document.h"
-#include "platform/word/main_index.h"
-#include "platform/word/merge.h"
-#include "platform/word/package.h"
-#include "platform/word/stories.h"
-#include "platform/word/template.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/main_index.h"
+#include "platform/word/model/merge.h"
+#include "platform/word/model/stories.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
 #include "tests/support/zip_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 
 namespace {
 

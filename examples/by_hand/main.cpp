@@ -8,7 +8,7 @@
 
 #include "platform/db/memdataset.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/word/word_server.h"
+#include "platform/word/server/word_server.h"
 #include "report/Scribix.h"
 
 using namespace scribpak;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/print_variables.h"
-#include "platform/word/process.h"
+#include "platform/word/server/print_variables.h"
+#include "platform/word/server/process.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/rtl/stop_signals.h"
-#include "platform/word/document.h"
-#include "platform/word/libreoffice.h"
-#include "platform/word/package.h"
-#include "platform/word/process.h"
+#include "platform/word/model/document.h"
+#include "platform/word/package/package.h"
+#include "platform/word/server/libreoffice.h"
+#include "platform/word/server/process.h"
 #include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"

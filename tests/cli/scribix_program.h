@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/process.h"
+#include "platform/word/server/process.h"
 
 namespace scribpak::testing {
 

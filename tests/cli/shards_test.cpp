@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/word/model/document.h"
+#include "platform/word/server/libreoffice.h"
+#include "platform/word/server/process.h"
 #include "tests/cli/output_lines.h"
-#include "platform/word/document.h"
-#include "platform/word/libreoffice.h"
-#include "platform/word/process.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"

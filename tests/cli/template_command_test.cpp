@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/document.h"
-#include "platform/word/package.h"
-#include "platform/word/process.h"
+#include "platform/word/model/document.h"
+#include "platform/word/package/package.h"
+#include "platform/word/server/process.h"
 #include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"

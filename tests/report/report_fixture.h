@@ -12,10 +12,10 @@
 #include "platform/ole/automation.h"
 #include "platform/rtl/ansistring.h"
 #include "platform/widgetset/headless.h"
-#include "platform/word/package.h"
-#include "platform/word/server.h"
-#include "platform/word/template.h"
-#include "platform/word/word_server.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
+#include "platform/word/server/server.h"
+#include "platform/word/server/word_server.h"
 #include "report/Scribix.h"
 
 namespace scribpak::testing {

@@ -1,8 +1,8 @@
 // TScribix: construction, Execute, runprint and the destructor, against the real engine.
 #include <stdexcept>
 
-#include "platform/word/new_template.h"
-#include "platform/word/package.h"
+#include "platform/word/model/new_template.h"
+#include "platform/word/package/package.h"
 #include "report_fixture.h"
 #include "tests/rtl/acp_guard.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/word/atomic_file.h"
+#include "platform/word/package/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

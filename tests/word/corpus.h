@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/temp_dir.h"
 

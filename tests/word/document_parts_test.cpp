@@ -1,12 +1,12 @@
-#include "platform/word/document_parts.h"
+#include "platform/word/model/document_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "platform/word/document.h"
-#include "platform/word/package.h"
-#include "platform/word/template.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/document.h"
-#include "platform/word/main_index.h"
-#include "platform/word/package.h"
-#include "platform/word/template.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/main_index.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"

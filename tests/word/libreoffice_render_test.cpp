@@ -4,12 +4,12 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/word/document.h"
-#include "platform/word/libreoffice.h"
-#include "platform/word/package.h"
-#include "platform/word/parallel_deflate.h"
-#include "platform/word/process.h"
-#include "platform/word/template.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
+#include "platform/word/package/parallel_deflate.h"
+#include "platform/word/server/libreoffice.h"
+#include "platform/word/server/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 #include "tests/word/fake_program.h"
@@ -82,7 +82,7 @@ TEST(LibreOfficeRender, Word97TemplateIsConverted) {
 }  // namespace
 }  // namespace scribpak::word
 
-#include "platform/word/server.h"
+#include "platform/word/server/server.h"
 
 namespace scribpak::word {
 namespace {

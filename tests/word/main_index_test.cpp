@@ -6,10 +6,10 @@
 #include <set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/document.h"
-#include "platform/word/package.h"
-#include "platform/word/template.h"
-#include "platform/word/xml_text.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/template.h"
+#include "platform/word/model/xml_text.h"
+#include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/word/document.h"
-#include "platform/word/libreoffice.h"
-#include "platform/word/merge.h"
-#include "platform/word/new_template.h"
-#include "platform/word/process.h"
-#include "platform/word/template.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/merge.h"
+#include "platform/word/model/new_template.h"
+#include "platform/word/model/template.h"
+#include "platform/word/server/libreoffice.h"
+#include "platform/word/server/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace scribpak::word {

@@ -1,13 +1,13 @@
 // Merge fields read in every story of a document and merged with a record's values.
-#include "platform/word/merge.h"
+#include "platform/word/model/merge.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/document.h"
-#include "platform/word/package.h"
-#include "platform/word/stories.h"
-#include "platform/word/template.h"
+#include "platform/word/model/document.h"
+#include "platform/word/model/stories.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"

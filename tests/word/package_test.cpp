@@ -1,4 +1,4 @@
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/parallel_deflate.h"
-#include "platform/word/process.h"
+#include "platform/word/package/parallel_deflate.h"
+#include "platform/word/server/process.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"

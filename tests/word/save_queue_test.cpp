@@ -1,7 +1,7 @@
 // Saves on writer threads: claims in the order the saves were added whatever order their work
 // ends in, the first failure raised once, and the saves after a failure stopped before their
 // claim until it is raised.
-#include "platform/word/save_queue.h"
+#include "platform/word/server/save_queue.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

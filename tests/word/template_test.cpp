@@ -1,4 +1,4 @@
-#include "platform/word/template.h"
+#include "platform/word/model/template.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/document.h"
-#include "platform/word/package.h"
+#include "platform/word/model/document.h"
+#include "platform/word/package/package.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"

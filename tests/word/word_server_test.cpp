@@ -1,4 +1,4 @@
-#include "platform/word/word_server.h"
+#include "platform/word/server/word_server.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,10 +8,10 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/word/libreoffice.h"
-#include "platform/word/package.h"
-#include "platform/word/print_names.h"
-#include "platform/word/template.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
+#include "platform/word/server/libreoffice.h"
+#include "platform/word/server/print_names.h"
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"

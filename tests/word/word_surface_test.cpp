@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/word_server.h"
+#include "platform/word/server/word_server.h"
 #include "report/WordSurface.h"
 #include "tests/support/temp_dir.h"
 

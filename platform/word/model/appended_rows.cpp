@@ -1,4 +1,4 @@
-#include "platform/word/appended_rows.h"
+#include "platform/word/model/appended_rows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,19 +1,19 @@
-#include "platform/word/document.h"
+#include "platform/word/model/document.h"
 
 #include <algorithm>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/word/data_binding.h"
-#include "platform/word/document_parts.h"
-#include "platform/word/form_field.h"
-#include "platform/word/package.h"
-#include "platform/word/part_name.h"
-#include "platform/word/stories.h"
-#include "platform/word/table_edit.h"
-#include "platform/word/template.h"
-#include "platform/word/xml_part.h"
-#include "platform/word/xml_text.h"
+#include "platform/word/model/data_binding.h"
+#include "platform/word/model/document_parts.h"
+#include "platform/word/model/form_field.h"
+#include "platform/word/model/stories.h"
+#include "platform/word/model/table_edit.h"
+#include "platform/word/model/template.h"
+#include "platform/word/model/xml_part.h"
+#include "platform/word/model/xml_text.h"
+#include "platform/word/package/package.h"
+#include "platform/word/package/part_name.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/word/document_parts.h"
+#include "platform/word/model/document_parts.h"
 
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/xml_part.h"
+#include "platform/word/model/xml_part.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/word/field_code.h"
+#include "platform/word/model/field_code.h"
 
 #include "platform/rtl/ident.h"
 

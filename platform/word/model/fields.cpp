@@ -1,6 +1,6 @@
-#include "platform/word/fields.h"
+#include "platform/word/model/fields.h"
 
-#include "platform/word/xml_text.h"
+#include "platform/word/model/xml_text.h"
 
 namespace scribpak::word {
 namespace {

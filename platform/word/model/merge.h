@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/word/fields.h"
+#include "platform/word/model/fields.h"
 
 namespace scribpak::word {
 

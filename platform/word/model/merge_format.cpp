@@ -1,4 +1,4 @@
-#include "platform/word/merge_format.h"
+#include "platform/word/model/merge_format.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>

@@ -1,12 +1,12 @@
-#include "platform/word/new_template.h"
+#include "platform/word/model/new_template.h"
 
 #include <algorithm>
 #include <set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/merge_template.h"
-#include "platform/word/package.h"
-#include "platform/word/xml_text.h"
+#include "platform/word/model/merge_template.h"
+#include "platform/word/model/xml_text.h"
+#include "platform/word/package/package.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/word/stories.h"
+#include "platform/word/model/stories.h"
 
 #include <filesystem>
 #include <unordered_map>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/package.h"
-#include "platform/word/xml_part.h"
-#include "platform/word/xml_text.h"
+#include "platform/word/model/xml_part.h"
+#include "platform/word/model/xml_text.h"
+#include "platform/word/package/package.h"
 
 namespace scribpak::word {
 namespace {

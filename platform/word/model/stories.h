@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/fields.h"
-#include "platform/word/merge.h"
+#include "platform/word/model/fields.h"
+#include "platform/word/model/merge.h"
 
 namespace scribpak::word {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/word/content_types.h"
-#include "platform/word/main_index.h"
-#include "platform/word/package.h"
-#include "platform/word/stories.h"
+#include "platform/word/model/main_index.h"
+#include "platform/word/model/stories.h"
+#include "platform/word/package/content_types.h"
+#include "platform/word/package/package.h"
 
 namespace scribpak::word {
 

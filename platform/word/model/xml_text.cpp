@@ -1,4 +1,4 @@
-#include "platform/word/xml_text.h"
+#include "platform/word/model/xml_text.h"
 
 #include "platform/rtl/utf8.h"
 

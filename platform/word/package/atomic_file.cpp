@@ -1,4 +1,4 @@
-#include "platform/word/atomic_file.h"
+#include "platform/word/package/atomic_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "platform/word/package.h"
+#include "platform/word/package/package.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
-#include "platform/word/part_name.h"
-#include "platform/word/zip_format.h"
+#include "platform/word/package/part_name.h"
+#include "platform/word/package/zip_format.h"
 
 namespace scribpak::word {
 

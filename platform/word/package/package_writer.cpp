@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/atomic_file.h"
-#include "platform/word/package.h"
-#include "platform/word/parallel_deflate.h"
-#include "platform/word/part_name.h"
-#include "platform/word/zip_format.h"
+#include "platform/word/package/atomic_file.h"
+#include "platform/word/package/package.h"
+#include "platform/word/package/parallel_deflate.h"
+#include "platform/word/package/part_name.h"
+#include "platform/word/package/zip_format.h"
 
 namespace scribpak::word {
 

@@ -1,7 +1,7 @@
-#include "platform/word/cups.h"
+#include "platform/word/server/cups.h"
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/process.h"
+#include "platform/word/server/process.h"
 
 namespace scribpak::word {
 

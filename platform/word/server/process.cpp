@@ -1,4 +1,4 @@
-#include "platform/word/process.h"
+#include "platform/word/server/process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/word/save_queue.h"
+#include "platform/word/server/save_queue.h"
 
 #include <limits>
 

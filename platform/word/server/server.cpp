@@ -1,4 +1,4 @@
-#include "platform/word/server.h"
+#include "platform/word/server/server.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +13,13 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
-#include "platform/word/cups.h"
-#include "platform/word/libreoffice.h"
-#include "platform/word/package.h"
-#include "platform/word/print_names.h"
-#include "platform/word/print_variables.h"
-#include "platform/word/process.h"
-#include "platform/word/template.h"
+#include "platform/word/model/template.h"
+#include "platform/word/package/package.h"
+#include "platform/word/server/cups.h"
+#include "platform/word/server/libreoffice.h"
+#include "platform/word/server/print_names.h"
+#include "platform/word/server/print_variables.h"
+#include "platform/word/server/process.h"
 
 namespace scribpak::word {
 namespace fs = std::filesystem;

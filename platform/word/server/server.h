@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/document.h"
-#include "platform/word/save_queue.h"
+#include "platform/word/model/document.h"
+#include "platform/word/server/save_queue.h"
 
 namespace scribpak::word {
 

@@ -1,10 +1,10 @@
-#include "platform/word/word_server.h"
+#include "platform/word/server/word_server.h"
 
 #include <variant>
 
-#include "platform/word/main_index.h"
-#include "platform/word/stories.h"
-#include "platform/word/xml_text.h"
+#include "platform/word/model/main_index.h"
+#include "platform/word/model/stories.h"
+#include "platform/word/model/xml_text.h"
 
 namespace scribpak::word {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/ole/automation.h"
-#include "platform/word/server.h"
+#include "platform/word/server/server.h"
 
 namespace scribpak::word {
 

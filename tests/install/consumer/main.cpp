@@ -7,7 +7,7 @@
 #include "platform/db/memdataset.h"
 #include "platform/ole/automation.h"
 #include "platform/vcl/widgetset.h"
-#include "platform/word/word_server.h"
+#include "platform/word/server/word_server.h"
 
 using namespace scribpak;
 
