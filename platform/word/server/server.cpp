@@ -1,15 +1,11 @@
 #include "platform/word/server/server.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
-#include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
@@ -18,31 +14,11 @@
 #include "platform/word/server/cups.h"
 #include "platform/word/server/libreoffice.h"
 #include "platform/word/server/print_names.h"
-#include "platform/word/server/print_variables.h"
-#include "platform/word/server/process.h"
+#include "platform/word/server/start_detached.h"
 
 namespace scribpak::word {
 namespace fs = std::filesystem;
 namespace {
-
-// A folder setting: any path but that of something other than a folder (a missing folder is
-// made when it is first written).
-std::string folder_setting(const char* name, std::string fallback) {
-    std::string value = EnvironmentSetting(name);
-    if (value.empty()) return fallback;
-    std::error_code ec;
-    if (fs::exists(value, ec) && !fs::is_directory(value, ec))
-        BadEnvironmentSetting(name, value, "a folder (made when it is missing), not a file");
-    return value;
-}
-
-// CUPS printer names: printable characters but space, tab, '/', '\\', '?', quotes and '#'.
-bool is_printer_name(const std::string& name) {
-    return name.size() <= 127 && std::all_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) > ' ' && c != 0x7f &&
-               std::string_view("/\\?'\"#").find(c) == std::string_view::npos;
-    });
-}
 
 // The highest print number of the files in folder, or 0.
 std::uint64_t highest_print_number(const std::string& folder) {
@@ -69,50 +45,7 @@ auto save_as(const std::string& path, const std::string& what, Save save) {
     }
 }
 
-// Starts program with args and does not wait for it: it runs on after the server ends.
-void start_detached(const std::string& program, const std::vector<std::string>& args) {
-    std::string found = find_program(program);
-    if (found.empty()) throw EInOutError::Utf8("cannot start the viewer " + program + ": it was not found");
-    std::vector<char*> argv;
-    argv.push_back(found.data());
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = ::fork();
-    if (child < 0) throw EInOutError::Utf8("cannot start the viewer " + program + ": fork failed");
-    if (child == 0) {
-        // The grandchild is adopted by init, so nobody has to wait for it.
-        ::setsid();
-        if (::fork() == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-}
-
 }  // namespace
-
-PrintSettings PrintSettings::from_environment() {
-    PrintSettings s;
-    const std::string mode =
-        EnvironmentChoice(kPrintVariable.name, {"folder", "printer", "memory"}, "folder");
-    s.mode = mode == "printer" ? PrintMode::Printer : mode == "memory" ? PrintMode::Memory : PrintMode::Folder;
-    s.print_dir = folder_setting(kPrintDirVariable.name, s.print_dir);
-    s.pdf = EnvironmentFlag(kPrintPdfVariable.name);
-    s.printer = EnvironmentSetting(kPrinterVariable.name);
-    if (!is_printer_name(s.printer))
-        BadEnvironmentSetting(kPrinterVariable.name, s.printer,
-                              "a CUPS printer name (no spaces, '/', '\\', '?', quotes or '#')");
-    s.preview_dir = folder_setting(kPreviewDirVariable.name, s.preview_dir);
-    s.viewer = EnvironmentSetting(kViewerVariable.name);
-    if (!s.viewer.empty() && find_program(s.viewer).empty())
-        BadEnvironmentSetting(kViewerVariable.name, s.viewer,
-                              "a program: a path, or a name found in PATH");
-    return s;
-}
 
 Server::Server(PrintSettings settings) : settings_(std::move(settings)) {}
 
