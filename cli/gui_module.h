@@ -1,10 +1,10 @@
 // --gui of scribix run and scribix design: the Qt back end, loaded from the module installed
-// beside the program (platform/widgetset/qt/qt_module.h) only when windows are asked for.
+// beside the program (platform/designintf/qt/qt_module.h) only when windows are asked for.
 #pragma once
 
 #include <string>
 
-#include "platform/widgetset/qt/qt_module.h"
+#include "platform/designintf/qt/qt_module.h"
 
 namespace scribpak::cli {
 

@@ -1,4 +1,4 @@
-#include "platform/widgetset/qt/design_window.h"
+#include "platform/designintf/qt/design_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

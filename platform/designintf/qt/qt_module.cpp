@@ -1,6 +1,6 @@
-#include "platform/widgetset/qt/qt_module.h"
+#include "platform/designintf/qt/qt_module.h"
 
-#include "platform/widgetset/qt/design_window.h"
+#include "platform/designintf/qt/design_window.h"
 #include "platform/widgetset/qt/qt_widgetset.h"
 
 namespace {

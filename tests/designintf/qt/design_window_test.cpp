@@ -1,6 +1,6 @@
 // The design host's window over the built package: the palette pages, the inspector's rows with
 // their "…" buttons, the editors' own dialogs run from them, values typed in place, and Save.
-#include "platform/widgetset/qt/design_window.h"
+#include "platform/designintf/qt/design_window.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
