@@ -128,14 +128,15 @@ TEST(Conventions, ValuesAfterAnEqualsSignOrAsTheNextArgument) {
     }
 }
 
-// The settings that run's help and the README list are the ones the server reads, and only those.
+// The settings that run's help and the printing guide list are the ones the server reads, and
+// only those.
 TEST(Conventions, EnvironmentListedIsTheOneRead) {
     const std::string help = scribpak::testing::scribix({"run", "--help"}).out;
-    std::ifstream in(SCRIBPAK_SOURCE_DIR "/README.md");
-    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    std::ifstream in(SCRIBPAK_SOURCE_DIR "/docs/printing.md");
+    const std::string guide((std::istreambuf_iterator<char>(in)), {});
     for (const scribpak::word::SettingVariable* v : scribpak::word::kPrintVariables) {
         EXPECT_NE(help.find("\n  " + std::string(v->name) + " "), std::string::npos) << v->name;
-        EXPECT_NE(readme.find("| `" + std::string(v->name)), std::string::npos) << v->name;
+        EXPECT_NE(guide.find("| `" + std::string(v->name)), std::string::npos) << v->name;
     }
     std::size_t listed = 0;
     for (std::size_t at = 0; (at = help.find("\n  SCRIBPAK_", at)) != std::string::npos; ++at)

@@ -2,11 +2,11 @@
 # Installs a build into a scratch prefix and checks that scribix finds the Qt back end installed
 # beside it, then builds the consumer project against it, once through find_package(scribpak)
 # and once through pkg-config, and runs what it built. Then it builds the README's library
-# example and its design host as the README writes them, and runs them; each program stays
-# under 30 lines.
-# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE
+# example and the design host of the library guide (docs/library.md) as those pages write
+# them, and runs them; each program stays under 30 lines.
+# usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE GUIDE
 set -euo pipefail
-build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7
+build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7 guide=$8
 consumer=$(cd "$(dirname "$0")" && pwd)/consumer
 prefix=$work/prefix
 
@@ -130,9 +130,9 @@ status=0
 [ "$status" -eq 1 ] && grep -q "examples/sales/" "$example/err" ||
     { echo "without sales.db the README example ended with $status:" >&2; cat "$example/err" >&2; exit 1; }
 
-# The README's design host: each file is the code block after the paragraph that names it.
+# The library guide's design host: each file is the code block after the paragraph that names it.
 host=$work/host
-python3 "$(dirname "$0")/readme_files.py" "$readme" "A program that hosts the package" "$host"
+python3 "$(dirname "$0")/readme_files.py" "$guide" "A program that hosts the package" "$host"
 under_30_lines "$host/host.cpp"
 cmake -S "$host" -B "$host/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
@@ -141,8 +141,8 @@ cmake --build "$host/build" >/dev/null
 hosted=$("$host/build/host" "$(dirname "$template")/sales.dfm")
 for expected in "TScribix" "FILEName = sales.docx"; do
     if [[ "$hosted" != *"$expected"* ]]; then
-        echo "the README's host printed no \"$expected\":" "$hosted" >&2
+        echo "the library guide's host printed no \"$expected\":" "$hosted" >&2
         exit 1
     fi
 done
-echo "installed package used through CMake and pkg-config; the README's example and host build and run"
+echo "installed package used through CMake and pkg-config; the README's example and the guide's host build and run"
