@@ -148,6 +148,38 @@ void define_output(CLI::App& run, OutputOptions& o) {
     run.add_flag("--force", o.force, "With --shard: make every document of the shard again")->group(group);
 }
 
+void define_detail(CLI::App& run, DetailOptions& o) {
+    const char* group = "Detail rows";
+    add_text(
+        run, "--detail-sql", o.sql,
+        "With --per-record: the detail rows of each record's document, from the same database; "
+        "its :NAME parameters take the record's fields of that name, bound",
+        "TEXT")
+        ->group(group);
+    add_text(run, "--detail-csv", o.csv,
+             "With --per-record: the detail rows from a CSV file, joined by --detail-key", "FILE")
+        ->group(group);
+    run.add_option_function<std::string>(
+           "--detail-key",
+           [&o](const std::string& text) {
+               const auto eq = text.find('=');
+               if (eq == std::string::npos || eq == 0 || eq + 1 == text.size())
+                   throw CLI::ValidationError(
+                       "--detail-key", "takes DETAIL_FIELD=MASTER_FIELD, not '" + text + "'");
+               o.key = {text.substr(0, eq), text.substr(eq + 1)};
+           },
+           "The detail rows of a record are those whose DETAIL_FIELD equals the record's "
+           "MASTER_FIELD")
+        ->type_name("DETAIL=MASTER")
+        ->group(group);
+    run.add_option_function<std::string>(
+           "--detail-table", [&o](const std::string& n) { o.table = std::stoi(n); },
+           "The table the detail rows fill (default 1); --titles writes the detail fields' names")
+        ->check(kTableNumber)
+        ->type_name("N")
+        ->group(group);
+}
+
 void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     CLI::App& run = *subcommand(parent, "run", "Fill a template from a data source and print the documents",
                                 kRunUsage, version);
@@ -173,6 +205,7 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
     define_output(run, o.output);
+    define_detail(run, o.detail);
     run.footer(
         "Ctrl-C or Esc cancels the fill at the next record; a second Ctrl-C stops at once.\n"
         "A sharded run names each document by position (00000042.docx) or --name, keeps a manifest per\n"

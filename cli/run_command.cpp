@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/data_source.h"
+#include "cli/detail_print.h"
 #include "cli/gui_module.h"
 #include "cli/record_output.h"
 #include "cli/run_options.h"
@@ -50,6 +51,8 @@ struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
+    std::unique_ptr<DetailRows> detail{};  // with --detail-sql or --detail-csv
+    DetailCounts counts{};
 };
 
 Report report_from_flags(const RunOptions& o) {
@@ -97,20 +100,30 @@ void apply_flags(TScribix& s, const RunOptions& o) {
     if (o.preview) s.setPreview(true);
 }
 
-// Warns about the first document the run makes, and writes the --field values, and with
-// --merge-fields the current record's values, into each one: varPrint is called right after a
-// document is made and after each value the fill writes, so the first call in a new document
-// does it.
-void watch_documents(TScribix& s, const RunOptions& o) {
+// Fills each record's document with its detail rows (--detail-sql, --detail-csv), through the
+// command's own DetailPrint handler.
+void print_details(Report& r, const RunOptions& o) {
+    TScribix& s = *r.scribix;
+    r.detail = make_detail_rows(o, r.root.get());
+    s.setautoprint(false);
+    s.setpageperrecord(true);
+    s.setDetailPrint(
+        detail_print(*r.detail, o.detail.table.value_or(o.table.value_or(1)), r.counts));
+}
+
+// Warns about the first document the run makes, and writes the --field values, and with merge
+// the current record's values, into each one: varPrint is called right after a document is made
+// and after each value the fill writes, so the first call in a new document does it.
+void watch_documents(TScribix& s, const RunOptions& o, bool merge) {
     auto last_document = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, last_document](TScribix* sender, OleVariant&) {
+    s.setvarPrint([&o, merge, last_document](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *last_document) return;
         if (!*last_document) warn_about_document(*sender, o);
         *last_document = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
-        if (!o.merge_fields) return;
+        if (!merge) return;
         TDataSet& data = *sender->Dataset();
         if (data.Eof()) return;
         for (int i = 0; i < data.FieldCount(); ++i)
@@ -256,6 +269,7 @@ int run_main(const RunOptions& o) {
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
         apply_flags(s, o);
+        if (o.detail.given()) print_details(report, o);
         if (o.merge_fields && !s.pageperrecord()) {
             std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
             return kBadUsage;
@@ -277,7 +291,7 @@ int run_main(const RunOptions& o) {
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
-        watch_documents(s, o);
+        watch_documents(s, o, o.merge_fields || o.detail.given());
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
@@ -288,7 +302,8 @@ int run_main(const RunOptions& o) {
 
     s.Execute();
     std::string failure = s.LastFailure();
-    const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
+    const bool cancelled =
+        failure.empty() && (s.autoprint() || report.detail) && !s.Dataset()->Eof();
     warn_about_short_records(*source, o);
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
@@ -296,6 +311,8 @@ int run_main(const RunOptions& o) {
     report.root.reset();  // Word quits here, unless previewing
 
     for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
+    if (report.detail && report.counts.documents > 0)
+        std::fprintf(stderr, "scribix run: %s\n", summary(report.counts).c_str());
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());

@@ -28,12 +28,16 @@ void warn_about_document(TScribix& s, const RunOptions& o) {
     if (!s.autoprint()) return;
     const int table = s.wordtable() == 0 ? 1 : s.wordtable();
     if (table > s.gettablescount()) return;  // the fill fails on it, and says so
-    const int columns = s.gettablecols(table);
+    warn_about_columns(table, s.gettablecols(table), data, "the dataset");
+}
+
+void warn_about_columns(int table, int columns, const TDataSet& data, const std::string& what) {
     if (data.FieldCount() <= columns) return;
     std::string left;
     for (int i = columns; i < data.FieldCount(); ++i) left += (left.empty() ? "" : ", ") + data.Fields(i)->FieldName().ToUtf8();
-    warn("table " + std::to_string(table) + " has " + std::to_string(columns) + " columns and the dataset " +
-         std::to_string(data.FieldCount()) + " fields; these are not written: " + left);
+    warn("table " + std::to_string(table) + " has " + std::to_string(columns) + " columns and " +
+         what + " " + std::to_string(data.FieldCount()) +
+         " fields; these are not written: " + left);
 }
 
 void warn_about_short_records(const TDataSet& data, const RunOptions& o) {

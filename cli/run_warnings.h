@@ -11,6 +11,8 @@ namespace scribpak::cli {
 // columns of the table the fill writes, and --merge-fields where no form field is named as a
 // dataset field.
 void warn_about_document(TScribix& s, const RunOptions& o);
+// Fields of data beyond the columns of the table: what names the data ("the dataset").
+void warn_about_columns(int table, int columns, const TDataSet& data, const std::string& what);
 // After the run: CSV records that had fewer fields than the header (read with empty values).
 void warn_about_short_records(const TDataSet& data, const RunOptions& o);
 

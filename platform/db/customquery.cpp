@@ -51,16 +51,29 @@ std::vector<std::string> TCustomQuery::ParamValues(const std::vector<std::string
     for (const std::string& utf8 : names) {
         const AnsiString name = AnsiString::FromUtf8(utf8);
         const int line = params_.IndexOfName(name);
-        if (line < 0)
-            throw EDatabaseError(where + "parameter '" + name + "' has no value in Params");
-        used[line] = true;
-        values.push_back(params_.Values(name).ToUtf8());
+        if (line >= 0) {
+            used[line] = true;
+            values.push_back(params_.Values(name).ToUtf8());
+        } else if (const TField* field = master_ ? master_->FindField(name) : nullptr) {
+            values.push_back(field->AsString().ToUtf8());
+        } else {
+            throw EDatabaseError(
+                where + "parameter '" + name + "' has no value in Params" +
+                (master_ ? AnsiString(" nor a field of the master dataset") : AnsiString()));
+        }
     }
     for (int i = 0; i < params_.Count(); ++i)
         if (!used[i] && !params_[i].IsEmpty())
             throw EDatabaseError(where + "Params names parameter '" + params_.Names(i) +
                                  "', which the SQL does not use");
     return values;
+}
+
+void TCustomQuery::Requery() {
+    CheckActive("run the query");
+    DoRequery();
+    ForgetCount();
+    First();
 }
 
 std::string TCustomQuery::CountSql(std::string_view sql) {

@@ -89,9 +89,7 @@ void TSQLiteQuery::DoOpen() {
                 throw EDatabaseError(where + ": its SQL has a parameter without a name; write :name");
             paramNames_.emplace_back(name);
         }
-        std::vector<std::string> bare;
-        for (const std::string& name : paramNames_) bare.push_back(name.substr(1));
-        paramValues_ = ParamValues(bare);
+        paramValues_ = ParamValues(BareParamNames());
         Bind(statement_);
 
         for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
@@ -103,6 +101,20 @@ void TSQLiteQuery::DoOpen() {
         DoClose();
         throw;
     }
+}
+
+std::vector<std::string> TSQLiteQuery::BareParamNames() const {
+    std::vector<std::string> bare;
+    for (const std::string& name : paramNames_) bare.push_back(name.substr(1));
+    return bare;
+}
+
+void TSQLiteQuery::DoRequery() {
+    std::vector<std::string> values = ParamValues(BareParamNames());
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    paramValues_ = std::move(values);
+    Bind(statement_);
 }
 
 void TSQLiteQuery::Bind(sqlite3_stmt* statement) const {

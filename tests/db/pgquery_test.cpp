@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
 #include "tests/db/pg_server.h"
+#include "tests/db/requery.h"
 #include "tests/db/walk.h"
 #include "tests/support/expect_error.h"
 
@@ -118,6 +119,8 @@ TEST_F(PgOrders, TimestampsWithZoneInTheLocalZone) {
     if (old_tz) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
 }
+
+TEST_F(PgOrders, RequeryTakesTheMastersRecord) { testing::ExpectRequeryFollowsTheMaster(query); }
 
 TEST_F(PgOrders, FieldTypesAndValues) {
     query.setSQL("SELECT * FROM orders ORDER BY id;");

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formfile.h"
+#include "tests/db/requery.h"
 #include "tests/db/walk.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,6 +107,10 @@ TEST_F(SQLiteOrders, ParametersAreBoundValues) {
     query.Params().Clear();
     query.Open();
     EXPECT_EQ(query.Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(SQLiteOrders, RequeryTakesTheMastersRecord) {
+    testing::ExpectRequeryFollowsTheMaster(query);
 }
 
 TEST_F(SQLiteOrders, CountsOncePerOpen) {

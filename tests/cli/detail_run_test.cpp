@@ -1,0 +1,181 @@
+// scribix run --per-record with detail rows: each record's document holds its own lines.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/word/document.h"
+#include "tests/cli/output_lines.h"
+#include "tests/cli/scribix_program.h"
+#include "tests/db/pg_server.h"
+#include "tests/support/docx.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using scribpak::testing::kReport;
+using scribpak::testing::Lines;
+using scribpak::testing::PgServer;
+using scribpak::testing::scribix_run;
+using scribpak::testing::TempDir;
+using scribpak::word::Document;
+using scribpak::word::ProcessResult;
+using Table = std::vector<std::vector<std::string>>;
+
+// Two orders with three and two lines, one with none; texts that XML must escape and Chinese.
+constexpr const char* kOrdersSql =
+    "CREATE TABLE orders (id INTEGER PRIMARY KEY, Title TEXT);"
+    "INSERT INTO orders VALUES (1, '北京商店'), (2, 'A <&> B'), (3, 'nothing ordered');"
+    "CREATE TABLE lines (order_id INTEGER, item TEXT, qty INTEGER, price REAL);"
+    "INSERT INTO lines VALUES (1, '毛笔', 2, 1.5), (1, 'ink <&> paper', 3, 2), (1, '砚台', 1, "
+    "99.9),"
+    "  (2, 'x', 1, 0), (2, 'y''; DROP TABLE lines; --', 2, 2);";
+const Table kFirstLines = {
+    {"毛笔", "2", "1.5"}, {"ink <&> paper", "3", "2"}, {"砚台", "1", "99.9"}};
+const Table kSecondLines = {{"x", "1", "0"}, {"y'; DROP TABLE lines; --", "2", "2"}};
+
+void make_db(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Rows from..end of a table, as text.
+Table rows_of(const Document& doc, int table, int from) {
+    Table rows;
+    for (int r = from; r <= doc.row_count(table); ++r) {
+        auto& row = rows.emplace_back();
+        for (int c = 1; c <= doc.column_count(table); ++c)
+            row.push_back(doc.cell_text(table, r, c));
+    }
+    return rows;
+}
+
+// The three documents of the orders above: their lines from row 2 on, titles in row 1, the
+// order's Title in the form field of that name.
+void expect_orders(const std::vector<std::string>& files, int table = 1) {
+    ASSERT_EQ(files.size(), 3u);
+    const Table expected[] = {kFirstLines, kSecondLines, {{"", "", ""}}};
+    const char* titles[] = {"北京商店", "A <&> B", "nothing ordered"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        auto doc = Document::open(files[i]);
+        EXPECT_EQ(rows_of(*doc, table, 2), expected[i]);
+        EXPECT_EQ(rows_of(*doc, table, 1).front(),
+                  (std::vector<std::string>{"item", "qty", "price"}));
+        EXPECT_EQ(doc->field_result(doc->find_field("Title")), titles[i]);
+    }
+}
+
+constexpr const char* kSummary =
+    "scribix run: 3 documents, 5 detail rows; record 3 has no detail rows (its data row is left "
+    "empty)\n";
+
+TEST(DetailRun, SqliteLinesPerOrderIntoALibreOfficeTemplate) {
+    TempDir dir;
+    make_db(dir.file("shop.db"), kOrdersSql);
+    ProcessResult r =
+        scribix_run({"--template", kReport, "--db", dir.file("shop.db"), "--sql",
+                     "select * from orders order by id", "--per-record", "--detail-sql",
+                     "select item, qty, price from lines where order_id = :ID order by rowid",
+                     "--titles", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, kSummary);
+    expect_orders(Lines(r.out));
+}
+
+// A raw-XML template whose detail table is the second: a heading row, a title row and a data
+// row with a formatted cell; appended rows copy the data row.
+TEST(DetailRun, CsvLinesJoinedOnAKeyIntoTheTableNamed) {
+    TempDir dir;
+    using scribpak::testing::text_cell;
+    const std::string row3 = "<w:tr>" + text_cell("") + text_cell("") + text_cell("") + "</w:tr>";
+    scribpak::testing::write_docx_with_body(
+        dir.file("invoice.docx"), "<w:p>" + scribpak::testing::text_field("Title", "customer") +
+                                      "</w:p><w:tbl><w:tr>" + text_cell("a") +
+                                      "</w:tr></w:tbl><w:p/><w:tbl><w:tblGrid><w:gridCol/"
+                                      "><w:gridCol/><w:gridCol/></w:tblGrid><w:tr>" +
+                                      text_cell("Invoice") + "</w:tr>" + row3 + row3 + "</w:tbl>");
+    std::ofstream(dir.file("orders.csv")) << "id,Title\n1,北京商店\n2,A <&> B\n3,nothing ordered\n";
+    std::ofstream(dir.file("lines.csv"))
+        << "item,qty,price,order_id\n毛笔,2,1.5,1\nx,1,0,2\n"
+           "ink <&> paper,3,2,1\n\"y'; DROP TABLE lines; --\",2,2,2\n砚台,1,99.9,1\n";
+    ProcessResult r = scribix_run(
+        {"--template", dir.file("invoice.docx"), "--csv", dir.file("orders.csv"), "--per-record",
+         "--detail-csv", dir.file("lines.csv"), "--detail-key", "order_id=id", "--detail-table",
+         "2", "--titles", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              std::string(
+                  "scribix run: warning: table 2 has 3 columns and the detail rows 4 fields; these "
+                  "are not written: order_id\n") +
+                  kSummary);
+    std::vector<std::string> files = Lines(r.out);
+    ASSERT_EQ(files.size(), 3u);
+    // Three columns of four fields: order_id is left out, and said so once.
+    auto first = Document::open(files[0]);
+    EXPECT_EQ(rows_of(*first, 2, 3), kFirstLines);
+    EXPECT_EQ(first->cell_text(2, 1, 1), "Invoice");
+}
+
+TEST(DetailRun, PostgresLinesPerOrder) {
+    PgServer server;
+    if (!server.SkipReason().empty()) GTEST_SKIP() << server.SkipReason();
+    ASSERT_EQ(server.Failure(), "");
+    ASSERT_EQ(server.Execute(kOrdersSql), "");
+    TempDir dir;
+    ProcessResult r =
+        scribix_run({"--template", kReport, "--pg", server.ConnInfo(), "--sql",
+                     "select * from orders order by id", "--per-record", "--detail-sql",
+                     "select item, qty, price from lines where order_id = :id::int order by price",
+                     "--titles", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, kSummary);
+    expect_orders(Lines(r.out));
+}
+
+TEST(DetailRun, BadCallsSayWhy) {
+    TempDir dir;
+    make_db(dir.file("shop.db"), kOrdersSql);
+    const std::string db = dir.file("shop.db");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--detail-sql", "select 1"}, 2, "--detail-sql and --detail-csv need --per-record"},
+        {{"--per-record", "--detail-csv", "l.csv"}, 2, "--detail-csv needs --detail-key"},
+        {{"--per-record", "--detail-key", "a=b"}, 2, "--detail-key goes with --detail-csv"},
+        {{"--per-record", "--detail-key", "a="}, 2, "takes DETAIL_FIELD=MASTER_FIELD"},
+        {{"--per-record", "--detail-table", "2"}, 2, "--detail-table goes with"},
+        {{"--per-record", "--detail-sql", "select 1", "--detail-csv", "l.csv", "--detail-key",
+          "a=b"},
+         2,
+         "give one detail source"},
+        {{"--per-record", "--detail-sql", "select * from lines where order_id = :order"},
+         1,
+         "parameter 'order' has no value in Params nor a field of the master dataset"},
+        {{"--per-record", "--detail-sql", "select * from nowhere"}, 1, "no such table: nowhere"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--template", kReport,         "--db",
+                                         db,           "--sql",         "select * from orders",
+                                         "--out",      dir.file("out"), "--quiet"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = scribix_run(args);
+        EXPECT_EQ(r.exit_code, c.code) << c.said << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    ProcessResult r = scribix_run(
+        {"--template", kReport, "--csv", "-", "--per-record", "--detail-sql", "select 1"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("--detail-sql needs --db or --pg"), std::string::npos) << r.err;
+}
+
+}  // namespace
