@@ -201,7 +201,9 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     add_text(run, "--printer", o.printer, "Print through CUPS instead", "NAME");
     add_pairs(run, "--field", o.fields, "A form field written into each document");
     run.add_flag("--merge-fields", o.merge_fields,
-                 "With --per-record: form fields named as dataset fields get the record's values");
+                 "With --per-record: form fields named as dataset fields get the record's values, "
+                 "and picture "
+                 "content controls its images");
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
     define_output(run, o.output);

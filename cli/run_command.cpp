@@ -13,6 +13,7 @@
 #include "cli/detail_print.h"
 #include "cli/gui_module.h"
 #include "cli/record_output.h"
+#include "cli/record_pictures.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
 #include "platform/db/drivers.h"
@@ -53,6 +54,7 @@ struct Report {
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
     std::unique_ptr<DetailRows> detail{};  // with --detail-sql or --detail-csv
     DetailCounts counts{};
+    std::unique_ptr<RecordPictures> pictures{};  // with --merge-fields or detail rows
 };
 
 Report report_from_flags(const RunOptions& o) {
@@ -100,6 +102,8 @@ void apply_flags(TScribix& s, const RunOptions& o) {
     if (o.preview) s.setPreview(true);
 }
 
+using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
+
 // Fills each record's document with its detail rows (--detail-sql, --detail-csv), through the
 // command's own DetailPrint handler.
 void print_details(Report& r, const RunOptions& o) {
@@ -111,27 +115,34 @@ void print_details(Report& r, const RunOptions& o) {
         detail_print(*r.detail, o.detail.table.value_or(o.table.value_or(1)), r.counts));
 }
 
-// Warns about the first document the run makes, and writes the --field values, and with merge
-// the current record's values, into each one: varPrint is called right after a document is made
-// and after each value the fill writes, so the first call in a new document does it.
-void watch_documents(TScribix& s, const RunOptions& o, bool merge) {
+// The folder of the data source's file, for the paths of its images; "" when it has none.
+std::string source_folder(const RunOptions& o) {
+    const std::string& file = !o.db.empty() ? o.db : o.csv == "-" ? std::string() : o.csv;
+    return file.empty() ? "" : fs::path(file).parent_path().string();
+}
+
+// Warns about the first document the run makes, and writes the --field values, and with
+// pictures the current record's values and images, into each one: varPrint is called right after
+// a document is made and after each value the fill writes, so the first call in a new document
+// does it.
+void watch_documents(TScribix& s, const RunOptions& o, RecordPictures* pictures,
+                     const Servers& servers) {
     auto last_document = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, merge, last_document](TScribix* sender, OleVariant&) {
+    s.setvarPrint([&o, pictures, servers, last_document](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *last_document) return;
         if (!*last_document) warn_about_document(*sender, o);
         *last_document = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
-        if (!merge) return;
+        if (!pictures) return;
         TDataSet& data = *sender->Dataset();
         if (data.Eof()) return;
         for (int i = 0; i < data.FieldCount(); ++i)
             sender->setformfiledvalue(OleVariant(data.Fields(i)->FieldName()), data.Fields(i)->AsString());
+        pictures->fill(*servers->back()->active_document(), data);
     });
 }
-
-using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
 
 // The files the run's servers wrote, in print order (names sort so).
 std::vector<std::string> written_by(const Servers& servers) {
@@ -291,7 +302,9 @@ int run_main(const RunOptions& o) {
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
-        watch_documents(s, o, o.merge_fields || o.detail.given());
+        if (o.merge_fields || o.detail.given())
+            report.pictures = std::make_unique<RecordPictures>(source_folder(o));
+        watch_documents(s, o, report.pictures.get(), servers);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
@@ -305,6 +318,8 @@ int run_main(const RunOptions& o) {
     const bool cancelled =
         failure.empty() && (s.autoprint() || report.detail) && !s.Dataset()->Eof();
     warn_about_short_records(*source, o);
+    if (report.pictures && !report.pictures->problems().empty())
+        std::fprintf(stderr, "scribix run: warning: %s\n", report.pictures->problems().c_str());
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/rtl/exceptions.h"
@@ -13,8 +14,11 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/word/document_parts.h"
 #include "platform/word/form_field.h"
+#include "platform/word/image_header.h"
+#include "platform/word/media_parts.h"
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
+#include "platform/word/picture_control.h"
 #include "platform/word/table_edit.h"
 #include "platform/word/template.h"
 #include "platform/word/xml_text.h"
@@ -174,24 +178,27 @@ std::string Document::field_result(int field) const {
     return word::field_result(main_->fields[position(field)]);
 }
 
+void Document::own_tree() {
+    if (own_tree_ && !tree_shared_) return;
+    // Fields and pictures change the tree itself: the document takes its own copy the first
+    // time, and again after a frozen copy took the one it had.
+    auto copy = std::make_shared<pugi::xml_document>();
+    copy->reset(*main_->xml);
+    main_ = index_main(std::move(copy), template_->source());
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        if (!edits_[i]) continue;
+        unshare_edit(i);
+        edits_[i]->rebind(&main_->tables[i]);
+    }
+    own_tree_ = true;
+    tree_shared_ = false;
+}
+
 void Document::set_field_result(int field, std::string_view utf8) {
     const std::size_t at = position(field);
     std::string cleaned;
     std::size_t dropped = clean_text(utf8, cleaned);
-    if (!own_tree_ || tree_shared_) {
-        // Fields change the tree itself: the document takes its own copy the first time, and
-        // again after a frozen copy took the one it had.
-        auto copy = std::make_shared<pugi::xml_document>();
-        copy->reset(*main_->xml);
-        main_ = index_main(std::move(copy), template_->source());
-        for (std::size_t i = 0; i < edits_.size(); ++i) {
-            if (!edits_[i]) continue;
-            unshare_edit(i);
-            edits_[i]->rebind(&main_->tables[i]);
-        }
-        own_tree_ = true;
-        tree_shared_ = false;
-    }
+    own_tree();
     const FieldInfo& info = main_->fields[at];
     std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
     word::set_field_result(info, cleaned, field_label(field, info.name));
@@ -205,6 +212,75 @@ void Document::set_field_result(int field, std::u16string_view text) {
     std::size_t dropped = clean_text(text, utf8);
     set_field_result(field, std::string_view(utf8));
     diagnostics_.dropped_characters += dropped;
+}
+
+int Document::picture_count() const {
+    return static_cast<int>(picture_controls(main_->body).size());
+}
+
+void Document::check_picture(int control) const {
+    if (control < 1 || control > picture_count())
+        throw EDocumentError::Utf8("the document has no picture content control " +
+                                   std::to_string(control) + " (it has " +
+                                   std::to_string(picture_count()) + ")");
+}
+
+std::string Document::picture_tag(int control) const {
+    check_picture(control);
+    return control_tag(picture_controls(main_->body)[control - 1]);
+}
+
+std::string Document::picture_title(int control) const {
+    check_picture(control);
+    return control_title(picture_controls(main_->body)[control - 1]);
+}
+
+void Document::set_picture(int control, std::string bytes, const ImageLimits& limits) {
+    check_picture(control);
+    const ImageInfo info = read_image_header(bytes, limits);
+    auto same = std::find_if(images_.begin(), images_.end(),
+                             [&](const StoredImage& i) { return *i.bytes == bytes; });
+    if (same == images_.end()) {
+        StoredImage image;
+        image.bytes = std::make_shared<const std::string>(std::move(bytes));
+        image.extension = image_extension(info.format);
+        const std::string folder =
+            template_->main_part().substr(0, template_->main_part().rfind('/') + 1);
+        for (std::size_t n = images_.size() + 1;; ++n) {
+            image.rel_id = "scribpakImage" + std::to_string(n);
+            image.part =
+                folder + "media/scribpak-image" + std::to_string(n) + "." + image.extension;
+            if (!template_->package().has(image.part)) break;
+        }
+        images_.push_back(std::move(image));
+        same = images_.end() - 1;
+    }
+    own_tree();
+    place_picture(picture_controls(main_->body)[control - 1], same->rel_id, info,
+                  highest_drawing_id(main_->body) + 1);
+}
+
+std::optional<std::string> Document::with_images(const std::string& part) const {
+    if (images_.empty()) return std::nullopt;
+    const auto& replaced = template_->replaced_parts();
+    auto xml_of = [&](const std::string& name) {
+        if (auto it = replaced.find(name); it != replaced.end()) return it->second;
+        if (auto it = template_->added_parts().find(name); it != template_->added_parts().end())
+            return it->second;
+        return template_->package().has(name) ? template_->package().read(name) : std::string();
+    };
+    if (fold_part_name(part) == fold_part_name("[Content_Types].xml")) {
+        std::set<std::string> extensions;
+        for (const StoredImage& i : images_) extensions.insert(i.extension);
+        return with_image_types(xml_of(part), extensions);
+    }
+    const std::string rels = relationships_part(template_->main_part());
+    if (fold_part_name(part) != fold_part_name(rels)) return std::nullopt;
+    const std::string folder =
+        template_->main_part().substr(0, template_->main_part().rfind('/') + 1);
+    std::vector<std::pair<std::string, std::string>> added;
+    for (const StoredImage& i : images_) added.emplace_back(i.rel_id, i.part.substr(folder.size()));
+    return with_image_relationships(xml_of(rels), added);
 }
 
 bool Document::changed() const {
@@ -238,7 +314,10 @@ void Document::write_parts(PackageWriter& writer) const {
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         auto it = replaced.find(name);
-        if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
+        if (std::optional<std::string> xml = with_images(name))
+            writer.add_part(name, *xml);
+        else if (it != replaced.end())
+            writer.add_deflated(name, template_->deflated_part(name));
         else if (name == template_->core_part()) writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
@@ -248,8 +327,17 @@ void Document::write_parts(PackageWriter& writer) const {
         if (fold_part_name(name) == types_key) write_part(name);
     for (const auto& name : package.part_names())
         if (fold_part_name(name) != types_key) write_part(name);
-    for (const auto& entry : template_->added_parts()) writer.add_deflated(entry.first, template_->deflated_part(entry.first));
+    for (const auto& entry : template_->added_parts()) {
+        if (std::optional<std::string> xml = with_images(entry.first))
+            writer.add_part(entry.first, *xml);
+        else
+            writer.add_deflated(entry.first, template_->deflated_part(entry.first));
+    }
     if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
+    const std::string rels = relationships_part(template_->main_part());
+    if (!images_.empty() && !package.has(rels) && !template_->added_parts().count(rels))
+        writer.add_part(rels, *with_images(rels));
+    for (const StoredImage& image : images_) writer.add_part(image.part, *image.bytes);
 }
 
 void Document::save(const std::string& path) const {

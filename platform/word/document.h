@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/word/image_header.h"
 
 namespace scribpak::word {
 
@@ -78,6 +81,17 @@ public:
     // The field's number now; raises the error saying where it went once it has been removed.
     int field_number(FieldId id) const;
 
+    // Picture content controls of the main text (w:sdt with w:sdtPr/w:picture), in document order.
+    int picture_count() const;
+    // The control's tag and title, or "" when it has none.
+    std::string picture_tag(int control) const;
+    std::string picture_title(int control) const;
+    // Shows a PNG, JPEG or GIF image in the control, fitted to the control's frame with its aspect
+    // ratio kept. Each distinct image is stored once in the document, whatever the number of
+    // controls showing it. EDocumentError when the bytes are not such an image, or larger than
+    // limits allow (their header alone is read), and for a control that does not exist.
+    void set_picture(int control, std::string bytes, const ImageLimits& limits = {});
+
     const Diagnostics& diagnostics() const { return diagnostics_; }
     bool changed() const;
 
@@ -113,6 +127,12 @@ private:
     // Removes the fields at these positions; why completes "form field N ... " in errors.
     void remove_fields(const std::vector<std::size_t>& fields, const std::string& why);
     void write_main(PackageWriter& writer) const;
+    // Gives the document a tree of its own before it changes it (see set_field_result).
+    void own_tree();
+    // The part written instead of the template's when images were added: its relationships and
+    // content types; nothing for any other part.
+    std::optional<std::string> with_images(const std::string& part) const;
+    void check_picture(int control) const;
 
     std::shared_ptr<const Template> template_;
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
@@ -124,6 +144,12 @@ private:
     std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
     Diagnostics diagnostics_;
     std::string name_;
+    // Images added, each once: its bytes (shared with frozen copies), part and relationship.
+    struct StoredImage {
+        std::shared_ptr<const std::string> bytes;
+        std::string part, rel_id, extension;
+    };
+    std::vector<StoredImage> images_;
 };
 
 }  // namespace scribpak::word

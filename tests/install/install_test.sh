@@ -136,4 +136,23 @@ for expected in "TScribix" "FILEName = sales.docx"; do
         exit 1
     fi
 done
-echo "installed package used through CMake and pkg-config; the README's example and host build and run"
+# The README's detail-rows program, run on a copy of examples/invoices: one invoice per order,
+# each with its own lines.
+invoices=$work/invoices
+python3 "$(dirname "$0")/readme_files.py" "$readme" "Detail rows in a program" "$invoices"
+cmake -S "$invoices" -B "$invoices/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
+cmake --build "$invoices/build" >/dev/null
+cp -r "$(dirname "$template")/../invoices" "$invoices/run"
+rm -rf "$invoices/run/printed"
+(cd "$invoices/run" && "$invoices/build/invoices")
+python3 -c 'import sys, zipfile
+files = sorted(sys.argv[1:])
+texts = [zipfile.ZipFile(f).read("word/document.xml").decode() for f in files]
+wanted = [("1001", "宣纸"), ("1002", "216.00"), ("1003", "440.00")]
+ok = len(texts) == 3 and all(a in t and b in t for t, (a, b) in zip(texts, wanted))
+sys.exit(None if ok else "the README detail-rows program made %d invoices without their lines" % len(texts))' \
+    "$invoices"/run/printed/*.docx
+
+echo "installed package used through CMake and pkg-config; the README's examples and host build and run"

@@ -11,8 +11,8 @@ import sys
 readme, title, folder = sys.argv[1:4]
 text = open(readme, encoding="utf-8").read()
 start = text.index("### " + title + "\n")
-end = text.find("\n## ", start)
-section = text[start:end if end >= 0 else len(text)]
+following = re.search(r"\n###? ", text[start + 1:])  # the next section, at either level
+section = text[start:start + 1 + following.start() if following else len(text)]
 
 os.makedirs(folder, exist_ok=True)
 written = 0

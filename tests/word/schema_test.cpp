@@ -17,8 +17,10 @@
 #include "platform/word/package.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
+#include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
+#include "tests/word/picture_fixtures.h"
 
 namespace scribpak::word {
 namespace {
@@ -207,6 +209,25 @@ TEST(Schemas, NewTemplatesAreValid) {
     }
     for (const auto& [file, errors] : schema_errors(files, dir))
         for (const auto& e : errors) ADD_FAILURE() << file << ": " << e;
+}
+
+// Both kinds of picture control filled: the placeholder picture's, and one made anew.
+TEST(Schemas, FilledPictureControlsAreValid) {
+    if (!std::filesystem::exists(kIsoSchemas))
+        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
+    ASSERT_FALSE(find_program("xmllint").empty())
+        << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+    TempDir dir;
+    scribpak::testing::write_docx_with_body(dir.file("t.docx"), scribpak::testing::kControls);
+    Document doc(Template::open_file(dir.file("t.docx")));
+    doc.set_picture(1, scribpak::testing::png_header(30, 20));
+    doc.set_picture(2, scribpak::testing::jpeg_header(30, 20));
+    doc.save(dir.file("out.docx"));
+    const std::string file = dir.file("document.xml");
+    std::ofstream(file, std::ios::binary)
+        << Package::open_file(dir.file("out.docx"))->read("word/document.xml");
+    for (const auto& [name, errors] : schema_errors({file}, dir))
+        for (const auto& e : errors) ADD_FAILURE() << name << ": " << e;
 }
 
 }  // namespace
