@@ -16,7 +16,8 @@ namespace scribpak {
 // Changes to SQL and Params take effect at the next Open, or at Requery.
 //
 // Master and detail: with a Master dataset, a parameter that Params gives no value takes the
-// value of the master's field of that name (case-insensitive) in its current record, as text.
+// value of the master's field of that name (case-insensitive) in its current record, bound as
+// what it is: a number as a number, Null as NULL, anything else as its text.
 // Requery then runs the statement prepared at Open again with the values of the master's new
 // record, so one statement serves every master record.
 class TCustomQuery : public TDataSet {
@@ -50,7 +51,11 @@ protected:
     // without the ':'). EDatabaseError for a Params line that is not "name=value", a name given
     // twice, a name the SQL does not use, or a parameter that neither Params nor the master's
     // fields give a value.
-    std::vector<std::string> ParamValues(const std::vector<std::string>& names) const;
+    // fromMaster, when given, receives for each name the master field's value that gave it, or
+    // nullopt when Params gave it.
+    std::vector<std::string> ParamValues(
+        const std::vector<std::string>& names,
+        std::vector<std::optional<FieldValue>>* fromMaster = nullptr) const;
     // Binds the values of ParamValues anew to the statement prepared at Open; the base then goes
     // to the first row (DoFirst), which runs it.
     virtual void DoRequery() = 0;

@@ -131,10 +131,18 @@ void TPgQuery::Fail(const AnsiString& what, const pg_result* result) const {
                          "): " + AnsiString::FromUtf8(WithoutTrailingNewlines(message)));
 }
 
+std::vector<const char*> TPgQuery::ParamPointers() const {
+    std::vector<const char*> values;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const bool null = i < kinds_.size() && kinds_[i] && kinds_[i]->IsNull();
+        values.push_back(null ? nullptr : values_[i].c_str());  // a master's Null is NULL
+    }
+    return values;
+}
+
 TPgQuery::Result TPgQuery::Exec(const std::string& sql, bool withParams) const {
     std::vector<const char*> values;
-    if (withParams)
-        for (const std::string& value : values_) values.push_back(value.c_str());
+    if (withParams) values = ParamPointers();
     return Result(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                values.data(), nullptr, nullptr, 0));
 }
@@ -156,7 +164,7 @@ void TPgQuery::DoOpen() {
     PQconninfoFree(options);
 
     NumberedSql numbered = NumberParams(SqlText(), where);
-    values_ = ParamValues(numbered.names);
+    values_ = ParamValues(numbered.names, &kinds_);
     names_ = std::move(numbered.names);
     sql_ = std::move(numbered.sql);
     try {
@@ -200,6 +208,7 @@ void TPgQuery::DoClose() {
     sql_.clear();
     names_.clear();
     values_.clear();
+    kinds_.clear();
     types_.clear();
     declared_ = false;
     prepared_ = false;
@@ -239,7 +248,7 @@ bool TPgQuery::DoFirst() {
 }
 
 void TPgQuery::DoRequery() {
-    values_ = ParamValues(names_);
+    values_ = ParamValues(names_, &kinds_);
     if (prepared_) return;
     Recover();
     Result result(
@@ -249,8 +258,7 @@ void TPgQuery::DoRequery() {
 }
 
 bool TPgQuery::RunPrepared() {
-    std::vector<const char*> values;
-    for (const std::string& value : values_) values.push_back(value.c_str());
+    std::vector<const char*> values = ParamPointers();
     Recover();
     batch_.reset(PQexecPrepared(conn_, kStatement, static_cast<int>(values.size()), values.data(),
                                 nullptr, nullptr, 0));

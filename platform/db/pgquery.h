@@ -55,6 +55,7 @@ private:
     using Result = std::unique_ptr<pg_result, ResultFree>;
 
     Result Exec(const std::string& sql, bool withParams) const;
+    std::vector<const char*> ParamPointers() const;  // of values_, for libpq
     // Exec, and EDatabaseError saying `what` failed unless the result has the status expected.
     Result Run(const std::string& sql, int expected, const AnsiString& what,
                bool withParams = false) const;
@@ -73,6 +74,7 @@ private:
     std::string sql_;                  // with numbered parameters
     std::vector<std::string> names_;   // of the parameters, names_[n - 1] is $n
     std::vector<std::string> values_;  // of the parameters
+    std::vector<std::optional<FieldValue>> kinds_;  // the master's values, by parameter
     std::vector<unsigned> types_;      // the type of each field
     Result batch_;
     int row_ = 0;

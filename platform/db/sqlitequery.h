@@ -51,6 +51,7 @@ private:
     std::vector<std::string> paramNames_;  // as the SQL writes them, ":id"
     std::vector<std::string> BareParamNames() const;
     std::vector<std::string> paramValues_;
+    std::vector<std::optional<FieldValue>> paramKinds_;  // the master's values, by parameter
 };
 
 }  // namespace scribpak

@@ -37,7 +37,23 @@ inline void ExpectRequeryFollowsTheMaster(TCustomQuery& query) {
     EXPECT_EQ(Walk(query), (Rows{{"3"}}));
     query.Close();
 
+    // A number is bound as a number: an untyped column of numbers matches it.
+    TMemDataSet numbers;
+    numbers.AddField("n", ftLargeint);
+    numbers.AppendRecord({FieldValue(2)});
+    numbers.AppendRecord({FieldValue(1)});
+    numbers.Open();
     query.Params().Clear();
+    query.setMaster(&numbers);
+    query.setSQL("SELECT x FROM (SELECT 1 AS x UNION ALL SELECT 2 AS x) AS t WHERE x = :n");
+    query.Open();
+    EXPECT_EQ(Walk(query), (Rows{{"2"}}));
+    numbers.Next();
+    query.Requery();
+    EXPECT_EQ(Walk(query), (Rows{{"1"}}));
+    query.Close();
+
+    query.setMaster(&master);
     query.setSQL("SELECT id FROM orders WHERE id = :order_id");
     EXPECT_ERROR(
         query.Open(), EDatabaseError,
