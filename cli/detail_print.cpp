@@ -57,7 +57,11 @@ TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts) {
             if (record == 1) warn_about_columns(table, columns, detail, "the detail rows");
             write_detail_rows(*s, detail, table, title_row, columns, counts, record);
             ++counts.documents;
-            if (!s->Preview()) s->print();
+            if (s->Preview()) continue;  // shown at the end, with every document
+            s->print();
+            // Printing saved a copy: closing the document keeps memory flat over any number of
+            // records.
+            s->deletedoc();
         }
     };
 }

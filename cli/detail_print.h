@@ -21,7 +21,7 @@ struct DetailCounts {
 // makes each record's document (calling varPrint right after, as the automatic fill does),
 // writes the detail fields' names into the title row (with titleauto), the detail rows from the
 // template's data row on, appending rows as needed, and prints the document unless Preview is
-// set. A record without detail rows leaves the data row empty. The table is the template's
+// set, closing it then. A record without detail rows leaves the data row empty. The table is the template's
 // next-to-last (title) and last (data) row, as the automatic fill takes them.
 TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts);
 
