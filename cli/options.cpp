@@ -152,8 +152,8 @@ void define_detail(CLI::App& run, DetailOptions& o) {
     const char* group = "Detail rows";
     add_text(
         run, "--detail-sql", o.sql,
-        "With --per-record: the detail rows of each record's document, from the same database; "
-        "its :NAME parameters take the record's fields of that name, bound",
+        "With --per-record: each record's detail rows, a query on the same database whose :NAME "
+        "parameters are bound from the record's fields",
         "TEXT")
         ->group(group);
     add_text(run, "--detail-csv", o.csv,
@@ -170,11 +170,12 @@ void define_detail(CLI::App& run, DetailOptions& o) {
            },
            "The detail rows of a record are those whose DETAIL_FIELD equals the record's "
            "MASTER_FIELD")
-        ->type_name("DETAIL=MASTER")
+        ->type_name("DETAIL_FIELD=MASTER_FIELD")
         ->group(group);
     run.add_option_function<std::string>(
            "--detail-table", [&o](const std::string& n) { o.table = std::stoi(n); },
-           "The table the detail rows fill (default 1); --titles writes the detail fields' names")
+           "The table the detail rows fill (default: --table, else 1); --titles writes the detail "
+           "fields' names")
         ->check(kTableNumber)
         ->type_name("N")
         ->group(group);
