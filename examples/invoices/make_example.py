@@ -159,7 +159,7 @@ def document():
             '<w:p>' + run('订单号：') + form_field('id', 'number') + run('    日期：') + form_field('day', 'date') + '</w:p>'
             '<w:p>' + run('客户：') + form_field('customer', 'customer') + run('（') + form_field('city', 'city')
             + run('）') + '</w:p>'
-            '<w:p>' + picture_control('picture', 'Product picture', 2, int(1.5 * inch), int(1.5 * inch)) + '</w:p>'
+            '<w:p>' + picture_control('picture', 'Picture', 2, int(1.5 * inch), int(1.5 * inch)) + '</w:p>'
             + lines_table() +
             '<w:p><w:pPr><w:jc w:val="right"/></w:pPr>' + run('合计：', '<w:b/>') + form_field('total', '0.00')
             + '</w:p>')

@@ -88,6 +88,19 @@ void replace_content(pugi::xml_node content, const std::string& run_xml) {
     into.append_buffer(run_xml.data(), run_xml.size());
 }
 
+// A property of the control, else of the control nested first in it: LibreOffice saves a picture
+// control's tag and title on a control of its own inside it.
+std::string property(pugi::xml_node sdt, const char* name) {
+    std::string value = sdt.child("w:sdtPr").child(name).attribute("w:val").value();
+    if (!value.empty()) return value;
+    return sdt.child("w:sdtContent")
+        .child("w:sdt")
+        .child("w:sdtPr")
+        .child(name)
+        .attribute("w:val")
+        .value();
+}
+
 }  // namespace
 
 std::vector<pugi::xml_node> picture_controls(pugi::xml_node body) {
@@ -98,13 +111,9 @@ std::vector<pugi::xml_node> picture_controls(pugi::xml_node body) {
     return out;
 }
 
-std::string control_tag(pugi::xml_node sdt) {
-    return sdt.child("w:sdtPr").child("w:tag").attribute("w:val").value();
-}
+std::string control_tag(pugi::xml_node sdt) { return property(sdt, "w:tag"); }
 
-std::string control_title(pugi::xml_node sdt) {
-    return sdt.child("w:sdtPr").child("w:alias").attribute("w:val").value();
-}
+std::string control_title(pugi::xml_node sdt) { return property(sdt, "w:alias"); }
 
 Extent fit_to_frame(const ImageInfo& image, Extent frame) {
     const std::uint64_t w = image.width, h = image.height;

@@ -15,7 +15,8 @@ namespace scribpak::word {
 // The picture controls of body in document order, nested controls and tables included; those in
 // text boxes (stories of their own) are left out.
 std::vector<pugi::xml_node> picture_controls(pugi::xml_node body);
-// The control's tag and title (w:alias), or "" when it has none.
+// The control's tag and title (w:alias), else those of the control LibreOffice saves inside it,
+// or "" when it has none.
 std::string control_tag(pugi::xml_node sdt);
 std::string control_title(pugi::xml_node sdt);
 

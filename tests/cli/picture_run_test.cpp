@@ -102,4 +102,31 @@ TEST(PictureRun, ImagesFromPathsAndBlobsPlaceholdersForTheRest) {
               std::string::npos);
 }
 
+// The invoices example's template as LibreOffice saved it (titles on nested controls): each
+// invoice shows the logo file and its first product's BLOB, with its lines.
+TEST(PictureRun, InvoicesFromALibreOfficeTemplate) {
+    TempDir dir;
+    const std::string example = SCRIBPAK_SOURCE_DIR "/examples/invoices/";
+    ProcessResult r = scribix_run(
+        {"--template", SCRIBPAK_SOURCE_DIR "/tests/fixtures/invoice-libreoffice.docx", "--db",
+         example + "invoices.db", "--sql", "select * from invoices order by id", "--per-record",
+         "--detail-sql", "select 品名, 数量, 单价, 金额 from invoice_lines where order_id = :id",
+         "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "scribix run: 3 documents, 7 detail rows\n");
+    const std::vector<std::string> files = Lines(r.out);
+    ASSERT_EQ(files.size(), 3u);
+    const std::string product[] = {"brush.png", "ink.jpeg", "brush.png"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto package = Package::open_file(files[i]);
+        EXPECT_EQ(package->read("word/media/scribpak-image1.png"),
+                  scribpak::testing::file_contents(example + "logo.png"));
+        const std::string ext = product[i].substr(product[i].find('.'));
+        EXPECT_EQ(package->read("word/media/scribpak-image2" + ext),
+                  scribpak::testing::file_contents(example + product[i]))
+            << files[i];
+        EXPECT_EQ(count(package->read("word/document.xml"), "showingPlcHdr"), 0u);
+    }
+}
+
 }  // namespace
