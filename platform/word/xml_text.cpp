@@ -111,6 +111,11 @@ std::size_t clean_text(std::string_view s, std::string& out) { return clean_utf8
 
 std::size_t clean_xml_value(std::string_view s, std::string& out) { return clean_utf8(s, out, false); }
 
+void append_utf8(std::string& out, char32_t c) {
+    char buffer[4];
+    out.append(buffer, static_cast<std::size_t>(put_utf8(buffer, c) - buffer));
+}
+
 std::size_t invalid_utf8_at(std::string_view s) {
     char32_t c;
     for (std::size_t i = 0; i < s.size();) {
