@@ -10,6 +10,10 @@ namespace {
 
 bool named(pugi::xml_node n, std::string_view name) { return name == n.name(); }
 
+// Bounds on resolving a path, far above what Word writes, so that a hostile one costs little.
+constexpr std::size_t kMaxSteps = 256;
+constexpr std::size_t kMaxNodes = 10000;  // nodes a step may reach
+
 // prefix -> namespace, from "xmlns:ns0='urn:x' xmlns:ns1=\"urn:y\""; nullopt when malformed.
 std::optional<std::map<std::string, std::string, std::less<>>> parse_mappings(std::string_view s) {
     std::map<std::string, std::string, std::less<>> out;
@@ -86,6 +90,7 @@ std::optional<std::vector<Step>> parse_path(std::string_view path, std::string_v
         if (step.attribute && !step.positions.empty()) return std::nullopt;
         steps.push_back(std::move(step));
         if (at == path.size()) return steps;
+        if (steps.size() == kMaxSteps) return std::nullopt;
         if (path[at] != '/' || steps.back().attribute) return std::nullopt;
         ++at;
     }
@@ -189,7 +194,7 @@ BoundNode resolve_binding(const pugi::xml_document& store, std::string_view xpat
             next.insert(next.end(), matching.begin(), matching.end());
         }
         current = std::move(next);
-        if (current.empty()) return {};
+        if (current.empty() || current.size() > kMaxNodes) return {};
     }
     if (current.size() != 1) return {};
     // Only a leaf holds a control's text: writing it into one with elements would lose them.

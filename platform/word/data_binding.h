@@ -30,7 +30,8 @@ std::string bound_text(std::string_view cleaned);
 // Word writes them ("xmlns:ns0='urn:x' xmlns:ns1='urn:y'"). The forms Word writes are resolved:
 // an absolute path of element steps, each with optional position predicates ([1]), ending
 // optionally in an attribute step. Empty when the path has another form, names no node or
-// several, or names an element that holds elements.
+// several, or names an element that holds elements; and, as bounds on a hostile path, when it has
+// more than 256 steps or a step reaches more than 10,000 nodes.
 struct BoundNode {
     pugi::xml_node element;
     pugi::xml_attribute attribute;

@@ -71,32 +71,33 @@ Directory directory_at(std::string_view bytes, std::size_t eocd, std::string& fa
 // 64 KiB). Preferred is the one whose comment ends the file; as zip tools do, a record followed by
 // stray bytes is taken too, the last one first that describes a directory where it says.
 Directory read_directory_location(std::string_view bytes, const std::string& file) {
-    std::vector<std::size_t> records;  // the one ending the file first, then the others, last first
+    std::vector<std::size_t> followed;  // records with bytes after them, last first
+    bool found = false;
+    std::string first_fault;
+    auto try_record = [&](std::size_t at, Directory& dir) {
+        std::string fault;
+        dir = directory_at(bytes, at, fault);
+        if (first_fault.empty()) first_fault = fault;
+        return fault.empty();
+    };
+    Directory dir;
     if (bytes.size() >= zip::kEndRecordSize) {
         const std::size_t last = bytes.size() - zip::kEndRecordSize;
         const std::size_t first = last > kMaxCommentSize ? last - kMaxCommentSize : 0;
         for (std::size_t at = last + 1; at-- > first;) {
-            if (zip::get32(bytes, at) != zip::kEndOfCentralDirectory) continue;
+            if (bytes[at] != 'P' || zip::get32(bytes, at) != zip::kEndOfCentralDirectory) continue;
+            found = true;
             std::size_t end = at + zip::kEndRecordSize + zip::get16(bytes, at + 20);
-            if (end == bytes.size())
-                records.insert(records.begin(), at);
-            else if (end < bytes.size())
-                records.push_back(at);
+            if (end == bytes.size() && try_record(at, dir)) return dir;
+            if (end < bytes.size()) followed.push_back(at);
         }
     }
-    if (records.empty()) {
-        if (bytes.size() >= 4 && zip::get32(bytes, 0) == zip::kLocalHeader)
-            fail(file, "the zip central directory is missing (the file may be truncated)");
-        fail(file, "not a zip package");
-    }
-    std::string first_fault;
-    for (std::size_t at : records) {
-        std::string fault;
-        Directory dir = directory_at(bytes, at, fault);
-        if (fault.empty()) return dir;
-        if (first_fault.empty()) first_fault = fault;
-    }
-    fail(file, first_fault);
+    for (std::size_t at : followed)
+        if (try_record(at, dir)) return dir;
+    if (found) fail(file, first_fault);
+    if (bytes.size() >= 4 && zip::get32(bytes, 0) == zip::kLocalHeader)
+        fail(file, "the zip central directory is missing (the file may be truncated)");
+    fail(file, "not a zip package");
 }
 
 // Replaces the 32-bit fields that say "see ZIP64" with the values of the ZIP64 extra field.

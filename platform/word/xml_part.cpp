@@ -1,5 +1,7 @@
 #include "platform/word/xml_part.h"
 
+#include <array>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/word/xml_text.h"
 
@@ -77,13 +79,25 @@ std::string reference_fault(std::string_view text, std::size_t at, ForbiddenChar
     return "holds the undefined reference &" + std::string(ref) + "; " + at_byte(at);
 }
 
-// The first character XML forbids, or reference that is not one XML reads, in text; "" when none.
-// References are looked for outside comments, CDATA sections and processing instructions.
+// The first character XML forbids, reference that is not one XML reads, or '<' in an attribute
+// value, in text; "" when none. References are looked for outside comments, CDATA sections and
+// processing instructions.
 std::string lexical_fault(std::string_view text, ForbiddenCharacters forbidden) {
     const bool refuse = forbidden == ForbiddenCharacters::Refused;
     std::size_t skip_to = 0;  // the end of the comment, CDATA section or instruction being read
+    bool in_tag = false;
+    char quote = 0;  // the quote of the attribute value being read
+    // The bytes that can matter; all others are passed over at once.
+    static constexpr auto kMarks = [] {
+        std::array<bool, 256> marks{};
+        for (int b = 0; b < 0x20; ++b) marks[b] = b != '\t' && b != '\n' && b != '\r';
+        for (char b : {'&', '<', '>', '"', '\''}) marks[static_cast<unsigned char>(b)] = true;
+        marks[0xEF] = true;  // the lead byte of U+FFFE and U+FFFF
+        return marks;
+    }();
     for (std::size_t at = 0; at < text.size(); ++at) {
         const auto b = static_cast<unsigned char>(text[at]);
+        if (!kMarks[b]) continue;
         if (refuse && b < 0x20 && b != '\t' && b != '\n' && b != '\r')
             return "holds the control character " + std::to_string(b) +
                    ", which XML does not allow, " + at_byte(at);
@@ -93,7 +107,18 @@ std::string lexical_fault(std::string_view text, ForbiddenCharacters forbidden) 
                    std::string(text[at + 2] == '\xBE' ? "E" : "F") +
                    ", which XML does not allow, " + at_byte(at);
         if (at < skip_to) continue;
-        if (b == '<') {
+        if (b == '&') {
+            if (std::string fault = reference_fault(text, at, forbidden); !fault.empty())
+                return fault;
+        } else if (quote) {
+            if (b == '<') return "holds a '<' in an attribute value " + at_byte(at);
+            if (b == quote) quote = 0;
+        } else if (in_tag) {
+            if (b == '"' || b == '\'')
+                quote = static_cast<char>(b);
+            else if (b == '>')
+                in_tag = false;
+        } else if (b == '<') {
             std::string_view rest = text.substr(at);
             const char* close = rest.starts_with("<!--")        ? "-->"
                                 : rest.starts_with("<![CDATA[") ? "]]>"
@@ -102,11 +127,29 @@ std::string lexical_fault(std::string_view text, ForbiddenCharacters forbidden) 
             if (close) {
                 std::size_t end = text.find(close, at);
                 skip_to = end == std::string_view::npos ? text.size() : end;
+            } else {
+                in_tag = true;
             }
-        } else if (b == '&') {
-            if (std::string fault = reference_fault(text, at, forbidden); !fault.empty())
-                return fault;
         }
+    }
+    return "";
+}
+
+// The first element with an attribute given twice, which XML does not allow; "" when none.
+std::string duplicate_attribute(const pugi::xml_document& xml) {
+    // Iterative: the tree may be deep.
+    for (pugi::xml_node n = xml.first_child(); n;) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+                if (std::string_view(a.name()) == b.name())
+                    return "is malformed XML: <" + std::string(n.name()) + "> has the attribute " +
+                           a.name() + " twice";
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling()) n = n.parent();
+        if (n) n = n.next_sibling();
     }
     return "";
 }
@@ -124,6 +167,7 @@ void parse_checked(pugi::xml_document& xml, std::string_view text, unsigned opti
         if (n.type() == pugi::node_element) ++roots;
     if (roots > 1)
         fail(label, "is malformed XML: it has " + std::to_string(roots) + " root elements");
+    if (std::string fault = duplicate_attribute(xml); !fault.empty()) fail(label, fault);
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ std::string xml_part_text(std::string bytes, const std::string& label);
 enum class ForbiddenCharacters { Refused, Allowed };
 
 // Raises an EDocumentError starting with label unless text (UTF-8) is well-formed XML with one
-// root element, every reference in it a predefined entity or a character reference (&undefined;
-// and a bare '&' are refused), and, unless allowed, no character XML 1.0 forbids.
+// root element (no attribute given twice, no '<' in an attribute value), every reference in it a
+// predefined entity or a character reference (&undefined; and a bare '&' are refused), and, unless
+// allowed, no character XML 1.0 forbids.
 void check_xml_part(std::string_view text, const std::string& label,
                     ForbiddenCharacters forbidden = ForbiddenCharacters::Refused);
 

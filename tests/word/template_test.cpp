@@ -63,10 +63,15 @@ TEST(Template, BrokenXmlPartsAreRefusedNamingThePart) {
          "holds the reference &#xFFFE; to a character XML does not allow, at byte 6"},
         {"forbidden character", "<a>\x01</a>",
          "holds the control character 1, which XML does not allow, at byte 3"},
+        {"non-character", "<a>x\xEF\xBF\xBF</a>",
+         "holds the non-character U+FFFF, which XML does not allow, at byte 4"},
         {"undefined entity", "<a>&nbsp;</a>", "holds the undefined reference &nbsp; at byte 3"},
         {"bare ampersand", "<a>R&D</a>", "holds a bare '&' at byte 4"},
         {"tags do not match", "<a><b></a>", "is malformed XML at byte 8: Start-end tags mismatch"},
         {"two roots", "<a/><b/>", "is malformed XML: it has 2 root elements"},
+        {"attribute twice", "<a><w:b w:val=\"1\" w:val=\"2\"/></a>",
+         "is malformed XML: <w:b> has the attribute w:val twice"},
+        {"'<' in a value", "<a b=\"x>y<z\"/>", "holds a '<' in an attribute value at byte 9"},
         {"empty", "", "is malformed XML at byte 0: No document element found"},
         {"odd UTF-16", std::string("\xFF\xFE<\0a\0/\0>", 7), "is not valid UTF-16 (byte 6)"},
     };
@@ -80,6 +85,7 @@ TEST(Template, BrokenXmlPartsAreRefusedNamingThePart) {
 
     const std::string fine[] = {
         "<a>&lt;&amp;&#x10000;&#9;<![CDATA[&#1; & &nbsp;]]><!-- &x; --><?pi &y;?></a>",
+        "<a b='\"&lt;' c=\"'>\">></a>",
         "\xEF\xBB\xBF<?xml version=\"1.0\"?><a>\xe5\x86\x99</a>",
     };
     for (const auto& bytes : fine)
