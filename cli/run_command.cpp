@@ -249,28 +249,52 @@ Servers register_word(const RunOptions& o,
     return servers;
 }
 
-}  // namespace
+// The terminal, or with --gui the windows; kBadUsage when there is no display for them.
+int choose_widgetset(const RunOptions& o) {
+    if (o.gui) {
+        if (std::string problem; !use_qt_module(problem)) {
+            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+            return kBadUsage;
+        }
+    } else {
+        TerminalOptions terminal;
+        terminal.Quiet = o.quiet;
+        UseTerminalWidgetset(terminal);
+    }
+    return 0;
+}
 
-int run_main(const RunOptions& o) {
-    Report report;
-    Servers servers;
-    NamedRecords named;
-    TDataSet* source = nullptr;  // a run of named records fills from a selection of it
-    // Everything before the run, in one try: a bad setting is bad usage, any other failure a
-    // failed report.
+// The flags that the report's own settings rule out; kBadUsage when one is given.
+int check_report_flags(const TScribix& s, const RunOptions& o) {
+    if (o.merge_fields && !s.pageperrecord()) {
+        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
+        return kBadUsage;
+    }
+    const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
+    if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
+        std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
+        return kBadUsage;
+    }
+    return 0;
+}
+
+// The folder the documents go to (--out, or that of -o FILE).
+void make_output_folder(const RunOptions& o) {
+    const std::string folder =
+        o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
+}
+
+// Everything before the run, in one try: a bad setting is bad usage, any other failure a
+// failed report. 0 when the run may start, else the exit status, the reason said.
+int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecords& named,
+              TDataSet*& source) {
     try {
         HandleStopSignals();
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-        if (o.gui) {
-            if (std::string problem; !use_qt_module(problem)) {
-                std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
-                return kBadUsage;
-            }
-        } else {
-            TerminalOptions terminal;
-            terminal.Quiet = o.quiet;
-            UseTerminalWidgetset(terminal);
-        }
+        if (const int code = choose_widgetset(o)) return code;
         register_report_classes();
         const bool by_record = o.output.sharded || !o.output.name.empty();
         servers = register_word(
@@ -281,23 +305,12 @@ int run_main(const RunOptions& o) {
         TScribix& s = *report.scribix;
         apply_flags(s, o);
         if (o.detail.given()) print_details(report, o);
-        if (o.merge_fields && !s.pageperrecord()) {
-            std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-            return kBadUsage;
-        }
-        const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
-        if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
-            std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
-            return kBadUsage;
-        }
+        if (const int code = check_report_flags(s, o)) return code;
         if (!FileExists(s.FILEName())) {
             s.Execute();  // the component's own message first, then the reason
             return fail(s.LastFailure());
         }
-        const std::string folder = o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
-        std::error_code ec;
-        if (!folder.empty()) fs::create_directories(folder, ec);
-        if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
+        make_output_folder(o);
         if (!s.Dataset()->Active()) s.Dataset()->Open();
         source = s.Dataset();
         if (by_record)
@@ -311,13 +324,17 @@ int run_main(const RunOptions& o) {
     } catch (const std::exception& e) {
         return fail(report.input ? report.input->said(e.what()) : e.what());
     }
-    TScribix& s = *report.scribix;
+    return 0;
+}
 
-    s.Execute();
+// After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
+// a signal), as the exit status.
+int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
+            const TDataSet& source) {
     std::string failure = s.LastFailure();
     const bool cancelled =
         failure.empty() && (s.autoprint() || report.detail) && !s.Dataset()->Eof();
-    warn_about_short_records(*source, o);
+    warn_about_short_records(source, o);
     if (report.pictures && !report.pictures->problems().empty())
         std::fprintf(stderr, "scribix run: warning: %s\n", report.pictures->problems().c_str());
     // Before Word quits: a failure there would go unreported.
@@ -341,6 +358,19 @@ int run_main(const RunOptions& o) {
         return kCancelled;
     }
     return 0;
+}
+
+}  // namespace
+
+int run_main(const RunOptions& o) {
+    Report report;
+    Servers servers;
+    NamedRecords named;
+    TDataSet* source = nullptr;  // a run of named records fills from a selection of it
+    if (const int code = start_run(o, report, servers, named, source)) return code;
+    TScribix& s = *report.scribix;
+    s.Execute();
+    return end_run(s, o, report, servers, *source);
 }
 
 }  // namespace scribpak::cli

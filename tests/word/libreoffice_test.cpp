@@ -42,7 +42,7 @@ TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
         dir.file("made here.docx"),
         docx_with_body("<w:p><w:r><w:t>Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd</w:t></w:r></w:p>"));
     {  // a real document, its parts copied as stored
-        auto source = Package::open_file(std::string(SCRIBPAK_CORPUS_DIR) + "/par-alignment.docx");
+        auto source = Package::open_file(scribpak::testing::corpus_dir() + "/par-alignment.docx");
         PackageWriter writer(dir.file("corpus.docx"));
         for (const auto& name : source->part_names()) writer.copy_part(*source, name);
         writer.commit();

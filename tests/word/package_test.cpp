@@ -105,7 +105,7 @@ TEST(PackageWriter, CopyPartReusesStoredBytes) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
     // A real document saved by a word processor: its parts must come out byte for byte.
-    std::string corpus = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
+    std::string corpus = scribpak::testing::corpus_dir() + "/dx-tables.docx";
     auto source = Package::open_file(corpus);
     {
         PackageWriter writer(dir.file("copy.docx"));
@@ -127,7 +127,7 @@ TEST(PackageWriter, CopyPartReusesStoredBytes) {
 TEST(Package, ReadsEveryCorpusDocument) {
     SKIP_WITHOUT_CORPUS();
     int seen = 0;
-    for (const auto& file : std::filesystem::directory_iterator(SCRIBPAK_CORPUS_DIR)) {
+    for (const auto& file : std::filesystem::directory_iterator(scribpak::testing::corpus_dir())) {
         if (file.path().extension() != ".docx") continue;
         auto package = Package::open_file(file.path().string());
         EXPECT_TRUE(package->has("[Content_Types].xml")) << file.path();
