@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,10 +15,7 @@
 #include "cli/record_names.h"
 #include "cli/record_selection.h"
 #include "cli/shard.h"
-
-namespace scribpak::word {
-class Document;
-}
+#include "platform/word/server.h"
 
 namespace scribpak::cli {
 
@@ -41,13 +39,17 @@ public:
     bool take(int position) override;
     int count(int records) const override;
 
-    // Saves the document of the record the source stands on; returns its path.
-    std::string save(const word::Document& document);
+    // The save of the document of the record taken last, for the print server's writer threads
+    // (word::PrintNaming): written beside the others, named in print order.
+    std::unique_ptr<word::NamedSave> save(const word::Document& document);
 
 private:
+    class ShardedSave;
+    class PatternSave;
     std::string position_name(long long position) const;
     std::string path_of(const std::string& name) const;
-    std::string save_sharded(const std::string& bytes);
+    // The claim of a sharded save: the manifest's lines around giving the file its name.
+    std::string claim_sharded(ShardedSave& save);
     bool owns(long long position, const std::string& file) const;
 
     std::string out_;
@@ -56,6 +58,7 @@ private:
     bool force_;
     bool with_pdf_;
     TDataSet* source_ = nullptr;
+    std::mutex names_mutex_;  // names_ without a shard: taken by the claims, in print order
     RecordNames names_;
     long long position_ = 0;      // the record taken last
     std::string base_name_;       // its name before a suffix for a clash

@@ -27,6 +27,7 @@
 #include "platform/vcl/formroot.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/package.h"
 #include "platform/word/word_server.h"
 #include "report/Scribix.h"
 
@@ -211,30 +212,45 @@ int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
     return 0;
 }
 
-// -o FILE: the one document of table mode goes to FILE.
-std::function<std::string(const word::Document&)> save_to(const std::string& file) {
-    return [file, printed = std::make_shared<int>(0)](const word::Document& document) {
-        if ((*printed)++) throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
-        document.save(file);
-        return file;
+// -o FILE: the one document of table mode goes to FILE, replacing what is there.
+class FileSave : public word::NamedSave {
+public:
+    explicit FileSave(std::string file) : writer_(file), file_(std::move(file)) {}
+    void write(const word::Document& document) override {
+        document.write_parts(writer_);
+        writer_.sync();
+    }
+    std::string claim() override {
+        writer_.commit();
+        return file_;
+    }
+
+private:
+    word::PackageWriter writer_;
+    std::string file_;
+};
+
+word::PrintNaming save_to(const std::string& file) {
+    return [file, printed = std::make_shared<int>(0)](const word::Document&) {
+        if ((*printed)++)
+            throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
+        return std::make_unique<FileSave>(file);
     };
 }
 
 // Registers the engine with the environment's print settings as the flags change them; the
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
-// PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
-// -o).
-Servers register_word(const RunOptions& o,
-                      std::function<std::string(const word::Document&)> save_printed) {
+// PDFs before Word quits. naming, when set, names each printed document (--name, --shard, -o).
+Servers register_word(const RunOptions& o, word::PrintNaming naming) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
-    settings.save_printed = std::move(save_printed);
+    settings.naming = std::move(naming);
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
     settings.pdf = settings.pdf || o.pdf;
     if (!o.printer.empty()) {
         settings.mode = word::PrintMode::Printer;
         settings.printer = o.printer;
-    } else if (settings.mode != word::PrintMode::Printer || settings.save_printed) {
+    } else if (settings.mode != word::PrintMode::Printer || settings.naming) {
         settings.mode = word::PrintMode::Folder;  // documents named on the command line are saved
     }
     // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
@@ -300,7 +316,7 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
         servers = register_word(
             o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
                : !o.output.file.empty() ? save_to(o.output.file)
-                                        : nullptr);
+                                        : word::PrintNaming());
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
         apply_flags(s, o);
@@ -340,9 +356,12 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;
+    const bool table_mode = !s.pageperrecord();  // a document of one record is never that large
     report.root.reset();  // Word quits here, unless previewing
 
-    for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
+    const std::vector<std::string> written = written_by(servers);
+    for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    if (table_mode) warn_about_large_documents(written);
     if (report.detail && report.counts.documents > 0)
         std::fprintf(stderr, "scribix run: %s\n", summary(report.counts).c_str());
     if (const int signal = StoppedBySignal()) {

@@ -2,6 +2,9 @@
 // than the command line asked without a word.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cli/run_options.h"
 #include "report/Scribix.h"
 
@@ -15,5 +18,7 @@ void warn_about_document(TScribix& s, const RunOptions& o);
 void warn_about_columns(int table, int columns, const TDataSet& data, const std::string& what);
 // After the run: CSV records that had fewer fields than the header (read with empty values).
 void warn_about_short_records(const TDataSet& data, const RunOptions& o);
+// After a run in table mode, once: the first document too large for Word or LibreOffice to open.
+void warn_about_large_documents(const std::vector<std::string>& files);
 
 }  // namespace scribpak::cli
