@@ -5,6 +5,7 @@
 #include "cli/run_warnings.h"
 #include "forms/uWait.h"
 #include "platform/rtl/handles.h"
+#include "platform/rtl/stop_signals.h"
 #include "platform/vcl/forms.h"
 
 namespace scribpak::cli {
@@ -46,7 +47,7 @@ TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts) {
         const int columns = s->gettablecols(table);
         for (master.First(); !master.Eof(); master.Next()) {
             Application->ProcessMessages();
-            if (fWait->cancelled) break;
+            if (fWait->cancelled || StoppedBySignal()) break;
             const int record = master.RecNo();
             s->totaljd(master.RecordCount(), record);
             if (record != 1) {

@@ -115,6 +115,13 @@ void RecordPictures::fill(word::Document& document, const TDataSet& data) {
     }
 }
 
+void RecordPictures::add_control_names(const word::Document& document,
+                                       std::vector<std::string>& names) {
+    for (int control = 1; control <= document.picture_count(); ++control)
+        for (std::string name : {document.picture_tag(control), document.picture_title(control)})
+            if (!name.empty()) names.push_back(std::move(name));
+}
+
 std::string RecordPictures::problems() const {
     if (problems_.empty()) return "";
     const std::size_t n = problems_.size();

@@ -25,6 +25,8 @@ public:
     void fill(word::Document& document, const TDataSet& data);
     // One line naming the images that were not put in, and why; "" when there were none.
     std::string problems() const;
+    // Adds the tags and titles of the document's picture controls to names.
+    static void add_control_names(const word::Document& document, std::vector<std::string>& names);
 
 private:
     // The bytes of a file, read once for the run; a failure is noted under the path.

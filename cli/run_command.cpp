@@ -12,6 +12,7 @@
 #include "cli/data_source.h"
 #include "cli/detail_print.h"
 #include "cli/gui_module.h"
+#include "cli/merge_run.h"
 #include "cli/record_output.h"
 #include "cli/record_pictures.h"
 #include "cli/run_options.h"
@@ -123,22 +124,29 @@ std::string source_folder(const RunOptions& o) {
 }
 
 // Warns about the first document the run makes, and writes the --field values, and with
-// pictures the current record's values and images, into each one: varPrint is called right after
-// a document is made and after each value the fill writes, so the first call in a new document
-// does it.
-void watch_documents(TScribix& s, const RunOptions& o, RecordPictures* pictures,
+// --merge-fields (or detail rows) the current record's values (form fields and merge fields) and
+// images, into each one: varPrint is called right after a document is made and after each value
+// the fill writes, so the first call in a new document does it. pictures is set when records are
+// merged.
+void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge, RecordPictures* pictures,
                      const Servers& servers) {
     auto last_document = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, pictures, servers, last_document](TScribix* sender, OleVariant&) {
+    s.setvarPrint([&o, &merge, pictures, servers, last_document](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *last_document) return;
-        if (!*last_document) warn_about_document(*sender, o);
+        if (!*last_document) {
+            std::vector<std::string> controls;
+            if (pictures)
+                RecordPictures::add_control_names(*servers->back()->active_document(), controls);
+            warn_about_document(*sender, o, merge.names(), controls);
+        }
         *last_document = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
         if (!pictures) return;
+        merge.merge(*sender);
         TDataSet& data = *sender->Dataset();
-        if (data.Eof()) return;
+        if (data.Eof() || !sender->pageperrecord()) return;
         for (int i = 0; i < data.FieldCount(); ++i)
             sender->setformfiledvalue(OleVariant(data.Fields(i)->FieldName()), data.Fields(i)->AsString());
         pictures->fill(*servers->back()->active_document(), data);
@@ -282,10 +290,6 @@ int choose_widgetset(const RunOptions& o) {
 
 // The flags that the report's own settings rule out; kBadUsage when one is given.
 int check_report_flags(const TScribix& s, const RunOptions& o) {
-    if (o.merge_fields && !s.pageperrecord()) {
-        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-        return kBadUsage;
-    }
     const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
     if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
         std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
@@ -306,7 +310,7 @@ void make_output_folder(const RunOptions& o) {
 // Everything before the run, in one try: a bad setting is bad usage, any other failure a
 // failed report. 0 when the run may start, else the exit status, the reason said.
 int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecords& named,
-              TDataSet*& source) {
+              TDataSet*& source, MergeRun& merge) {
     try {
         HandleStopSignals();
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
@@ -326,6 +330,8 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
             s.Execute();  // the component's own message first, then the reason
             return fail(s.LastFailure());
         }
+        if (o.merge_fields && !o.detail.given() && MergeRun::is_letter(s.FILEName().ToUtf8()))
+            merge.make_letters(s);
         make_output_folder(o);
         if (!s.Dataset()->Active()) s.Dataset()->Open();
         source = s.Dataset();
@@ -333,7 +339,7 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
             if (const int code = name_records(s, o, named)) return code;
         if (o.merge_fields || o.detail.given())
             report.pictures = std::make_unique<RecordPictures>(source_folder(o));
-        watch_documents(s, o, report.pictures.get(), servers);
+        watch_documents(s, o, merge, report.pictures.get(), servers);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
@@ -346,10 +352,10 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
 // After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
 // a signal), as the exit status.
 int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
-            const TDataSet& source) {
+            const TDataSet& source, const MergeRun& merge) {
     std::string failure = s.LastFailure();
-    const bool cancelled =
-        failure.empty() && (s.autoprint() || report.detail) && !s.Dataset()->Eof();
+    const bool cancelled = failure.empty() && (s.autoprint() || merge.letters() || report.detail) &&
+                           !s.Dataset()->Eof();
     warn_about_short_records(source, o);
     if (report.pictures && !report.pictures->problems().empty())
         std::fprintf(stderr, "scribix run: warning: %s\n", report.pictures->problems().c_str());
@@ -386,10 +392,13 @@ int run_main(const RunOptions& o) {
     Servers servers;
     NamedRecords named;
     TDataSet* source = nullptr;  // a run of named records fills from a selection of it
-    if (const int code = start_run(o, report, servers, named, source)) return code;
+    MergeRun merge(o, [&servers]() -> std::shared_ptr<word::Document> {
+        return servers && !servers->empty() ? servers->back()->active_document() : nullptr;
+    });
+    if (const int code = start_run(o, report, servers, named, source, merge)) return code;
     TScribix& s = *report.scribix;
     s.Execute();
-    return end_run(s, o, report, servers, *source);
+    return end_run(s, o, report, servers, *source, merge);
 }
 
 }  // namespace scribpak::cli

@@ -10,10 +10,13 @@
 
 namespace scribpak::cli {
 
-// With the first document made: a --field that no form field bears, dataset fields beyond the
-// columns of the table the fill writes, and --merge-fields where no form field is named as a
-// dataset field.
-void warn_about_document(TScribix& s, const RunOptions& o);
+// With the first document made: a --field that no form field nor merge field bears, dataset fields
+// beyond the columns of the table the fill writes, and --merge-fields where no form field and none
+// of merge_fields (the template's merge fields) is named as a dataset field.
+// A picture control named (pictures: their tags and titles) as a dataset field counts as well.
+void warn_about_document(TScribix& s, const RunOptions& o,
+                         const std::vector<std::string>& merge_fields = {},
+                         const std::vector<std::string>& pictures = {});
 // Fields of data beyond the columns of the table: what names the data ("the dataset").
 void warn_about_columns(int table, int columns, const TDataSet& data, const std::string& what);
 // After the run: CSV records that had fewer fields than the header (read with empty values).

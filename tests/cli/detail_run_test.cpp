@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/word/document.h"
+#include "platform/word/package.h"
 #include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/db/pg_server.h"
@@ -96,11 +97,14 @@ TEST(DetailRun, CsvLinesJoinedOnAKeyIntoTheTableNamed) {
     using scribpak::testing::text_cell;
     const std::string row3 = "<w:tr>" + text_cell("") + text_cell("") + text_cell("") + "</w:tr>";
     scribpak::testing::write_docx_with_body(
-        dir.file("invoice.docx"), "<w:p>" + scribpak::testing::text_field("Title", "customer") +
-                                      "</w:p><w:tbl><w:tr>" + text_cell("a") +
-                                      "</w:tr></w:tbl><w:p/><w:tbl><w:tblGrid><w:gridCol/"
-                                      "><w:gridCol/><w:gridCol/></w:tblGrid><w:tr>" +
-                                      text_cell("Invoice") + "</w:tr>" + row3 + row3 + "</w:tbl>");
+        dir.file("invoice.docx"),
+        "<w:p>" + scribpak::testing::text_field("Title", "customer") +
+            "<w:fldSimple w:instr=\" MERGEFIELD id \"><w:r><w:t>«id»</w:t>"
+            "</w:r></w:fldSimple></w:p><w:tbl><w:tr>" +
+            text_cell("a") +
+            "</w:tr></w:tbl><w:p/><w:tbl><w:tblGrid><w:gridCol/"
+            "><w:gridCol/><w:gridCol/></w:tblGrid><w:tr>" +
+            text_cell("Invoice") + "</w:tr>" + row3 + row3 + "</w:tbl>");
     std::ofstream(dir.file("orders.csv")) << "id,Title\n1,北京商店\n2,A <&> B\n3,nothing ordered\n";
     std::ofstream(dir.file("lines.csv"))
         << "item,qty,price,order_id\n毛笔,2,1.5,1\nx,1,0,2\n"
@@ -121,6 +125,11 @@ TEST(DetailRun, CsvLinesJoinedOnAKeyIntoTheTableNamed) {
     auto first = Document::open(files[0]);
     EXPECT_EQ(rows_of(*first, 2, 3), kFirstLines);
     EXPECT_EQ(first->cell_text(2, 1, 1), "Invoice");
+    // The order's fields go into merge fields as into form fields.
+    const std::string main =
+        scribpak::word::Package::open_file(files[1])->read("word/document.xml");
+    EXPECT_EQ(main.find("MERGEFIELD"), std::string::npos);
+    EXPECT_NE(main.find("<w:t>2</w:t>"), std::string::npos) << main;
 }
 
 TEST(DetailRun, PostgresLinesPerOrder) {

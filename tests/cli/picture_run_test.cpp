@@ -73,7 +73,6 @@ TEST(PictureRun, ImagesFromPathsAndBlobsPlaceholdersForTheRest) {
                      dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err,
-              "scribix run: warning: --merge-fields: no form field is named as a dataset field\n"
               "scribix run: warning: table 1 has 1 columns and the dataset 3 fields; these are not "
               "written: LOGO, "
               "photo\n"
