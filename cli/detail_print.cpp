@@ -7,6 +7,7 @@
 #include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/vcl/forms.h"
+#include "platform/word/merge.h"
 
 namespace scribpak::cli {
 namespace {
@@ -29,6 +30,13 @@ void write_detail_rows(TScribix& s, TDataSet& detail, int table, int title_row, 
     if (counts.without_rows++ == 0) counts.first_without = record;
 }
 
+void count_detail_rows(TDataSet& detail, DetailCounts& counts, int record) {
+    long long n = 0;
+    for (; !detail.Eof(); detail.Next()) ++n;
+    counts.detail_rows += n;
+    if (n == 0 && counts.without_rows++ == 0) counts.first_without = record;
+}
+
 }  // namespace
 
 TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts) {
@@ -43,8 +51,10 @@ TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts) {
             }
             master.EnableControls();
         });
-        const int title_row = s->gettablerows(table) - 1;
-        const int columns = s->gettablecols(table);
+        // A template of repeating sections alone has no table for the rows.
+        const bool has_table = table == 1 ? s->gettablescount() >= 1 : true;
+        const int title_row = has_table ? s->gettablerows(table) - 1 : 0;
+        const int columns = has_table ? s->gettablecols(table) : 0;
         for (master.First(); !master.Eof(); master.Next()) {
             Application->ProcessMessages();
             if (fWait->cancelled || StoppedBySignal()) break;
@@ -55,8 +65,12 @@ TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts) {
                 if (s->varPrint()) s->varPrint()(s, word);
             }
             TDataSet& detail = rows.of(master);
-            if (record == 1) warn_about_columns(table, columns, detail, "the detail rows");
-            write_detail_rows(*s, detail, table, title_row, columns, counts, record);
+            if (has_table) {
+                if (record == 1) warn_about_columns(table, columns, detail, "the detail rows");
+                write_detail_rows(*s, detail, table, title_row, columns, counts, record);
+            } else {
+                count_detail_rows(detail, counts, record);
+            }
             ++counts.documents;
             if (s->Preview()) continue;  // shown at the end, with every document
             s->print();
@@ -65,6 +79,24 @@ TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts) {
             s->deletedoc();
         }
     };
+}
+
+void repeat_detail_sections(word::Document& document, DetailRows& rows, TDataSet& master,
+                            const std::string& name) {
+    if (document.repeating_section_count(name) == 0) return;
+    TDataSet& detail = rows.of(master);
+    word::MergeValues blank;
+    for (int i = 0; i < detail.FieldCount(); ++i)
+        blank.add(detail.Fields(i)->FieldName().ToUtf8(), "");
+    std::vector<word::MergeValues> records;
+    for (; !detail.Eof(); detail.Next()) {
+        word::MergeValues& values = records.emplace_back();
+        for (int i = 0; i < detail.FieldCount(); ++i)
+            values.add(detail.Fields(i)->FieldName().ToUtf8(),
+                       detail.Fields(i)->AsString().ToUtf8());
+    }
+    word::MergeOutcome outcome;  // names the rows do not give stay, for the record's own merge
+    document.repeat_sections(name, records, blank, outcome);
 }
 
 std::string summary(const DetailCounts& counts) {

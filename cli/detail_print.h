@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/detail_source.h"
+#include "platform/word/document.h"
 #include "report/Scribix.h"
 
 namespace scribpak::cli {
@@ -24,6 +25,12 @@ struct DetailCounts {
 // set, closing it then. A record without detail rows leaves the data row empty. The table is the template's
 // next-to-last (title) and last (data) row, as the automatic fill takes them.
 TReportEvent detail_print(DetailRows& rows, int table, DetailCounts& counts);
+
+// Repeats the document's repeating sections named name once per detail row of the master's
+// current record, each copy's merge fields and content controls taking that row's values; with
+// no detail row, one item stays, its values blank. Nothing is read when there is no such section.
+void repeat_detail_sections(word::Document& document, DetailRows& rows, TDataSet& master,
+                            const std::string& name);
 
 // "3 documents, 5 detail rows; 1 record had none (record 3)".
 std::string summary(const DetailCounts& counts);

@@ -172,6 +172,11 @@ void define_detail(CLI::App& run, DetailOptions& o) {
            "MASTER_FIELD")
         ->type_name("DETAIL_FIELD=MASTER_FIELD")
         ->group(group);
+    add_text(run, "--detail-name", o.name,
+             "The tag or title of the repeating sections that repeat once per detail row "
+             "(default: detail)",
+             "NAME")
+        ->group(group);
     run.add_option_function<std::string>(
            "--detail-table", [&o](const std::string& n) { o.table = std::stoi(n); },
            "The table the detail rows fill (default: --table, else 1); --titles writes the detail "

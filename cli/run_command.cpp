@@ -128,10 +128,13 @@ std::string source_folder(const RunOptions& o) {
 // images, into each one: varPrint is called right after a document is made and after each value
 // the fill writes, so the first call in a new document does it. pictures is set when records are
 // merged.
-void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge, RecordPictures* pictures,
+void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge, Report& report,
                      const Servers& servers) {
     auto last_document = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, &merge, pictures, servers, last_document](TScribix* sender, OleVariant&) {
+    RecordPictures* pictures = report.pictures.get();
+    DetailRows* detail = report.detail.get();
+    s.setvarPrint([&o, &merge, pictures, detail, servers, last_document](TScribix* sender,
+                                                                         OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *last_document) return;
         if (!*last_document) {
@@ -144,6 +147,10 @@ void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge, RecordPi
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
         if (!pictures) return;
+        // The sections first: what their copies leave of the merge fields is the record's.
+        if (detail && !sender->Dataset()->Eof())
+            repeat_detail_sections(*servers->back()->active_document(), *detail, *sender->Dataset(),
+                                   o.detail.name);
         merge.merge(*sender);
         TDataSet& data = *sender->Dataset();
         if (data.Eof() || !sender->pageperrecord()) return;
@@ -339,7 +346,7 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
             if (const int code = name_records(s, o, named)) return code;
         if (o.merge_fields || o.detail.given())
             report.pictures = std::make_unique<RecordPictures>(source_folder(o));
-        watch_documents(s, o, merge, report.pictures.get(), servers);
+        watch_documents(s, o, merge, report, servers);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;

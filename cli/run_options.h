@@ -27,6 +27,7 @@ struct DetailOptions {
     std::string csv;                          // --detail-csv
     std::pair<std::string, std::string> key;  // --detail-key DETAIL_FIELD=MASTER_FIELD
     std::optional<int> table;                 // --detail-table
+    std::string name = "detail";              // --detail-name: of the repeating sections
 
     bool given() const { return !sql.empty() || !csv.empty(); }
 };

@@ -13,6 +13,7 @@
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
 #include "platform/word/picture_control.h"
+#include "platform/word/repeating_section.h"
 #include "platform/word/stories.h"
 #include "platform/word/table_edit.h"
 #include "platform/word/template.h"
@@ -353,6 +354,30 @@ std::optional<std::string> Document::with_images(const std::string& part) const 
     std::vector<std::pair<std::string, std::string>> added;
     for (const StoredImage& i : images_) added.emplace_back(i.rel_id, i.part.substr(folder.size()));
     return with_image_relationships(xml_of(rels), added);
+}
+
+int Document::repeating_section_count(std::string_view name) const {
+    return static_cast<int>(repeating_sections(main_->body, name).size());
+}
+
+int Document::repeat_sections(std::string_view name, const std::vector<MergeValues>& records,
+                              const MergeValues& blank, MergeOutcome& outcome) {
+    const std::vector<pugi::xml_node> found = repeating_sections(main_->body, name);
+    if (found.empty()) return 0;
+    if (changed() || fields_ || !images_.empty())
+        throw EDocumentError::Utf8("the repeating sections of " + name_ +
+                                   " are repeated before anything is written into it");
+    take_own_tree();
+    for (pugi::xml_node section : repeating_sections(main_->body, name))
+        repeat_section(section, records, blank, outcome);
+    // The copies may hold tables and form fields: the document numbers them anew.
+    main_ = index_main(main_->xml, template_->source());
+    edits_.assign(main_->tables.size(), nullptr);
+    edits_shared_.assign(edits_.size(), false);
+    live_fields_.resize(main_->fields.size());
+    for (std::size_t i = 0; i < live_fields_.size(); ++i) live_fields_[i] = i;
+    removed_fields_.clear();
+    return static_cast<int>(found.size());
 }
 
 DocumentFields& Document::fields() {

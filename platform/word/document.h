@@ -107,6 +107,15 @@ public:
     // controls showing it. EDocumentError when the bytes are not such an image, or larger than
     // limits allow (their header alone is read), and for a control that does not exist.
     void set_picture(int control, std::string bytes, const ImageLimits& limits = {});
+    // Repeats each repeating section named name (its tag or title) once per record: see
+    // repeating_section.h. Returns how many sections there were. Called on a document nothing has
+    // been written into yet (EDocumentError otherwise), since the sections' items may hold
+    // tables and fields that the document numbers.
+    int repeat_sections(std::string_view name, const std::vector<MergeValues>& records,
+                        const MergeValues& blank, MergeOutcome& outcome);
+    // How many repeating sections are named name.
+    int repeating_section_count(std::string_view name) const;
+
     // Word's fields of every story (MERGEFIELD, IF, PAGE, form fields, ...): see stories.h. The
     // first call takes the document's own copy of its main part and of the parts with fields.
     DocumentFields& fields();

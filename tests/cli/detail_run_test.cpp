@@ -132,6 +132,75 @@ TEST(DetailRun, CsvLinesJoinedOnAKeyIntoTheTableNamed) {
     EXPECT_NE(main.find("<w:t>2</w:t>"), std::string::npos) << main;
 }
 
+// A repeating section titled lines whose item is a numbered paragraph holding a merge field and
+// a content control named as detail fields, and a merge field of the order (Title).
+const std::string kW15 = "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"";
+const std::string kSection =
+    "<w:sdt><w:sdtPr><w:alias w:val=\"Lines\"/><w15:repeatingSection " + kW15 +
+    "/></w:sdtPr><w:sdtContent><w:sdt><w:sdtPr><w15:repeatingSectionItem " + kW15 +
+    "/></w:sdtPr><w:sdtContent><w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId "
+    "w:val=\"3\"/></w:numPr>"
+    "</w:pPr><w:fldSimple w:instr=\" MERGEFIELD item \"><w:r><w:t>«item»</w:t></w:r></w:fldSimple>"
+    "<w:r><w:t xml:space=\"preserve\"> x </w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"qty\"/><w:id "
+    "w:val=\"7\"/><w:showingPlcHdr/>"
+    "</w:sdtPr><w:sdtContent><w:r><w:rPr><w:b/></w:rPr><w:t>n</w:t></w:r></w:sdtContent></w:sdt>"
+    "<w:fldSimple w:instr=\" MERGEFIELD Title \"><w:r><w:t>«Title»</w:t></w:r></w:fldSimple></w:p>"
+    "</w:sdtContent></w:sdt></w:sdtContent></w:sdt>";
+
+// The paragraphs of the document's main text, as text.
+std::vector<std::string> paragraphs(const std::string& file) {
+    const std::string xml = scribpak::word::Package::open_file(file)->read("word/document.xml");
+    std::vector<std::string> out;
+    for (std::size_t at = 0; (at = xml.find("<w:p>", at)) != std::string::npos; ++at) {
+        const std::size_t end = xml.find("</w:p>", at);
+        std::string text;
+        for (std::size_t t = at; (t = xml.find("<w:t", t)) < end; ++t) {
+            const std::size_t open = xml.find('>', t) + 1;
+            if (xml.compare(t, 5, "<w:t>") != 0 && xml.compare(t, 5, "<w:t ") != 0) continue;
+            text += xml.substr(open, xml.find("</w:t>", open) - open);
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST(DetailRun, RepeatingSectionsRepeatPerDetailRow) {
+    TempDir dir;
+    scribpak::testing::write_docx_with_body(dir.file("list.docx"), kSection);
+    std::ofstream(dir.file("orders.csv")) << "id,Title\n1,A <&> B\n2,none\n";
+    std::ofstream(dir.file("lines.csv")) << "order_id,item,qty\n1,毛笔,2\n1,ink,3\n1,砚台,1\n";
+    ProcessResult r =
+        scribix_run({"--template", dir.file("list.docx"), "--csv", dir.file("orders.csv"),
+                     "--per-record", "--detail-csv", dir.file("lines.csv"), "--detail-key",
+                     "order_id=id", "--detail-name", "lines", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(
+        r.err,
+        "scribix run: 2 documents, 3 detail rows; record 2 has no detail rows (its data row is "
+        "left empty)\n");
+    const std::vector<std::string> files = Lines(r.out);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(paragraphs(files[0]),
+              (std::vector<std::string>{"毛笔 x 2A &lt;&amp;&gt; B", "ink x 3A &lt;&amp;&gt; B",
+                                        "砚台 x 1A &lt;&amp;&gt; B"}));
+    EXPECT_EQ(paragraphs(files[1]), (std::vector<std::string>{" x none"}));
+    const std::string main =
+        scribpak::word::Package::open_file(files[0])->read("word/document.xml");
+    EXPECT_EQ(main.find("MERGEFIELD"), std::string::npos);
+    EXPECT_EQ(main.find("showingPlcHdr"), std::string::npos);
+    EXPECT_EQ(main.find("<w:id "), std::string::npos) << "copies of a control's id";
+    // Each copy keeps the item's list numbering and the control's formatting.
+    std::size_t numbered = 0, bold = 0;
+    for (std::size_t at = 0; (at = main.find("<w:numId w:val=\"3\"/>", at)) != std::string::npos;
+         ++at)
+        ++numbered;
+    for (std::size_t at = 0;
+         (at = main.find("<w:r><w:rPr><w:b/></w:rPr><w:t>", at)) != std::string::npos; ++at)
+        ++bold;
+    EXPECT_EQ(numbered, 3u);
+    EXPECT_EQ(bold, 3u);
+}
+
 TEST(DetailRun, PostgresLinesPerOrder) {
     PgServer server;
     if (!server.SkipReason().empty()) GTEST_SKIP() << server.SkipReason();
