@@ -238,9 +238,10 @@ void define_shards(CLI::App& parent, ShardsOptions& o, bool& version) {
 }
 
 void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
-    CLI::App& inspect = *subcommand(parent, "inspect",
-                                    "Show the tables, form fields and merge fields of a template",
-                                    "usage: scribix inspect TEMPLATE [--json]", version);
+    CLI::App& inspect =
+        *subcommand(parent, "inspect",
+                    "Show the tables, form fields, merge fields and picture controls of a template",
+                    "usage: scribix inspect TEMPLATE [--json]", version);
     inspect.add_option("TEMPLATE", o.templ, "A Word template (.docx, .dotx, .doc...)")->check(kNotEmpty)->type_name("");
     inspect.add_flag("--json", o.json, "Print JSON instead of text");
     inspect.footer(kExitCodes);
