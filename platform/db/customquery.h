@@ -1,6 +1,7 @@
 // TCustomQuery: the SQL text and the parameters shared by the SQL drivers.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,13 +45,19 @@ public:
     // when the query is closed.
     void Requery();
 
+    // Called at Open with each name of Params that the SQL does not use, which then goes
+    // unbound; unset (the default), such a name is an EDatabaseError.
+    void setOnUnusedParam(std::function<void(const AnsiString& name)> handler) {
+        onUnusedParam_ = std::move(handler);
+    }
+
 protected:
     // The SQL in UTF-8 without trailing spaces and semicolons; EDatabaseError when it is empty.
     std::string SqlText() const;
     // The values (UTF-8) of the parameters that the SQL uses, one per name of names (UTF-8,
     // without the ':'). EDatabaseError for a Params line that is not "name=value", a name given
-    // twice, a name the SQL does not use, or a parameter that neither Params nor the master's
-    // fields give a value.
+    // twice, a name the SQL does not use (unless OnUnusedParam takes it), or a parameter that
+    // neither Params nor the master's fields give a value.
     // fromMaster, when given, receives for each name the master field's value that gave it, or
     // nullopt when Params gave it.
     std::vector<std::string> ParamValues(
@@ -79,6 +86,7 @@ private:
     TStringList params_;
     TDataSet* master_ = nullptr;
     mutable std::optional<int> count_;
+    std::function<void(const AnsiString&)> onUnusedParam_;
 };
 
 }  // namespace scribpak

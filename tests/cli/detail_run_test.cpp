@@ -238,7 +238,8 @@ TEST(DetailRun, BadCallsSayWhy) {
          "give one detail source"},
         {{"--per-record", "--detail-sql", "select * from lines where order_id = :order"},
          1,
-         "parameter 'order' has no value in Params nor a field of the master dataset"},
+         "parameter 'order' is no field of the record: the parameters of --detail-sql take the "
+         "record's fields of their names"},
         {{"--per-record", "--detail-sql", "select * from nowhere"}, 1, "no such table: nowhere"},
     };
     for (const Case& c : cases) {
