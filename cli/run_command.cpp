@@ -2,6 +2,7 @@
 // filled by TScribix's automatic fill and printed to a folder (or CUPS), with progress and
 // cancel on the terminal.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -236,6 +237,7 @@ int run_main(const RunOptions& o) {
     // failed report.
     try {
         HandleStopSignals();
+        ListWrittenOnSignal(STDOUT_FILENO, "scribix run");
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
         if (o.gui) {
             if (std::string problem; !use_qt_module(problem)) {
@@ -295,7 +297,13 @@ int run_main(const RunOptions& o) {
     if (failure.empty()) failure = pdf_failure;
     report.root.reset();  // Word quits here, unless previewing
 
-    for (const std::string& file : written_by(servers)) std::printf("%s\n", file.c_str());
+    const std::vector<std::string> written = written_by(servers);
+    {
+        const TSignalHold hold;  // listed here or by the signal, never half of it twice
+        ListWrittenOnSignal(-1, "");
+        for (const std::string& file : written) std::printf("%s\n", file.c_str());
+        std::fflush(stdout);
+    }
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,9 +62,12 @@ public:
     // Reads the rest of both outputs and waits: the exit status, or -1 when a signal ended it.
     int Wait() {
         CloseInput();
-        while (ReadSome(err_, err_text_)) {
-        }
-        while (ReadSome(out_, out_text_)) {
+        // Both at once: a child that fills one pipe while the other is read would never end.
+        while (err_ >= 0 || out_ >= 0) {
+            pollfd fds[] = {{err_, POLLIN, 0}, {out_, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) continue;
+            if (fds[0].revents) ReadSome(err_, err_text_);
+            if (fds[1].revents) ReadSome(out_, out_text_);
         }
         int status = 0;
         waitpid(pid_, &status, 0);
