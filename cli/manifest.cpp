@@ -95,7 +95,7 @@ void ManifestWriter::start(const Shard& shard, long long records) {
 
 void ManifestWriter::write(const ManifestEntry& e) {
     nlohmann::ordered_json line{{"position", e.position}, {"file", e.file}};
-    if (e.status == "done") {
+    if (e.size >= 0 && !e.sha256.empty()) {
         line["size"] = e.size;
         line["sha256"] = e.sha256;
     }

@@ -2,7 +2,7 @@
 // a line, appended as the shard works, so a task that is killed still shows what it finished.
 // The first line of each run of the shard says which shard it is and how many records the source
 // had: {"shard":1,"shards":4,"records":2000}. Then a line per record and step:
-//   {"position":5,"file":"00000005.docx","status":"started"}      before its document is saved
+//   {"position":5,"file":"00000005.docx","size":10823,"sha256":"…","status":"started"}   before the save
 //   {"position":5,"file":"00000005.docx","size":10823,"sha256":"…","status":"done"}
 //   {"position":5,"file":"00000005.docx","status":"failed","error":"…"}
 // A position's last line says where it stands; file is the document's name in OUT (a line whose
@@ -22,8 +22,8 @@ struct ManifestEntry {
     long long position = 0;
     std::string file;
     std::string status;  // "started", "done" or "failed"
-    long long size = -1;  // with "done"
-    std::string sha256;  // with "done": lower-case hex
+    long long size = -1;  // with "started" and "done" (not in an older "started" line)
+    std::string sha256;  // with size: lower-case hex
     std::string error;   // with "failed"
 };
 

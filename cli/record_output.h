@@ -24,8 +24,8 @@ namespace scribpak::cli {
 // A run without a shard names documents by pattern, and a name already in the folder gives the
 // next suffix, so nothing is overwritten. A sharded run names each record the same way in every
 // task (by pattern, or by position: 00000042.docx), keeps a manifest, leaves out the records
-// whose documents are already whole (unless force), and replaces a document only when the
-// manifest says it is the same record's.
+// whose documents are already whole (unless force), and replaces or removes a file only when
+// its size and SHA-256 are what a line of the manifest recorded for the same record.
 class RecordOutput : public RecordSelector {
 public:
     // with_pdf: the run makes PDFs too, and a document whose PDF is missing is made again.
@@ -44,11 +44,16 @@ public:
     // Saves the document of the record the source stands on; returns its path.
     std::string save(const word::Document& document);
 
+    // The files a manifest line names that were not as the line recorded them, and so were
+    // neither replaced nor removed: "" when there were none, else one line to warn with.
+    std::string left_alone() const;
+
 private:
     std::string position_name(long long position) const;
     std::string path_of(const std::string& name) const;
     std::string save_sharded(const std::string& bytes);
-    bool owns(long long position, const std::string& file) const;
+    // Whether file in out is, byte for byte, what a manifest line recorded for position.
+    bool recorded(long long position, const std::string& file) const;
 
     std::string out_;
     std::optional<Shard> shard_;
@@ -61,7 +66,8 @@ private:
     std::string base_name_;       // its name before a suffix for a clash
     std::string name_;            // its name
     std::unordered_set<long long> whole_;  // positions whose documents are in place
-    std::unordered_map<long long, std::vector<std::string>> files_;  // every file listed per position
+    std::unordered_map<long long, std::vector<ManifestEntry>> files_;  // lines with a size, per position
+    std::vector<std::string> left_alone_;
     std::unique_ptr<ManifestWriter> manifest_;
 };
 

@@ -304,6 +304,9 @@ int run_main(const RunOptions& o) {
         for (const std::string& file : written) std::printf("%s\n", file.c_str());
         std::fflush(stdout);
     }
+    if (named.output)
+        if (const std::string alone = named.output->left_alone(); !alone.empty())
+            std::fprintf(stderr, "scribix run: warning: %s\n", alone.c_str());
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());

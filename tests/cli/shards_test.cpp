@@ -29,6 +29,7 @@ using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 
 constexpr int kRecords = 30;
+constexpr const char* kHalfSha256 = "a11ae06469c63740d7b0ecf802f282a0d46e94f31a654dfcd3c0dc6dc277f904";
 
 std::string Name(int position) {
     char name[32];
@@ -93,7 +94,8 @@ TEST_F(Shards, AClashIsNumberedFromEveryRecordBeforeIt) {
 }
 
 // A missing shard, a deleted document, a changed one and a cut manifest line are found; running
-// the shards again makes only those, and --force makes a shard's documents again, once each.
+// the shards again makes only those (a changed one once it is removed), and --force makes a
+// shard's documents again, once each.
 TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     for (int k : {0, 1}) ASSERT_EQ(Run({"--shard", std::to_string(k) + "/3"}).exit_code, 0);
     fs::remove(out_ + "/" + Name(3));
@@ -114,6 +116,11 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     ProcessResult r = Run({"--shard", "0/3"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(3)});
+    // The changed document is no longer what the manifest recorded: it is left alone until removed.
+    r = Run({"--shard", "1/3"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("the file there is not as the manifest recorded it"), std::string::npos) << r.err;
+    fs::remove(out_ + "/" + Name(4));
     r = Run({"--shard", "1/3"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(4)});
@@ -153,9 +160,10 @@ TEST_F(Shards, AKilledTaskIsMadeWhole) {
     ProcessResult check = Check();
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("run again: --shard 0/2 --shard 1/2\n"), std::string::npos) << check.out;
-    // A task killed after saving a document but before saying so: the record's own file is
-    // replaced, not taken for a stranger's.
+    // A task killed after saving a document but before saying so: the record's own file (the
+    // bytes its started line recorded) is replaced, not taken for a stranger's.
     std::ofstream(manifest, std::ios::app) << "{\"position\":199,\"file\":\"" << Name(199)
+                                           << "\",\"size\":4,\"sha256\":\"" << kHalfSha256
                                            << "\",\"status\":\"started\"}\n";
     std::ofstream(out_ + "/" + Name(199)) << "half";
     for (const char* k : {"0/2", "1/2"}) ASSERT_EQ(Run({"--shard", k}).exit_code, 0) << k;
@@ -190,6 +198,39 @@ TEST_F(Shards, AFileInTheWayIsNeverReplaced) {
     ProcessResult check = Check();
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("in the way, and it is not this record"), std::string::npos) << check.out;
+}
+
+// A re-run replaces or removes a file only when it is what a manifest line recorded: a line
+// changed by hand, or one whose file was changed since, gives the file to nobody.
+TEST_F(Shards, ARerunTouchesOnlyTheFilesItRecorded) {
+    ASSERT_EQ(Run({"--shard", "0/1"}).exit_code, 0);
+    const std::string manifest = out_ + "/manifests/shard-0-of-1.jsonl";
+    std::ofstream(out_ + "/notes.txt") << "mine";
+    std::ofstream(out_ + "/plan.txt") << "mine too";
+    std::ofstream(out_ + "/" + Name(4)) << "edited by hand";
+    {
+        std::ofstream m(manifest, std::ios::app);
+        // notes.txt as record 2's document (its checksum not what the file holds), plan.txt as
+        // record 3's in an older line without one; record 4's document no longer as recorded.
+        m << "{\"position\":2,\"file\":\"notes.txt\",\"size\":4,\"sha256\":\"00\",\"status\":\"done\"}\n";
+        m << "{\"position\":3,\"file\":\"plan.txt\",\"status\":\"started\"}\n";
+    }
+    ProcessResult r = Run({"--shard", "0/1"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot save record 4 as " + out_ + "/" + Name(4) + ": the file there is not as the manifest"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("scribix run: warning: 2 files that the manifest names, not as it recorded, left alone: "
+                         "notes.txt, " + Name(4) + "\n"),
+              std::string::npos)
+        << r.err;
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"notes.txt", "mine"}, {"plan.txt", "mine too"}, {Name(4), "edited by hand"}}) {
+        std::ifstream kept(out_ + "/" + name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text) << name;
+    }
+    EXPECT_TRUE(fs::exists(out_ + "/" + Name(2)));
+    EXPECT_TRUE(fs::exists(out_ + "/" + Name(3)));
 }
 
 // K and N from a Slurm array task or a Kubernetes indexed job, and the usage errors.
