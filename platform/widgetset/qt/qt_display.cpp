@@ -1,7 +1,16 @@
 #include "platform/widgetset/qt/qt_display.h"
 
+#include <dlfcn.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QStringList>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace scribpak::qt {
 
@@ -14,15 +23,78 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-// A local X display (":1", ":1.0") has its socket in /tmp/.X11-unix; a remote one
-// ("host:10.0") cannot be checked without connecting, and is left to Qt.
+// Connects to the display as Qt's xcb platform would, through the same library (libxcb, which
+// that platform links): a name that is no display, a server that is not running or one that
+// refuses this client are all told here instead of ending the process inside Qt. Without libxcb
+// the platform cannot start either.
+std::string X11ConnectProblem(const std::string& display) {
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb) return "Qt's X11 platform cannot start: libxcb.so.1 cannot be loaded";
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    auto has_error = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    std::string problem;
+    if (!connect || !has_error || !disconnect) {
+        problem = "Qt's X11 platform cannot start: libxcb.so.1 lacks xcb_connect";
+    } else {
+        void* connection = connect(display.c_str(), nullptr);
+        if (has_error(connection)) problem = "the X11 display " + display + " cannot be opened";
+        disconnect(connection);
+    }
+    dlclose(xcb);
+    return problem;
+}
+
+// A local X display (":1", ":1.0") has its socket in /tmp/.X11-unix; any display is then
+// connected to.
 std::string X11Problem() {
     const std::string display = Env("DISPLAY");
     if (display.empty()) return "no X11 display: DISPLAY is not set";
-    if (display[0] != ':') return "";
-    const std::string number = display.substr(1, display.find('.') - 1);
-    if (fs::exists("/tmp/.X11-unix/X" + number)) return "";
-    return "the X11 display " + display + " is not running";
+    if (display.find(':') == std::string::npos)
+        return "DISPLAY=" + display +
+               " names no X11 display (it takes the form [host]:number[.screen])";
+    if (display[0] == ':' &&
+        !fs::exists("/tmp/.X11-unix/X" + display.substr(1, display.find('.') - 1)))
+        return "the X11 display " + display + " is not running";
+    return X11ConnectProblem(display);
+}
+
+// The names of the platform plugins Qt can load, from their metadata (nothing is loaded): those
+// in Qt's plugin folder and in the folders QT_PLUGIN_PATH and QT_QPA_PLATFORM_PLUGIN_PATH name.
+std::set<std::string> PlatformPlugins() {
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"};
+    for (const QString& dir :
+         QString::fromLocal8Bit(Env("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
+        folders << dir + "/platforms";
+    if (const std::string dir = Env("QT_QPA_PLATFORM_PLUGIN_PATH"); !dir.empty())
+        folders << QString::fromLocal8Bit(dir);
+    std::set<std::string> names;
+    for (const QString& folder : folders)
+        for (const QString& file : QDir(folder).entryList({"*.so"}, QDir::Files)) {
+            const QJsonObject meta =
+                QPluginLoader(folder + "/" + file).metaData().value("MetaData").toObject();
+            for (const auto& key : meta.value("Keys").toArray())
+                names.insert(key.toString().toLower().toStdString());
+        }
+    return names;
+}
+
+// QT_QPA_PLATFORM: "name[:options]", or several separated by ';' (the first that starts is used).
+std::string PluginProblem(const std::string& platform) {
+    const std::set<std::string> plugins = PlatformPlugins();
+    std::string requested;
+    for (const QString& entry : QString::fromStdString(platform).split(';', Qt::SkipEmptyParts)) {
+        const std::string name = entry.section(':', 0, 0).trimmed().toLower().toStdString();
+        if (plugins.count(name)) return "";
+        requested += (requested.empty() ? "" : ", ") + name;
+    }
+    std::string known;
+    for (const std::string& name : plugins) known += (known.empty() ? "" : ", ") + name;
+    return "QT_QPA_PLATFORM=" + platform + ": Qt has no platform plugin " + requested +
+           (known.empty() ? " (it finds none at all)" : " (it has " + known + ")");
 }
 
 std::string WaylandProblem() {
@@ -37,6 +109,8 @@ std::string WaylandProblem() {
 
 std::string DisplayProblem() {
     const std::string platform = Env("QT_QPA_PLATFORM");
+    if (!platform.empty())
+        if (std::string problem = PluginProblem(platform); !problem.empty()) return problem;
     if (platform.starts_with("xcb")) return X11Problem();
     if (platform.starts_with("wayland")) return WaylandProblem();
     if (!platform.empty()) return "";
