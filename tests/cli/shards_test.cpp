@@ -233,6 +233,36 @@ TEST_F(Shards, ARerunTouchesOnlyTheFilesItRecorded) {
     EXPECT_TRUE(fs::exists(out_ + "/" + Name(3)));
 }
 
+// Counts are read as the numbers they are: one past what a run can have is refused by name, and
+// a manifest of the most records a run can make is checked from its lines (missing ranges
+// counted, not walked) well within the time given.
+TEST_F(Shards, ManifestsOfAnySize) {
+    const std::string manifest = out_ + "/manifests/shard-0-of-1.jsonl";
+    auto check_within = [&](const std::string& first_line) {
+        fs::create_directories(out_ + "/manifests");
+        std::ofstream(manifest) << first_line << "\n{\"position\":2,\"file\":\"x.docx\",\"status\":\"failed\"}\n";
+        return run_process("timeout", {"20", SCRIBIX_PATH, "shards", "check", out_});
+    };
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {R"({"shard":0,"shards":1,"records":1000000000000})",
+         "says the source has 1000000000000 records, more than a run can have (2147483647)"},
+        {R"({"shard":0,"shards":1,"records":9223372036854775807})",
+         "says the source has 9223372036854775807 records, more than a run can have"},
+        {R"({"shard":0,"shards":4294967297,"records":10})", "says the run has 4294967297 shards, more than a run can have"},
+        {R"({"shard":0,"shards":1,"records":2147483647})",
+         "missing 2147483646: 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, and 2147483626 more\n"
+         "failed 1: 2"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult r = check_within(c.line);
+        EXPECT_EQ(r.exit_code, 1) << c.line << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.line << "\n" << r.out << r.err;
+    }
+}
+
 // K and N from a Slurm array task or a Kubernetes indexed job, and the usage errors.
 TEST_F(Shards, ShardFromTheEnvironmentAndBadUsage) {
     setenv("SLURM_ARRAY_TASK_ID", "7", 1);
