@@ -94,6 +94,7 @@ Manifest read_manifest(const std::string& path) {
 ManifestWriter::ManifestWriter(const std::string& path) : path_(path) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
+    if (ec) fail("make the folder of", path, ec.value());  // the first failure is the reason
     fd_ = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (!fd_.Valid()) fail("open", path, errno);
     // A line cut by a killed task is ended, so the next line starts on its own.

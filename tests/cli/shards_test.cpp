@@ -263,6 +263,23 @@ TEST_F(Shards, ManifestsOfAnySize) {
     }
 }
 
+// Into a read-only file system (a tmpfs mounted read-only in a mount namespace of its own), a
+// shard says why as the other runs do: the manifests folder cannot be made.
+TEST_F(Shards, AReadOnlyFolderIsTheReasonGiven) {
+    if (run_process("unshare", {"-r", "-m", "true"}).exit_code != 0)
+        GTEST_SKIP() << "needs unshare -r -m (a user and mount namespace) to mount a read-only tmpfs";
+    fs::create_directories(out_);
+    std::vector<std::string> args{"-r", "-m", "sh", "-c", "mount -t tmpfs -o ro,size=1m tmpfs \"$0\" && exec \"$@\"",
+                                  out_, SCRIBIX_PATH};
+    for (const std::string& a : Args({"--shard", "0/1"})) args.push_back(a);
+    ProcessResult r = run_process("unshare", args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot make the folder of the manifest " + out_ +
+                         "/manifests/shard-0-of-1.jsonl: Read-only file system"),
+              std::string::npos)
+        << r.err;
+}
+
 // K and N from a Slurm array task or a Kubernetes indexed job, and the usage errors.
 TEST_F(Shards, ShardFromTheEnvironmentAndBadUsage) {
     setenv("SLURM_ARRAY_TASK_ID", "7", 1);
