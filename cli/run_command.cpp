@@ -291,7 +291,7 @@ int run_main(const RunOptions& o) {
     s.Execute();
     std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
-    warn_about_short_records(*source, o);
+    warn_about_csv_records(*source, o);
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;

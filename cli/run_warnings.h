@@ -11,7 +11,8 @@ namespace scribpak::cli {
 // columns of the table the fill writes, and --merge-fields where no form field is named as a
 // dataset field.
 void warn_about_document(TScribix& s, const RunOptions& o);
-// After the run: CSV records that had fewer fields than the header (read with empty values).
-void warn_about_short_records(const TDataSet& data, const RunOptions& o);
+// After the run: CSV records that had fewer fields than the header (read with empty values), and
+// records holding NUL characters (left out of the documents).
+void warn_about_csv_records(const TDataSet& data, const RunOptions& o);
 
 }  // namespace scribpak::cli
