@@ -1,14 +1,17 @@
 // Zip package costs: making many documents from one template (parts copied without inflating,
-// or inflated and deflated again), streaming a large part, and opening a real document.
+// or inflated and deflated again), streaming a large part, opening a real document, and opening it
+// as a template (every XML part read and checked once, the main document parsed and indexed).
 //
 // StreamLargePart writes a main part of table rows like a filled report's, deflated on every core
 // the process may use (taskset -c 0,1 shows two); it is saved under TMPDIR and synced, so
 // TMPDIR=/dev/shm shows the deflate without the disk.
 #include <benchmark/benchmark.h>
+
 #include <string>
 
 #include "bench/temp_folder.h"
 #include "platform/word/package.h"
+#include "platform/word/template.h"
 
 namespace {
 
@@ -71,5 +74,16 @@ void OpenAndReadAll(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenAndReadAll)->Unit(benchmark::kMillisecond);
+
+// The largest documents of the corpus, by their parts' inflated size: mostly XML, mostly images.
+const char* const kTemplates[] = {"dx-tables.docx", "dx-Docx4j_GettingStarted.docx",
+                                  "dx-Images.docx"};
+
+void OpenTemplate(benchmark::State& state) {
+    const std::string path = std::string(SCRIBPAK_CORPUS_DIR) + "/" + kTemplates[state.range(0)];
+    state.SetLabel(kTemplates[state.range(0)]);
+    for (auto _ : state) benchmark::DoNotOptimize(scribpak::word::Template::open_file(path));
+}
+BENCHMARK(OpenTemplate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

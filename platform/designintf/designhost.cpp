@@ -130,6 +130,32 @@ void TDesignHost::SaveFormFile(const AnsiString& fileName) {
     modified_ = false;
 }
 
+AnsiString TDesignHost::NewComponentName(const TClassInfo& cls) const {
+    std::string base(cls.Name().bytes());
+    if (base.size() > 1 && (base[0] == 'T' || base[0] == 't')) base.erase(0, 1);
+    for (int n = 1;; ++n) {
+        const AnsiString name = AnsiString::FromAnsiBytes(base + std::to_string(n));
+        if (!root_ || (!root_->FindComponent(name) && !AnsiSameText(root_->Name(), name)))
+            return name;
+    }
+}
+
+TComponent& TDesignHost::AddComponent(const TClassInfo& cls) {
+    if (!root_)
+        throw EInvalidOperation::Utf8("The design host has no form to add " + cls.Name().ToUtf8() +
+                                      " to");
+    if (!cls.CanCreate())
+        throw EInvalidOperation::Utf8("Cannot add a " + cls.Name().ToUtf8() +
+                                      ": the class cannot be made");
+    const AnsiString name = NewComponentName(cls);
+    TComponent* made = cls.Create(root_.get());
+    made->SetDesigning(true);
+    made->setName(name);
+    selection_ = {made};
+    Modified();
+    return *made;
+}
+
 bool TDesignHost::InForm(const TComponent* c) const {
     for (; c; c = c->Owner())
         if (c == root_.get()) return true;

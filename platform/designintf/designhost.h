@@ -61,6 +61,14 @@ public:
     bool IsModified() const { return modified_; }
     void Modified() override { modified_ = true; }
 
+    // Adds a new component of the class (a palette entry) to the form, owned by the root, in
+    // design mode, and selects it. It is named as the host names new components: the class name
+    // without its T and the lowest number that no component of the form has ("Scribix1").
+    // EInvalidOperation when there is no form or the class cannot be made (CanCreate).
+    TComponent& AddComponent(const TClassInfo& cls);
+    // The name AddComponent gives the next component of the class.
+    AnsiString NewComponentName(const TClassInfo& cls) const;
+
     // Selects components of the form (the root or components it owns); EInvalidOperation for
     // a component that is not part of the form, with the selection unchanged.
     void Select(const std::vector<TComponent*>& components);

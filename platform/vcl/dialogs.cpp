@@ -24,6 +24,31 @@ const TTypeInfo& TypeInfo<TOpenOption>() {
     return t;
 }
 
+namespace {
+
+// The extension of a mask when it is three plain letters ("doc" of "*.doc"), else "".
+std::string_view ShortExtension(std::string_view mask) {
+    const std::size_t dot = mask.rfind('.');
+    if (dot == std::string_view::npos || mask.size() - dot - 1 != 3) return {};
+    const std::string_view extension = mask.substr(dot + 1);
+    if (extension.find_first_of("*?[") != std::string_view::npos) return {};
+    return extension;
+}
+
+}  // namespace
+
+bool MatchesMask(const AnsiString& name, const AnsiString& mask) {
+    if (mask == "*.*" || fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+    // A longer extension is matched by its first three letters.
+    const std::string_view extension = ShortExtension(mask.bytes());
+    const std::string_view text = name.bytes();
+    const std::size_t dot = text.rfind('.');
+    if (extension.empty() || dot == std::string_view::npos || text.size() - dot - 1 <= 3)
+        return false;
+    const std::string shortened(text.substr(0, dot + 4));
+    return fnmatch(mask.c_str(), shortened.c_str(), FNM_CASEFOLD) == 0;
+}
+
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
 const TClassInfo& TOpenDialog::ClassInfo() {
@@ -74,7 +99,7 @@ bool TOpenDialog::MatchesFilter(const AnsiString& name) const {
     if (entries.empty()) return true;
     int index = filterIndex_ >= 1 && filterIndex_ <= static_cast<int>(entries.size()) ? filterIndex_ - 1 : 0;
     for (const AnsiString& mask : entries[index].Masks)
-        if (mask == "*.*" || fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+        if (MatchesMask(name, mask)) return true;
     return false;
 }
 

@@ -20,6 +20,12 @@ enum TOpenOption {
 using TOpenOptions = TSet<TOpenOption>;
 template <> const TTypeInfo& TypeInfo<TOpenOption>();
 
+// Whether a file name (no folder) matches a mask ("*.doc", "report?.doc", "*.*"), ignoring case.
+// As the file dialogs of the desktop that these masks were written for, a mask whose extension
+// is three letters also takes longer extensions that begin with them: "*.doc" lists a.doc,
+// a.docx and a.docm (not a.dotx, nor a.doc.txt).
+bool MatchesMask(const AnsiString& name, const AnsiString& mask);
+
 // One entry of a filter: the caption shown and its masks ("*.doc", or "*.doc;*.dot").
 struct TFilterEntry {
     AnsiString Caption;
@@ -56,8 +62,8 @@ public:
 
     // The filter's entries; EInvalidOperation when a caption has no mask after it.
     std::vector<TFilterEntry> FilterEntries() const;
-    // Whether name (a file name, no folder) matches the masks of the entry in use; every name
-    // matches when the filter is empty.
+    // Whether name (a file name, no folder) matches a mask of the entry in use (MatchesMask);
+    // every name matches when the filter is empty.
     bool MatchesFilter(const AnsiString& name) const;
 
     // True when a file was chosen and confirmed; false, with FileName unchanged, on cancel.

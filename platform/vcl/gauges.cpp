@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/vcl/forms.h"
+
 namespace scribpak {
 
 template <>
@@ -37,14 +39,19 @@ void TGauge::setMaxValue(int v) {
     if (v == maxValue_) return;
     maxValue_ = v;
     Clamp();
-    Invalidate();
+    Moved();
 }
 
 void TGauge::setProgress(int v) {
     int old = progress_, oldRequested = requestedProgress_;
     progress_ = requestedProgress_ = v;
     Clamp();
-    if (progress_ != old || requestedProgress_ != oldRequested) Invalidate();
+    if (progress_ != old || requestedProgress_ != oldRequested) Moved();
+}
+
+void TGauge::Moved() {
+    Invalidate();
+    if (TForm* form = GetParentForm(this); form && form->Visible()) Widgetset().ControlMoved(*form);
 }
 
 void TGauge::Clamp() { progress_ = std::clamp(progress_, minValue_, std::max(minValue_, maxValue_)); }

@@ -10,7 +10,8 @@ template <> const TTypeInfo& TypeInfo<TGaugeKind>();
 
 // Progress is held within [MinValue, MaxValue]; with MaxValue at or below MinValue the range is
 // empty, Progress stays at MinValue and the bar shows 0 %. A change of what the gauge shows
-// repaints it.
+// repaints it; a change of its value also lets a back end that paints between message passes
+// show the step at once.
 class TGauge : public TControl {
 public:
     explicit TGauge(TComponent* owner);
@@ -44,6 +45,8 @@ public:
 
 private:
     void Clamp();
+    // Invalidate, and tells the widgetset that the value moved (TWidgetset::ControlMoved).
+    void Moved();
 
     int minValue_ = 0;
     int maxValue_ = 100;

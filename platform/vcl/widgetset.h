@@ -46,6 +46,10 @@ public:
     // Called at the start of each ProcessMessages pass: posts the input that has arrived since
     // (clicks, keys) to the application's message queue.
     virtual void PumpInput() = 0;
+    // A control of the visible form moved (a gauge's value) while the program works between two
+    // message passes. A back end that shows such steps (Qt) may paint the form now; by default
+    // the change waits for the next pass.
+    virtual void ControlMoved(TForm& form) { (void)form; }
 };
 
 // The widgetset in use: the one chosen, else the default, made on first use. Raises

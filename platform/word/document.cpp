@@ -11,12 +11,14 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/word/data_binding.h"
 #include "platform/word/document_parts.h"
 #include "platform/word/form_field.h"
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
 #include "platform/word/table_edit.h"
 #include "platform/word/template.h"
+#include "platform/word/xml_part.h"
 #include "platform/word/xml_text.h"
 
 namespace scribpak::word {
@@ -24,6 +26,17 @@ namespace {
 
 std::string field_label(int field, const std::string& name) {
     return "form field " + std::to_string(field) + (name.empty() ? "" : " \"" + name + "\"");
+}
+
+std::string print_store(const pugi::xml_document& store) {
+    struct Writer : pugi::xml_writer {
+        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+        void write(const void* d, std::size_t n) override {
+            out.append(static_cast<const char*>(d), n);
+        }
+    } writer;
+    store.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writer.out;
 }
 
 }  // namespace
@@ -68,6 +81,7 @@ void Document::unshare_edit(std::size_t table) {
 std::shared_ptr<const Document> Document::frozen() {
     std::shared_ptr<const Document> copy(new Document(*this));
     tree_shared_ = own_tree_;
+    stores_shared_ = !stores_.empty();
     for (std::size_t i = 0; i < edits_.size(); ++i) edits_shared_[i] = edits_[i] != nullptr;
     return copy;
 }
@@ -117,6 +131,15 @@ void Document::set_clean_cell_text(int table, int row, int column, std::string_v
     edit(table).set_text(row, column, cleaned);
     remove_cell_fields(table, row, column);
     diagnostics_.dropped_characters += dropped;
+    // A template cell inside content controls: what they show changes with it.
+    const auto& cells = main_->tables[table - 1].cells;
+    if (row > static_cast<int>(cells.size()) || column > static_cast<int>(cells[row - 1].size()))
+        return;
+    std::vector<pugi::xml_node> controls = controls_around(cells[row - 1][column - 1]);
+    if (std::none_of(controls.begin(), controls.end(), control_needs_update)) return;
+    take_own_tree();
+    const std::string text = bound_text(cleaned);
+    update_controls(main_->tables[table - 1].cells[row - 1][column - 1], &text);
 }
 
 void Document::remove_cell_fields(int table, int row, int column) {
@@ -174,30 +197,72 @@ std::string Document::field_result(int field) const {
     return word::field_result(main_->fields[position(field)]);
 }
 
+void Document::take_own_tree() {
+    // Fields and content controls change the tree itself: the document takes its own copy the
+    // first time, and again after a frozen copy took the one it had.
+    if (own_tree_ && !tree_shared_) return;
+    auto copy = std::make_shared<pugi::xml_document>();
+    copy->reset(*main_->xml);
+    main_ = index_main(std::move(copy), template_->source());
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        if (!edits_[i]) continue;
+        unshare_edit(i);
+        edits_[i]->rebind(&main_->tables[i]);
+    }
+    own_tree_ = true;
+    tree_shared_ = false;
+}
+
 void Document::set_field_result(int field, std::string_view utf8) {
     const std::size_t at = position(field);
     std::string cleaned;
     std::size_t dropped = clean_text(utf8, cleaned);
-    if (!own_tree_ || tree_shared_) {
-        // Fields change the tree itself: the document takes its own copy the first time, and
-        // again after a frozen copy took the one it had.
-        auto copy = std::make_shared<pugi::xml_document>();
-        copy->reset(*main_->xml);
-        main_ = index_main(std::move(copy), template_->source());
-        for (std::size_t i = 0; i < edits_.size(); ++i) {
-            if (!edits_[i]) continue;
-            unshare_edit(i);
-            edits_[i]->rebind(&main_->tables[i]);
-        }
-        own_tree_ = true;
-        tree_shared_ = false;
-    }
+    take_own_tree();
     const FieldInfo& info = main_->fields[at];
     std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
     word::set_field_result(info, cleaned, field_label(field, info.name));
+    update_controls(info.start, nullptr);
     // Their nodes are gone: they must not be reached again.
     remove_fields(inside, "was in the result of a field written before, and went with it");
     diagnostics_.dropped_characters += dropped;
+}
+
+void Document::update_controls(pugi::xml_node node, const std::string* written) {
+    for (pugi::xml_node sdt : controls_around(node)) {
+        pugi::xml_node pr = sdt.child("w:sdtPr");
+        pr.remove_child("w:showingPlcHdr");
+        pugi::xml_node binding = pr.child("w:dataBinding");
+        if (binding && !write_bound_node(binding, written ? *written : control_text(sdt))) {
+            pr.remove_child(binding);
+            ++diagnostics_.unbound_controls;
+        }
+    }
+}
+
+bool Document::write_bound_node(pugi::xml_node binding, const std::string& text) {
+    const auto& parts = template_->custom_xml_parts();
+    auto part = parts.find(store_item_key(binding.attribute("w:storeItemID").value()));
+    if (part == parts.end()) return false;
+    if (stores_shared_) {
+        for (auto& [name, store] : stores_) {
+            auto copy = std::make_shared<pugi::xml_document>();
+            copy->reset(*store);
+            store = std::move(copy);
+        }
+        stores_shared_ = false;
+    }
+    std::shared_ptr<pugi::xml_document> store;
+    if (auto it = stores_.find(part->second); it != stores_.end())
+        store = it->second;
+    else
+        store = std::make_shared<pugi::xml_document>(parse_xml_part(
+            template_->package().read(part->second), template_->source() + ": " + part->second));
+    BoundNode node = resolve_binding(*store, binding.attribute("w:xpath").value(),
+                                     binding.attribute("w:prefixMappings").value());
+    if (!node) return false;
+    set_bound_text(node, text);
+    stores_[part->second] = std::move(store);
+    return true;
 }
 
 void Document::set_field_result(int field, std::u16string_view text) {
@@ -237,12 +302,19 @@ void Document::write_parts(PackageWriter& writer) const {
     std::string types_key = fold_part_name("[Content_Types].xml");
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
+        if (template_->removed_parts().count(name)) return;
         auto it = replaced.find(name);
-        if (it != replaced.end()) writer.add_deflated(name, template_->deflated_part(name));
-        else if (name == template_->core_part()) writer.add_part(name, core);
+        auto store = stores_.find(name);
+        if (it != replaced.end())
+            writer.add_deflated(name, template_->deflated_part(name));
+        else if (store != stores_.end())
+            writer.add_part(name, print_store(*store->second));
+        else if (name == template_->core_part())
+            writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
-        else writer.copy_part(package, name);
+        else
+            writer.copy_part(package, name);
     };
     for (const auto& name : package.part_names())
         if (fold_part_name(name) == types_key) write_part(name);

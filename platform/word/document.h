@@ -9,10 +9,16 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
 
 namespace scribpak::word {
 
@@ -22,10 +28,15 @@ class TableEdit;
 struct MainIndex;
 enum class FieldKind;
 
-// What writing lost: characters that XML 1.0 forbids are dropped from written text and from the
-// template's main document (references such as &#1;).
+// What writing lost or changed: characters that XML 1.0 forbids are dropped from written text and
+// from the template's main document (references such as &#1;).
 struct Diagnostics {
     std::size_t dropped_characters = 0;
+    // Content controls whose binding to custom XML (w:dataBinding) was removed when their text
+    // was written, so that the text shows: the binding named no custom XML part, or an XPath
+    // that names no node, several, a node holding elements, or is of a form not resolved (see
+    // resolve_binding).
+    std::size_t unbound_controls = 0;
 };
 
 class Document {
@@ -56,7 +67,9 @@ public:
     std::string cell_text(int table, int row, int column) const;
     // Replaces the whole text of the cell. CR, LF and CRLF start a paragraph, tab is a tab,
     // vertical tab a line break, form feed a page break. Form fields in the cell go with its old
-    // text (see field_count). Bookmarks and comment ranges reaching outside the cell stay.
+    // text (see field_count). Bookmarks and comment ranges reaching outside the cell stay. A
+    // content control around the cell stops showing its placeholder, and one bound to custom XML
+    // has the text written into its node too (or loses its binding: see Diagnostics).
     void set_cell_text(int table, int row, int column, std::string_view utf8);
     void set_cell_text(int table, int row, int column, std::u16string_view text);
 
@@ -69,7 +82,8 @@ public:
     std::string field_name(int field) const;
     FieldKind field_kind(int field) const;
     std::string field_result(int field) const;
-    // A text field's new result replaces its old one, and any field inside it.
+    // A text field's new result replaces its old one, and any field inside it. Content controls
+    // around the field are updated as around a written cell.
     void set_field_result(int field, std::string_view utf8);
     void set_field_result(int field, std::u16string_view text);
     // A field's identity, which stays with it while the fields before it are removed.
@@ -113,6 +127,14 @@ private:
     // Removes the fields at these positions; why completes "form field N ... " in errors.
     void remove_fields(const std::vector<std::size_t>& fields, const std::string& why);
     void write_main(PackageWriter& writer) const;
+    // Gives the document its own copy of the main document's tree, indexed anew.
+    void take_own_tree();
+    // The content controls around node (of the document's own tree) show new text: written, or
+    // each control's own content when null.
+    void update_controls(pugi::xml_node node, const std::string* written);
+    // Writes text into the custom XML node a binding (w:dataBinding) names; false when the
+    // binding cannot be followed.
+    bool write_bound_node(pugi::xml_node binding, const std::string& text);
 
     std::shared_ptr<const Template> template_;
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
@@ -122,6 +144,10 @@ private:
     std::vector<bool> edits_shared_;                 // by table: with a frozen copy
     std::vector<std::size_t> live_fields_;     // positions of the fields still there, in order
     std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
+    // The custom XML parts the document has written into (by stored name), shared with a frozen
+    // copy until this document writes again.
+    std::map<std::string, std::shared_ptr<pugi::xml_document>> stores_;
+    bool stores_shared_ = false;
     Diagnostics diagnostics_;
     std::string name_;
 };

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/xml_part.h"
 #include "platform/word/xml_text.h"
 
 namespace scribpak::word {
@@ -187,21 +188,9 @@ std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
     return index;
 }
 
-std::shared_ptr<MainIndex> parse_main(const std::string& bytes, const std::string& part_label) {
-    std::size_t bad = invalid_utf8_at(bytes);
-    if (bad != std::string::npos)
-        throw EDocumentError::Utf8(part_label + ": the main document is not valid UTF-8 (byte " +
-                                   std::to_string(bad) + ")");
-    auto xml = std::make_shared<pugi::xml_document>();
-    // Whitespace-only text is content in WordprocessingML (<w:t xml:space="preserve"> </w:t>);
-    // comments and processing instructions are kept so that saving changes nothing unasked.
-    pugi::xml_parse_result parsed = xml->load_buffer(
-        bytes.data(), bytes.size(),
-        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi,
-        pugi::encoding_utf8);
-    if (!parsed)
-        throw EDocumentError::Utf8(part_label + ": malformed XML at byte " +
-                                   std::to_string(parsed.offset) + ": " + parsed.description());
+std::shared_ptr<MainIndex> parse_main(std::string bytes, const std::string& part_label) {
+    auto xml = std::make_shared<pugi::xml_document>(parse_xml_part(
+        std::move(bytes), part_label + ": the main document", ForbiddenCharacters::Allowed));
     std::size_t dropped = drop_forbidden_characters(*xml);
     auto index = index_main(std::move(xml), part_label);
     index->dropped_characters = dropped;

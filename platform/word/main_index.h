@@ -57,9 +57,10 @@ std::vector<pugi::xml_node> body_tables(pugi::xml_node body);
 std::vector<pugi::xml_node> table_rows(pugi::xml_node tbl);
 std::vector<pugi::xml_node> row_cells(pugi::xml_node tr);
 
-// Parses a main document part and indexes it; part_label names it in errors. Invalid UTF-8 is an
-// error; characters XML forbids are dropped from the tree and counted.
-std::shared_ptr<MainIndex> parse_main(const std::string& bytes, const std::string& part_label);
+// Parses a main document part (UTF-8 or UTF-16, see xml_part_text) and indexes it; part_label
+// names it in errors. A part that check_xml_part refuses is an error, except that characters XML
+// forbids are dropped from the tree and counted.
+std::shared_ptr<MainIndex> parse_main(std::string bytes, const std::string& part_label);
 // Indexes an already parsed main document (a document's own copy of its template's tree).
 std::shared_ptr<MainIndex> index_main(std::shared_ptr<pugi::xml_document> xml,
                                       const std::string& part_label);

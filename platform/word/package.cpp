@@ -31,19 +31,6 @@ constexpr std::size_t kChunk = 1 << 16;
     fail(file, "entry \"" + std::string(entry) + "\" " + what);
 }
 
-// The end-of-central-directory record: the last signature whose comment ends the file.
-std::size_t find_end_record(std::string_view bytes) {
-    if (bytes.size() < zip::kEndRecordSize) return std::string_view::npos;
-    std::size_t last = bytes.size() - zip::kEndRecordSize;
-    std::size_t first = last > kMaxCommentSize ? last - kMaxCommentSize : 0;
-    for (std::size_t at = last + 1; at-- > first;) {
-        if (zip::get32(bytes, at) == zip::kEndOfCentralDirectory &&
-            at + zip::kEndRecordSize + zip::get16(bytes, at + 20) == bytes.size())
-            return at;
-    }
-    return std::string_view::npos;
-}
-
 struct Directory {
     std::uint64_t entries = 0;
     std::uint64_t size = 0;
@@ -51,13 +38,9 @@ struct Directory {
     std::uint64_t end = 0;  // where the central directory must end
 };
 
-Directory read_directory_location(std::string_view bytes, const std::string& file) {
-    std::size_t eocd = find_end_record(bytes);
-    if (eocd == std::string_view::npos) {
-        if (bytes.size() >= 4 && zip::get32(bytes, 0) == zip::kLocalHeader)
-            fail(file, "the zip central directory is missing (the file may be truncated)");
-        fail(file, "not a zip package");
-    }
+// The central directory that the end record at eocd describes; fault says what is wrong with it,
+// "" when nothing is.
+Directory directory_at(std::string_view bytes, std::size_t eocd, std::string& fault) {
     Directory dir;
     dir.entries = zip::get16(bytes, eocd + 10);
     dir.size = zip::get32(bytes, eocd + 12);
@@ -67,16 +50,54 @@ Directory read_directory_location(std::string_view bytes, const std::string& fil
     if (wide && eocd >= 20 && zip::get32(bytes, eocd - 20) == zip::kZip64Locator) {
         std::uint64_t at = zip::get64(bytes, eocd - 20 + 8);
         if (at > eocd - 20 || eocd - 20 - at < 56 ||
-            zip::get32(bytes, at) != zip::kZip64EndOfCentralDirectory)
-            fail(file, "the ZIP64 end of central directory record is damaged");
+            zip::get32(bytes, at) != zip::kZip64EndOfCentralDirectory) {
+            fault = "the ZIP64 end of central directory record is damaged";
+            return dir;
+        }
         dir.entries = zip::get64(bytes, at + 32);
         dir.size = zip::get64(bytes, at + 40);
         dir.offset = zip::get64(bytes, at + 48);
         dir.end = at;
     }
     if (dir.offset > dir.end || dir.size > dir.end - dir.offset)
-        fail(file, "the zip central directory lies outside the file (the file may be truncated)");
+        fault = "the zip central directory lies outside the file (the file may be truncated)";
+    else if (dir.entries > 0 &&
+             (dir.size < 4 || zip::get32(bytes, dir.offset) != zip::kCentralHeader))
+        fault = "the zip central directory is damaged at entry 1";
     return dir;
+}
+
+// The end-of-central-directory record lies in the last 64 KiB + 22 bytes (its comment is at most
+// 64 KiB). Preferred is the one whose comment ends the file; as zip tools do, a record followed by
+// stray bytes is taken too, the last one first that describes a directory where it says.
+Directory read_directory_location(std::string_view bytes, const std::string& file) {
+    std::vector<std::size_t> followed;  // records with bytes after them, last first
+    bool found = false;
+    std::string first_fault;
+    auto try_record = [&](std::size_t at, Directory& dir) {
+        std::string fault;
+        dir = directory_at(bytes, at, fault);
+        if (first_fault.empty()) first_fault = fault;
+        return fault.empty();
+    };
+    Directory dir;
+    if (bytes.size() >= zip::kEndRecordSize) {
+        const std::size_t last = bytes.size() - zip::kEndRecordSize;
+        const std::size_t first = last > kMaxCommentSize ? last - kMaxCommentSize : 0;
+        for (std::size_t at = last + 1; at-- > first;) {
+            if (bytes[at] != 'P' || zip::get32(bytes, at) != zip::kEndOfCentralDirectory) continue;
+            found = true;
+            std::size_t end = at + zip::kEndRecordSize + zip::get16(bytes, at + 20);
+            if (end == bytes.size() && try_record(at, dir)) return dir;
+            if (end < bytes.size()) followed.push_back(at);
+        }
+    }
+    for (std::size_t at : followed)
+        if (try_record(at, dir)) return dir;
+    if (found) fail(file, first_fault);
+    if (bytes.size() >= 4 && zip::get32(bytes, 0) == zip::kLocalHeader)
+        fail(file, "the zip central directory is missing (the file may be truncated)");
+    fail(file, "not a zip package");
 }
 
 // Replaces the 32-bit fields that say "see ZIP64" with the values of the ZIP64 extra field.

@@ -7,11 +7,14 @@
 #include <fstream>
 #include <list>
 #include <mutex>
+#include <set>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/content_types.h"
 #include "platform/word/libreoffice.h"
 #include "platform/word/main_index.h"
 #include "platform/word/part_name.h"
+#include "platform/word/xml_part.h"
 
 namespace scribpak::word {
 namespace {
@@ -19,6 +22,9 @@ namespace {
 constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view kAttachedTemplateRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/attachedTemplate";
+constexpr std::string_view kVbaProjectRel =
+    "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+constexpr std::string_view kVbaProjectType = "application/vnd.ms-office.vbaProject";
 constexpr std::string_view kCorePropertiesRel =
     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
@@ -27,14 +33,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
 }
 
 pugi::xml_document parse_part(const Package& package, const std::string& name) {
-    pugi::xml_document xml;
-    std::string bytes = package.read(name);
-    auto parsed = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi,
-                                  pugi::encoding_utf8);
-    if (!parsed)
-        throw EDocumentError::Utf8(package.display_name() + ": " + name + " is malformed XML: " +
-                                   parsed.description());
-    return xml;
+    return parse_xml_part(package.read(name), package.display_name() + ": " + name);
 }
 
 std::string print_part(const pugi::xml_document& xml) {
@@ -89,6 +88,23 @@ std::string related_part(const Package& package, const std::string& source_part,
             return resolve_target(folder_of(source_part), rel.attribute("Target").value());
     }
     return "";
+}
+
+// Types a part by an Override: its own when it has one (a part typed by the Default of its
+// extension gets one).
+void set_override(pugi::xml_document& types, const std::string& part, std::string_view type) {
+    pugi::xml_node root = types.document_element();
+    const std::string folded = fold_part_name(part);
+    bool found = false;
+    for (pugi::xml_node o : root.children("Override")) {
+        if (fold_part_name(o.attribute("PartName").value()) != folded) continue;
+        o.attribute("ContentType").set_value(std::string(type).c_str());
+        found = true;
+    }
+    if (found) return;
+    pugi::xml_node o = root.append_child("Override");
+    o.append_attribute("PartName").set_value(("/" + part).c_str());
+    o.append_attribute("ContentType").set_value(std::string(type).c_str());
 }
 
 // Appends a relationship with an Id not yet taken (id, then id1, id11, ...) and returns the Id.
@@ -197,8 +213,10 @@ std::shared_ptr<const Template> Template::open_package(std::shared_ptr<const Pac
     t->package_ = std::move(package);
     t->source_ = source;
     t->find_main_part();
+    t->check_parts();
     t->main_ = parse_main(t->package_->read(t->main_part_), source + ": " + t->main_part_);
     t->make_document_parts();
+    t->find_custom_xml_parts();
     return t;
 }
 
@@ -213,15 +231,24 @@ void Template::find_main_part() {
         throw EDocumentError::Utf8(source_ + ": the main document " + main + " is missing from the package");
     main_part_ = p.entry(main)->name;
 
-    pugi::xml_document types = parse_part(p, "[Content_Types].xml");
-    std::string folded = fold_part_name(main_part_);
-    for (pugi::xml_node o : types.document_element().children("Override"))
-        if (fold_part_name(o.attribute("PartName").value()) == folded)
-            main_content_type_ = o.attribute("ContentType").value();
+    types_ = ContentTypes(parse_part(p, "[Content_Types].xml"));
+    main_content_type_ = types_.type_of(main_part_);
     if (main_content_type_.find("wordprocessingml") == std::string::npos &&
         main_content_type_.find("ms-word") == std::string::npos)
         throw EDocumentError::Utf8(source_ + ": not a Word document (main part type \"" +
                                    main_content_type_ + "\")");
+}
+
+// Word refuses a package with a broken XML part, and copied into a document it would break that
+// document too: each is checked here, once for every document made from the template. The main
+// document is checked as it is parsed.
+void Template::check_parts() const {
+    for (const auto& name : package_->part_names()) {
+        if (name == main_part_) continue;
+        if (!is_xml_type(types_.type_of(name)) && part_extension(name) != "rels") continue;
+        const std::string label = source_ + ": " + name;
+        check_xml_part(xml_part_text(package_->read(name), label), label);
+    }
 }
 
 void Template::make_document_parts() {
@@ -230,7 +257,7 @@ void Template::make_document_parts() {
     bool types_changed = false;
     if (become_document_type(types)) {
         types_changed = true;
-        link_settings_to_template(types);
+        if (was_template_) link_settings_to_template(types);
     }
     if (find_core_part(types)) types_changed = true;
     if (types_changed) replaced_[p.entry("[Content_Types].xml")->name] = print_part(types);
@@ -239,22 +266,84 @@ void Template::make_document_parts() {
 }
 
 bool Template::become_document_type(pugi::xml_document& types) {
-    static const std::pair<std::string_view, std::string_view> kDocumentTypes[] = {
-        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
-         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
-        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
-         "application/vnd.ms-word.document.macroEnabled.main+xml"},
+    constexpr std::string_view kDocument =
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    static const struct {
+        std::string_view type;
+        bool is_template, has_macros;
+    } kKinds[] = {
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", true,
+         false},
+        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml", true, true},
+        {"application/vnd.ms-word.document.macroEnabled.main+xml", false, true},
     };
-    std::string document_type;
-    for (const auto& [from, to] : kDocumentTypes)
-        if (main_content_type_ == from) document_type = to;
-    if (document_type.empty()) return false;
-    was_template_ = true;
-    std::string folded = fold_part_name(main_part_);
-    for (pugi::xml_node o : types.document_element().children("Override"))
-        if (fold_part_name(o.attribute("PartName").value()) == folded)
-            o.attribute("ContentType").set_value(document_type.c_str());
-    return true;
+    for (const auto& kind : kKinds) {
+        if (main_content_type_ != kind.type) continue;
+        was_template_ = kind.is_template;
+        set_override(types, main_part_, kDocument);
+        if (kind.has_macros) drop_macros(types);
+        return true;
+    }
+    return false;
+}
+
+// A macro-enabled document saved as .docx loses its macros, as Word saves it: the VBA project, the
+// parts it relates to (its data), their relationships and every entry naming them go.
+void Template::drop_macros(pugi::xml_document& types) {
+    const Package& p = *package_;
+    std::string rels_name = rels_of(main_part_);
+    if (!p.has(rels_name)) return;
+    rels_name = p.entry(rels_name)->name;
+    pugi::xml_document rels = parse_part(p, rels_name);
+    std::vector<std::string> dropped;  // as resolved, present or not
+    pugi::xml_node root = rels.document_element();
+    for (pugi::xml_node rel = root.child("Relationship"); rel;) {
+        pugi::xml_node next = rel.next_sibling("Relationship");
+        if (std::string_view(rel.attribute("Type").value()) == kVbaProjectRel) {
+            if (std::string_view(rel.attribute("TargetMode").value()) != "External")
+                dropped.push_back(
+                    resolve_target(folder_of(main_part_), rel.attribute("Target").value()));
+            root.remove_child(rel);
+        }
+        rel = next;
+    }
+    if (dropped.empty()) return;
+    replaced_[rels_name] = print_part(rels);
+    // Never the main document or a part this document writes, whatever a project's links say.
+    auto keep = [&](const std::string& part) {
+        return !p.has(part) || p.entry(part)->name == main_part_ ||
+               replaced_.count(p.entry(part)->name) ||
+               fold_part_name(part) == fold_part_name("[Content_Types].xml");
+    };
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        const std::string part = dropped[i];
+        if (keep(part) || removed_.count(p.entry(part)->name)) continue;
+        removed_.insert(p.entry(part)->name);
+        const std::string part_rels = rels_of(part);
+        if (!p.has(part_rels)) continue;
+        dropped.push_back(part_rels);
+        const pugi::xml_document project_rels = parse_part(p, p.entry(part_rels)->name);
+        for (pugi::xml_node rel : project_rels.document_element().children("Relationship"))
+            if (std::string_view(rel.attribute("TargetMode").value()) != "External")
+                dropped.push_back(resolve_target(folder_of(part), rel.attribute("Target").value()));
+    }
+    std::set<std::string> removed_folded;
+    for (const auto& part : removed_) removed_folded.insert(fold_part_name(part));
+    pugi::xml_node types_root = types.document_element();
+    bool project_type_left = false;
+    for (const auto& part : p.part_names())
+        if (!removed_.count(part) && types_.type_of(part) == kVbaProjectType)
+            project_type_left = true;
+    for (pugi::xml_node n = types_root.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        std::string_view name = n.name();
+        if ((name == "Override" &&
+             removed_folded.count(fold_part_name(n.attribute("PartName").value()))) ||
+            (name == "Default" && !project_type_left &&
+             std::string_view(n.attribute("ContentType").value()) == kVbaProjectType))
+            types_root.remove_child(n);
+        n = next;
+    }
 }
 
 // The new document keeps a link to the template it was made from.
@@ -301,13 +390,43 @@ void Template::link_settings_to_template(pugi::xml_document& types) {
     }
 }
 
+// Custom XML parts are related from the main document; each names its store item ID in the
+// properties part related from it.
+void Template::find_custom_xml_parts() {
+    const Package& p = *package_;
+    const std::string main_rels = rels_of(main_part_);
+    if (!p.has(main_rels)) return;
+    const pugi::xml_document rels = parse_part(p, p.entry(main_rels)->name);
+    for (pugi::xml_node rel : rels.document_element().children("Relationship")) {
+        if (!ends_with(rel.attribute("Type").value(), "/customXml") ||
+            std::string_view(rel.attribute("TargetMode").value()) == "External")
+            continue;
+        std::string item = resolve_target(folder_of(main_part_), rel.attribute("Target").value());
+        if (!p.has(item) || removed_.count(p.entry(item)->name)) continue;
+        item = p.entry(item)->name;
+        std::string props = related_part(p, item, "/customXmlProps");
+        if (props.empty() || !p.has(props)) continue;
+        const pugi::xml_document properties = parse_part(p, p.entry(props)->name);
+        for (pugi::xml_attribute a : properties.document_element().attributes())
+            if (local_name(a.name()) == "itemID")
+                custom_xml_.emplace(store_item_key(a.value()), item);
+    }
+}
+
+std::string store_item_key(std::string_view id) {
+    std::string key(id);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
 // Word gives every document it saves core properties: a template without them gets the part.
 bool Template::find_core_part(pugi::xml_document& types) {
     const Package& p = *package_;
     std::string core = related_part(p, "", "/metadata/core-properties");
     if (!core.empty() && p.has(core)) {
         core_part_ = p.entry(core)->name;
-        core_xml_ = p.read(core_part_);
+        core_xml_ = xml_part_text(p.read(core_part_), source_ + ": " + core_part_);
         return false;
     }
     core_part_ = "docProps/core.xml";
@@ -315,13 +434,7 @@ bool Template::find_core_part(pugi::xml_document& types) {
     pugi::xml_document rels = parse_part(p, p.entry("_rels/.rels")->name);
     add_relationship(rels, "rIdCoreProperties", kCorePropertiesRel, core_part_);
     replaced_[p.entry("_rels/.rels")->name] = print_part(rels);
-    pugi::xml_node types_root = types.document_element();
-    std::string folded = fold_part_name(core_part_);
-    for (pugi::xml_node o : types_root.children("Override"))
-        if (fold_part_name(o.attribute("PartName").value()) == folded) types_root.remove_child(o);
-    pugi::xml_node o = types_root.append_child("Override");
-    o.append_attribute("PartName").set_value(("/" + core_part_).c_str());
-    o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
+    set_override(types, core_part_, "application/vnd.openxmlformats-package.core-properties+xml");
     return true;
 }
 

@@ -7,12 +7,18 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 
+#include "platform/word/content_types.h"
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
 
 namespace scribpak::word {
+
+// A store item ID as compared: GUIDs compare ignoring case ("{8B04...}" is "{8b04...}").
+std::string store_item_key(std::string_view id);
 
 class Template {
 public:
@@ -28,6 +34,8 @@ public:
 
     const Package& package() const { return *package_; }
     const std::string& main_part() const { return main_part_; }  // as stored in the package
+    // The content types of the template's package, as it stands (before it becomes a document).
+    const ContentTypes& content_types() const { return types_; }
     const std::shared_ptr<const MainIndex>& main() const { return main_; }
     const std::string& source() const { return source_; }
     bool was_template() const { return was_template_; }
@@ -39,19 +47,29 @@ public:
     // Parts a document writes instead of the template's (by stored name), and parts it adds.
     const std::map<std::string, std::string>& replaced_parts() const { return replaced_; }
     const std::map<std::string, std::string>& added_parts() const { return added_; }
+    // Parts of the template a document leaves out (by stored name): the macros of a
+    // macro-enabled template or document, since a document is saved as .docx.
+    const std::set<std::string>& removed_parts() const { return removed_; }
+    // The custom XML parts related from the main document (stored names), by the store item ID
+    // their properties give, as store_item_key makes it.
+    const std::map<std::string, std::string>& custom_xml_parts() const { return custom_xml_; }
     // A replaced or added part, deflated once for every document.
     const DeflatedPart& deflated_part(const std::string& name) const { return deflated_.at(name); }
 
 private:
     void find_main_part();
+    void find_custom_xml_parts();
+    void check_parts() const;
     void make_document_parts();
     // Each changes the content types in place and says whether it did.
     bool become_document_type(pugi::xml_document& types);
+    void drop_macros(pugi::xml_document& types);
     void link_settings_to_template(pugi::xml_document& types);
     bool find_core_part(pugi::xml_document& types);
 
     std::shared_ptr<const Package> package_;
     std::string source_;
+    ContentTypes types_;
     std::string main_part_;
     std::string main_content_type_;
     std::string core_part_;
@@ -60,6 +78,8 @@ private:
     bool was_template_ = false;
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;
+    std::set<std::string> removed_;
+    std::map<std::string, std::string> custom_xml_;
     std::map<std::string, DeflatedPart> deflated_;
 };
 

@@ -111,9 +111,18 @@ std::size_t clean_text(std::string_view s, std::string& out) { return clean_utf8
 
 std::size_t clean_xml_value(std::string_view s, std::string& out) { return clean_utf8(s, out, false); }
 
+void append_utf8(std::string& out, char32_t c) {
+    char buffer[4];
+    out.append(buffer, static_cast<std::size_t>(put_utf8(buffer, c) - buffer));
+}
+
 std::size_t invalid_utf8_at(std::string_view s) {
     char32_t c;
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {  // ASCII, most of any part
+            ++i;
+            continue;
+        }
         int len = decode_utf8(s, i, c);
         if (len == 0 || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return i;
         i += len;

@@ -15,6 +15,8 @@ std::size_t clean_text(std::u16string_view text, std::string& out);
 std::size_t clean_text(std::string_view utf8, std::string& out);
 // As clean_text, dropping vertical tab and form feed too: for values that stay as they are.
 std::size_t clean_xml_value(std::string_view utf8, std::string& out);
+// Appends the code point c as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 // Offset of the first byte of s that does not belong to well-formed UTF-8, or npos when none.
 std::size_t invalid_utf8_at(std::string_view s);
 

@@ -15,9 +15,10 @@ sys.path.insert(0, os.path.join(sys.argv[2], "scripts", "lib"))
 from xvfb import Xvfb  # noqa: E402
 
 FUCHSIA, INFO_BK = (255, 0, 255), (255, 255, 225)
-# Where the record gauge's inside is in the window: the panel at (5, 3), the gauge at (12, 79)
-# in it, inside its 1-pixel frame; a row above its percentage text.
-GAUGE_X, GAUGE_Y, GAUGE_WIDTH = 5 + 12 + 1, 3 + 79 + 2, 331
+# Where the record gauge's inside is in the window: inside the window's own frame (3-pixel
+# border, 19-pixel caption), the panel at (5, 3), the gauge at (12, 79) in it, inside its 1-pixel
+# frame; a row above its percentage text.
+GAUGE_X, GAUGE_Y, GAUGE_WIDTH = 3 + 5 + 12 + 1, 3 + 19 + 3 + 79 + 2, 331
 
 
 def filled_share(picture, x, y):
@@ -59,7 +60,7 @@ def main():
              "--titles", "--out", out],
             env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
-            left, top = x.find_window((359, 133), run)
+            left, top = x.find_window((365, 158), run)
             width, height = x.size
             assert (left, top) == ((width - 365) // 2, (height - 158) // 2), (left, top)
             share = None

@@ -114,6 +114,27 @@ TEST_F(DesignHost, LoadFormSelectsTheRootInDesignMode) {
     EXPECT_THROW(host.LoadFormFile(AnsiString::FromUtf8((dir / "none.dfm").string())), EInOutError);
 }
 
+TEST_F(DesignHost, AddComponentNamesItAfterItsClassWithTheLowestFreeNumber) {
+    EXPECT_ERROR(host.AddComponent(TWidget::ClassInfo()), EInvalidOperation,
+                 "The design host has no form to add TWidget to");
+    host.LoadPackage(TEST_PACKAGE_GOOD);
+    TComponent& root = host.LoadForm(kForm);
+    EXPECT_EQ(host.NewComponentName(TWidget::ClassInfo()),
+              AnsiString("Widget3"));  // 1 and 2 are taken
+    TComponent& added = host.AddComponent(TWidget::ClassInfo());
+    EXPECT_EQ(added.Name(), AnsiString("Widget3"));
+    EXPECT_EQ(added.Owner(), &root);
+    EXPECT_TRUE(added.ComponentState().Contains(csDesigning));
+    EXPECT_EQ(host.Selection(), (std::vector<TComponent*>{&added}));
+    EXPECT_TRUE(host.IsModified());
+    const TClassInfo& gadget =
+        *host.Registry().Palette().at(0).Classes.at(0);  // the package's TPkgGadget
+    EXPECT_EQ(host.AddComponent(gadget).Name(),
+              AnsiString("PkgGadget1"));  // Gadget1 is another name
+    EXPECT_NE(host.FormText().find("object Widget3: TWidget"), std::string::npos)
+        << host.FormText();
+}
+
 TEST_F(DesignHost, PropertiesShowEditorAttributesAndValueOfTheSelection) {
     host.LoadPackage(TEST_PACKAGE_GOOD);
     TComponent& root = host.LoadForm(kForm);

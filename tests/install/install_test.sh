@@ -42,6 +42,9 @@ for page in scribix scribix-run scribix-inspect scribix-design scribix-template 
 done
 grep -q 'complete -o filenames -F _scribix scribix' "$prefix/share/bash-completion/completions/scribix" ||
     { echo "the bash completion is not installed" >&2; exit 1; }
+grep -q '^Exec=scribix design --gui %f$' "$prefix/share/applications/scribix-design.desktop" &&
+    [ -s "$prefix/share/icons/hicolor/48x48/apps/scribix.png" ] ||
+    { echo "the desktop entry or the icon is not installed" >&2; exit 1; }
 
 # What the installed headers include is installed too.
 missing=$(cd "$prefix/include/scribpak" && grep -rhoE '#include "[^"]+"' . | sed -E 's/#include "(.*)"/\1/' |

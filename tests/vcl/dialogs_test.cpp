@@ -92,6 +92,26 @@ TEST_F(TOpenDialogTest, RefusedNameIsAskedAgain) {
                                                      HeadlessEventKind::FileDialog}));
 }
 
+TEST(MatchesMask, ThreeLetterExtensionsTakeLongerOnesThatBeginWithThem) {
+    const struct {
+        const char* name;
+        const char* mask;
+        bool matches;
+    } cases[] = {
+        {"report.doc", "*.doc", true},  {"report.docx", "*.doc", true},
+        {"REPORT.DOCM", "*.doc", true}, {"report.dotx", "*.doc", false},
+        {"report.txt", "*.doc", false}, {"report.doc.txt", "*.doc", false},
+        {"report.do", "*.doc", false},  {"docx", "*.doc", false},
+        {"r1.docx", "r?.doc", true},    {"a.docx", "*.docx", true},
+        {"a.docxx", "*.docx", false},   {"a.dot", "*.do?", true},
+        {"anything", "*.*", true},      {"a.docx", "a.doc", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesMask(AnsiString::FromAnsiBytes(c.name), AnsiString::FromAnsiBytes(c.mask)),
+                  c.matches)
+            << c.name << " against " << c.mask;
+}
+
 TEST_F(TOpenDialogTest, Filter) {
     TOpenDialog dialog(nullptr);
     dialog.setFilter(AnsiString(u8"Word文档(*.doc)|*.doc|Templates|*.dot;*.dotx"));
@@ -100,7 +120,8 @@ TEST_F(TOpenDialogTest, Filter) {
     EXPECT_EQ(entries[0].Caption, AnsiString(u8"Word文档(*.doc)"));
     EXPECT_EQ(entries[1].Masks, (std::vector<AnsiString>{"*.dot", "*.dotx"}));
     EXPECT_TRUE(dialog.MatchesFilter("A.DOC"));
-    EXPECT_FALSE(dialog.MatchesFilter("a.docx"));
+    EXPECT_TRUE(dialog.MatchesFilter("a.docx"));  // by the extension's first three letters
+    EXPECT_FALSE(dialog.MatchesFilter("a.dotx"));
     dialog.setFilterIndex(2);
     EXPECT_TRUE(dialog.MatchesFilter("a.dotx"));
     dialog.setFilter("caption only");

@@ -38,6 +38,51 @@ TEST(CoreProperties, TimesRevisionAndPrintDateOfANewDocument) {
                   "</cp:coreProperties>");
 }
 
+// Only the save's properties change, whatever prefixes the part uses: a default namespace for the
+// core properties or for a time, other prefixes for Dublin Core terms and the schema instance.
+TEST(CoreProperties, AnyNamespaceForm) {
+    const std::string core =
+        "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+    const std::string kept =
+        "<dc:creator>Li</dc:creator><dc:title>Sales</dc:title><dc:description>D</dc:description>"
+        "<dc:language>zh-CN</dc:language>";
+    EXPECT_EQ(
+        core_properties(
+            "<coreProperties xmlns=\"" + core +
+                "\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                "xmlns:t=\"http://purl.org/dc/terms/\" "
+                "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" +
+                kept +
+                "<revision>5</revision><lastPrinted>2020-01-02T03:04:05Z</lastPrinted>"
+                "<t:created i:type=\"t:W3CDTF\">2019-05-06T07:08:00Z</t:created></coreProperties>",
+            "2026-12-24T01:02:03Z"),
+        kDeclaration + "<coreProperties xmlns=\"" + core +
+            "\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+            "xmlns:t=\"http://purl.org/dc/terms/\" "
+            "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" +
+            kept +
+            "<revision>1</revision><t:created i:type=\"t:W3CDTF\">2026-12-24T01:02:03Z</t:created>"
+            "<t:modified i:type=\"t:W3CDTF\">2026-12-24T01:02:03Z</t:modified></coreProperties>");
+    // A time in the default namespace of its own element; a cp: prefix bound to another namespace.
+    EXPECT_EQ(
+        core_properties(
+            "<p:coreProperties xmlns:p=\"" + core +
+                "\" xmlns:cp=\"urn:other\"><cp:revision>other</cp:revision>"
+                "<modified xmlns=\"http://purl.org/dc/terms/\" "
+                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"W3CDTF\">"
+                "2020-01-01T00:00:00Z</modified></p:coreProperties>",
+            "2026-12-24T01:02:03Z"),
+        kDeclaration + "<p:coreProperties xmlns:p=\"" + core +
+            "\" xmlns:cp=\"urn:other\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><cp:revision>other</"
+            "cp:revision>"
+            "<modified xmlns=\"http://purl.org/dc/terms/\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xsi:type=\"W3CDTF\">2026-12-24T01:02:03Z</modified>"
+            "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2026-12-24T01:02:03Z</dcterms:created>"
+            "<p:revision>1</p:revision></p:coreProperties>");
+}
+
 // A template without core properties, or with a part that is not one, gives them whole.
 TEST(CoreProperties, MadeWhenTheTemplateHasNone) {
     const std::string made =

@@ -9,6 +9,7 @@
 #include "platform/word/document.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "platform/word/xml_text.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
@@ -132,17 +133,17 @@ TEST(WrittenCell, GoBackBookmarkOfTheCorpus) {
     expect_ranges_matched(main);
 }
 
-// Character references XML forbids are dropped from the document and counted; invalid UTF-8 is
-// refused when the template is opened.
+// Characters XML forbids, raw or as references, are dropped from the document and counted; invalid
+// UTF-8 and undefined references are refused when the template is opened.
 TEST(MainPart, ForbiddenCharactersAndInvalidUtf8) {
     TempDir dir;
     const std::string path = dir.file("refs.docx");
-    scribpak::testing::write_docx_with_body(
-        path,
-        "<w:p><w:r><w:t>a&#1;b&#x1F;c&#9;</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"n&#2;\"/>"
-        "<w:bookmarkEnd w:id=\"0\"/></w:p>");
+    scribpak::testing::write_docx_with_body(path,
+                                            "<w:p><w:r><w:t>a&#1;b&#x1F;c\x02&#9;</w:t></"
+                                            "w:r><w:bookmarkStart w:id=\"0\" w:name=\"n&#2;\"/>"
+                                            "<w:bookmarkEnd w:id=\"0\"/></w:p>");
     Document doc(Template::open_file(path));
-    EXPECT_EQ(doc.diagnostics().dropped_characters, 3u);
+    EXPECT_EQ(doc.diagnostics().dropped_characters, 4u);
     doc.save(dir.file("saved.docx"));
     const std::string main = saved_main(dir);
     EXPECT_NE(main.find("<w:t>abc\t</w:t>"), std::string::npos) << main;
@@ -152,6 +153,73 @@ TEST(MainPart, ForbiddenCharactersAndInvalidUtf8) {
     scribpak::testing::write_docx_with_body(bad, "<w:p><w:r><w:t>ok \xe4\xb8</w:t></w:r></w:p>");
     EXPECT_ERROR(Template::open_file(bad), EDocumentError,
                  HasSubstr("word/document.xml: the main document is not valid UTF-8 (byte "));
+    // Copied unchanged, a main document with an undefined reference would break the document.
+    scribpak::testing::write_docx_with_body(bad, "<w:p><w:r><w:t>a&nbsp;b\x01</w:t></w:r></w:p>");
+    EXPECT_ERROR(
+        Template::open_file(bad), EDocumentError,
+        HasSubstr(
+            "word/document.xml: the main document holds the undefined reference &nbsp; at byte "));
+}
+
+// The bytes of UTF-8 text in UTF-16, with a byte order mark.
+std::string utf16(const std::string& utf8, bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : utf16_from_utf8(utf8)) {
+        char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xff);
+        out += big_endian ? hi : lo;
+        out += big_endian ? lo : hi;
+    }
+    return out;
+}
+
+// Parts in UTF-16 are read as XML allows; what the engine writes of them is UTF-8, and the parts
+// it does not change are copied as they are.
+TEST(MainPart, PartsInUtf16) {
+    TempDir dir;
+    auto parts = scribpak::testing::docx_parts("<w:tbl><w:tr>" + text_cell("\xe5\x86\x99") +
+                                               "</w:tr></w:tbl>");
+    const std::string declaration =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>";
+    parts[2].second =
+        utf16(declaration + parts[2].second.substr(parts[2].second.find("?>") + 2), false);
+    const std::string core =
+        declaration +
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/"
+        "metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<dc:title>\xe6\x8a\xa5\xe8\xa1\xa8</dc:title></cp:coreProperties>";
+    parts[1].second.insert(
+        parts[1].second.find("</Relationships>"),
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/"
+        "2006/relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>");
+    parts.emplace_back("docProps/core.xml", utf16(core, true));
+    parts.emplace_back("word/styles.xml", utf16("<w:styles/>", true));
+    const std::string path = dir.file("utf16.docx");
+    scribpak::testing::write_file(path, scribpak::testing::zip_of(parts));
+
+    auto tpl = Template::open_file(path);
+    Document unchanged(tpl);
+    EXPECT_EQ(unchanged.cell_text(1, 1, 1), "\xe5\x86\x99");
+    unchanged.save(dir.file("unchanged.docx"));
+    EXPECT_EQ(Package::open_file(dir.file("unchanged.docx"))->read("word/document.xml"),
+              parts[2].second);
+
+    Document doc(tpl);
+    doc.set_cell_text(1, 1, 1, "\xe6\x96\xb0");
+    doc.save(dir.file("saved.docx"));
+    auto saved = Package::open_file(dir.file("saved.docx"));
+    EXPECT_TRUE(saved_main(dir).starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+    const std::string saved_core = saved->read("docProps/core.xml");
+    EXPECT_TRUE(saved_core.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << saved_core;
+    EXPECT_NE(saved_core.find("<dc:title>\xe6\x8a\xa5\xe8\xa1\xa8</dc:title>"), std::string::npos)
+        << saved_core;
+    EXPECT_EQ(saved->read("word/styles.xml"), parts.back().second);
+    EXPECT_EQ(Document(Template::open_file(dir.file("saved.docx"))).cell_text(1, 1, 1),
+              "\xe6\x96\xb0");
+
+    // A UTF-8 byte order mark is read past.
+    parts[2].second = "\xEF\xBB\xBF" + scribpak::testing::docx_parts("<w:p/>")[2].second;
+    scribpak::testing::write_file(path, scribpak::testing::zip_of(parts));
+    EXPECT_EQ(Document(Template::open_file(path)).table_count(), 0);
 }
 
 }  // namespace

@@ -215,6 +215,32 @@ TEST(Package, RejectsBadInputWithClearErrors) {
     }
 }
 
+// Zip tools read a package followed by stray bytes (a byte added by a transfer, a signature
+// block); the end record is found anywhere in the last 64 KiB + 22 bytes. A directory that is
+// really missing or does not lie where the record says still fails.
+TEST(Package, ReadsAPackageFollowedByStrayBytes) {
+    const std::vector<ZipEntry> entries{ZipEntry::deflated("[Content_Types].xml", "<Types/>"),
+                                        ZipEntry::deflated("word/document.xml", "<w:document/>")};
+    for (bool zip64 : {false, true})
+        for (const std::string& tail :
+             {std::string(1, '\0'), std::string("\r\n"), std::string(65000, 'x')}) {
+            auto package = Package::open_bytes(build_zip(entries, zip64) + tail, {}, "tail.docx");
+            EXPECT_EQ(package->read("word/document.xml"), "<w:document/>") << zip64 << tail.size();
+        }
+    const std::string good = build_zip(entries);
+    // A stray end record after the package's own does not hide it.
+    EXPECT_EQ(load_error(good + good.substr(good.size() - 22)), "");
+    EXPECT_THAT(load_error(good + std::string(70000, 'x')),
+                HasSubstr("central directory is missing"));
+    std::string moved_directory = good;
+    moved_directory[moved_directory.size() - 6] = '\x7f';
+    EXPECT_THAT(load_error(moved_directory + "\n"),
+                HasSubstr("central directory lies outside the file"));
+    std::string no_directory = good;
+    no_directory[no_directory.size() - 10] ^= 1;  // the directory's size, one byte off
+    EXPECT_THAT(load_error(no_directory + "\n"), HasSubstr("bad.docx: the zip central directory"));
+}
+
 TEST(Package, EveryTruncationFailsCleanly) {
     const std::string good = build_zip({ZipEntry::deflated("[Content_Types].xml", "<Types/>"),
                                         ZipEntry::deflated("word/document.xml", text_of_size(500))});

@@ -12,11 +12,13 @@
 #include <sstream>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/content_types.h"
 #include "platform/word/document.h"
 #include "platform/word/new_template.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
+#include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 
@@ -27,6 +29,7 @@ using scribpak::testing::TempDir;
 
 const std::string kSchemas = std::string(SCRIBPAK_CORPUS_DIR) + "/../../ooxml-schemas";
 const std::string kIsoSchemas = kSchemas + "/ISO-IEC29500-4_2016";
+const std::string kOpcSchemas = kSchemas + "/ecma/fouth-edition";
 constexpr const char* kMcNs = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
 // The namespaces the schemas describe: what a reader of the standard understands.
@@ -138,14 +141,19 @@ std::string written_main(const std::shared_ptr<const Template>& tpl, const TempD
     return Package::open_file(dir.file("out.docx"))->read(tpl->main_part());
 }
 
-// The schema errors xmllint reports for each file, without their line numbers.
-std::map<std::string, std::multiset<std::string>> schema_errors(const std::vector<std::string>& files,
-                                                                const TempDir& dir) {
-    std::ofstream(dir.file("wrapper.xsd"))
-        << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:import namespace="
-           "\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" schemaLocation=\""
-        << std::filesystem::absolute(kIsoSchemas + "/wml.xsd").lexically_normal().string() << "\"/></xs:schema>";
-    std::vector<std::string> args{"--nonet", "--noout", "--schema", dir.file("wrapper.xsd")};
+// The schema errors xmllint reports for each file, without their line numbers: against schema,
+// or WordprocessingML when none is given.
+std::map<std::string, std::multiset<std::string>> schema_errors(
+    const std::vector<std::string>& files, const TempDir& dir, std::string schema = {}) {
+    if (schema.empty()) {
+        schema = dir.file("wrapper.xsd");
+        std::ofstream(schema)
+            << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:import namespace="
+               "\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" schemaLocation=\""
+            << std::filesystem::absolute(kIsoSchemas + "/wml.xsd").lexically_normal().string()
+            << "\"/></xs:schema>";
+    }
+    std::vector<std::string> args{"--nonet", "--noout", "--schema", schema};
     args.insert(args.end(), files.begin(), files.end());
     ProcessOptions options;
     options.max_output = std::size_t(256) << 20;
@@ -207,6 +215,88 @@ TEST(Schemas, NewTemplatesAreValid) {
     }
     for (const auto& [file, errors] : schema_errors(files, dir))
         for (const auto& e : errors) ADD_FAILURE() << file << ": " << e;
+}
+
+// What the packaging rules ask of a package beyond its schemas: every part typed, every Override
+// naming a part, every internal relationship reaching one.
+std::vector<std::string> package_faults(const Package& package) {
+    std::vector<std::string> faults;
+    pugi::xml_document types;
+    const std::string types_xml = package.read("[Content_Types].xml");
+    types.load_buffer(types_xml.data(), types_xml.size());
+    ContentTypes typed(types);
+    for (const auto& name : package.part_names())
+        if (name != "[Content_Types].xml" && typed.type_of(name).empty())
+            faults.push_back(name + " has no content type");
+    for (pugi::xml_node o : types.document_element().children("Override"))
+        if (!package.has(o.attribute("PartName").value()))
+            faults.push_back(std::string("an Override names the missing part ") +
+                             o.attribute("PartName").value());
+    for (const auto& name : package.part_names()) {
+        if (!name.ends_with(".rels")) continue;
+        const std::string folder = name.substr(0, name.rfind("_rels/"));
+        const std::string xml = package.read(name);
+        pugi::xml_document rels;
+        rels.load_buffer(xml.data(), xml.size());
+        for (pugi::xml_node rel : rels.document_element().children("Relationship")) {
+            std::string target = rel.attribute("Target").value();
+            if (std::string_view(rel.attribute("TargetMode").value()) == "External") continue;
+            std::filesystem::path resolved = target.starts_with('/')
+                                                 ? std::filesystem::path(target.substr(1))
+                                                 : std::filesystem::path(folder) / target;
+            if (!package.has(resolved.lexically_normal().string()))
+                faults.push_back(name + " relates to the missing part " + target);
+        }
+    }
+    return faults;
+}
+
+// A document made from a macro-enabled template passes the package check and the schemas of its
+// content types, relationships and main document.
+TEST(Schemas, DocumentFromAMacroEnabledTemplateIsAValidPackage) {
+    if (!std::filesystem::exists(kOpcSchemas))
+        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
+    ASSERT_FALSE(find_program("xmllint").empty())
+        << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+    TempDir dir;
+    scribpak::testing::write_file(
+        dir.file("macros.dotm"),
+        scribpak::testing::zip_of(scribpak::testing::macro_enabled_parts(
+            "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+            "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+                scribpak::testing::text_cell("a") + "</w:tr></w:tbl><w:p/>")));
+    Document doc(Template::open_file(dir.file("macros.dotm")));
+    doc.set_cell_text(1, 1, 1, "b");
+    doc.save(dir.file("made.docx"));
+    auto made = Package::open_file(dir.file("made.docx"));
+    for (const auto& fault : package_faults(*made)) ADD_FAILURE() << fault;
+    // Word opens a .docx only when nothing in it is typed as macros.
+    const std::string types_xml = made->read("[Content_Types].xml");
+    pugi::xml_document types;
+    types.load_buffer(types_xml.data(), types_xml.size());
+    for (const auto& name : made->part_names()) {
+        std::string type = ContentTypes(types).type_of(name);
+        EXPECT_TRUE(type.find("vba") == std::string::npos &&
+                    type.find("macroEnabled") == std::string::npos)
+            << name << ": " << type;
+    }
+
+    std::map<std::string, std::vector<std::string>> by_schema;  // schema -> files
+    for (const auto& name : made->part_names()) {
+        std::string schema = name == "[Content_Types].xml" ? kOpcSchemas + "/opc-contentTypes.xsd"
+                             : name.ends_with(".rels")     ? kOpcSchemas + "/opc-relationships.xsd"
+                             : name == "word/document.xml" ? ""
+                                                           : "-";
+        if (schema == "-") continue;
+        std::string file = dir.file(std::to_string(by_schema[schema].size()) + "-" +
+                                    std::filesystem::path(name).filename().string());
+        std::ofstream(file, std::ios::binary) << made->read(name);
+        by_schema[schema].push_back(file);
+    }
+    EXPECT_EQ(by_schema.size(), 3u);
+    for (const auto& [schema, files] : by_schema)
+        for (const auto& [file, errors] : schema_errors(files, dir, schema))
+            for (const auto& e : errors) ADD_FAILURE() << file << ": " << e;
 }
 
 }  // namespace

@@ -9,22 +9,14 @@ namespace scribpak::qt {
 
 namespace {
 
-// One bevel ring of a rectangle: the top and left sides in top, the bottom and right ones in
-// bottom (which also takes the top-right and bottom-left corners), as the framework draws it.
-void Frame3D(QPainter& p, QRect& r, const QColor& top, const QColor& bottom) {
-    const int l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
-    p.fillRect(QRect(l, t, rt - l, 1), top);
-    p.fillRect(QRect(l, t, 1, b - t), top);
-    p.fillRect(QRect(rt, t, 1, b - t + 1), bottom);
-    p.fillRect(QRect(l, b, rt - l + 1, 1), bottom);
-    r.adjust(1, 1, -1, -1);
-}
-
-void DrawBevel(QPainter& p, QRect& r, TPanelBevel bevel) {
+void DrawBevel(QPainter& p, QRect& r, TPanelBevel bevel, int line) {
     const QColor shadow = ToQColor(clBtnShadow), highlight = ToQColor(clBtnHighlight);
-    if (bevel == bvLowered) Frame3D(p, r, shadow, highlight);
-    else if (bevel == bvRaised) Frame3D(p, r, highlight, shadow);
-    else if (bevel == bvSpace) r.adjust(1, 1, -1, -1);
+    if (bevel == bvLowered)
+        DrawFrameRing(p, r, shadow, highlight, line);
+    else if (bevel == bvRaised)
+        DrawFrameRing(p, r, highlight, shadow, line);
+    else if (bevel == bvSpace)
+        r.adjust(line, line, -line, -line);
 }
 
 class PanelView : public QWidget, public ControlView {
@@ -45,14 +37,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QRect r = rect();
-        p.fillRect(r, color_);
-        DrawBevel(p, r, outer_);
-        DrawBevel(p, r, inner_);
+        p.fillRect(rect(), color_);
+        QRectF inside;
+        {
+            DevicePixels device(p, *this);
+            QRect r = device.Rect();
+            DrawBevel(p, r, outer_, device.Line());
+            DrawBevel(p, r, inner_, device.Line());
+            inside = device.Logical(r);
+        }
         if (caption_.isEmpty()) return;
         p.setFont(font());
         p.setPen(textColor_);
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+        p.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, caption_);
     }
 
 private:

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
 
 #include "platform/rtl/tracked.h"
 #include "platform/vcl/stdctrls.h"
@@ -21,14 +24,26 @@ void CollectControls(const TWinControl& parent, std::vector<const TControl*>& ou
     }
 }
 
+// The classic frame of a fixed window: its border and its caption, as TForm counts them.
+constexpr int kBorder = 3, kCaption = 19;
+
+// A fixed frame with a caption and no close box draws itself (see the header).
+bool DrawsOwnFrame(const TForm& form) {
+    const TFormBorderStyle style = form.BorderStyle();
+    return (style == bsDialog || style == bsSingle) && !form.HasCloseBox();
+}
+
+// What the frame asks of the window manager: the caption and only the buttons the design has.
+// There is no context-help button, as no help is offered.
 Qt::WindowFlags FrameFlags(const TForm& form) {
     const TBorderIcons icons = form.BorderIcons();
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (DrawsOwnFrame(form))
+        return (form.BorderStyle() == bsDialog ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
     switch (form.BorderStyle()) {
         case bsNone: return Qt::Window | Qt::FramelessWindowHint;
         case bsDialog:
             flags |= Qt::Dialog;
-            if (icons.Contains(biHelp)) flags |= Qt::WindowContextHelpButtonHint;
             break;
         case bsToolWindow:
         case bsSizeToolWin: flags |= Qt::Tool; break;
@@ -46,12 +61,29 @@ Qt::WindowFlags FrameFlags(const TForm& form) {
 
 bool Resizable(const TForm& form) { return form.BorderStyle() == bsSizeable || form.BorderStyle() == bsSizeToolWin; }
 
-TButton* FindButton(const TForm& form, bool (*wanted)(const TButton&)) {
+// The buttons of the form that can be pressed now (shown and enabled), in the form's order.
+std::vector<TButton*> PressableButtons(const TForm& form) {
+    std::vector<TButton*> buttons;
     for (const TControl* c : ControlsOf(form)) {
         auto button = dynamic_cast<TButton*>(const_cast<TControl*>(c));
-        if (button && button->Showing() && button->Enabled() && wanted(*button)) return button;
+        if (button && button->Showing() && button->Enabled()) buttons.push_back(button);
     }
+    return buttons;
+}
+
+TButton* DefaultButton(const TForm& form) {
+    for (TButton* b : PressableButtons(form))
+        if (b->Default()) return b;
     return nullptr;
+}
+
+// What Escape presses: the form's cancel button, else its only button (the progress window's
+// 取消, the about box's 确定), as the terminal's Esc does.
+TButton* EscapeButton(const TForm& form) {
+    const std::vector<TButton*> buttons = PressableButtons(form);
+    for (TButton* b : buttons)
+        if (b->Cancel()) return b;
+    return buttons.size() == 1 ? buttons.front() : nullptr;
 }
 
 }  // namespace
@@ -65,13 +97,21 @@ std::vector<const TControl*> ControlsOf(const TWinControl& parent) {
 FormWindow::FormWindow(TForm& form) : QWidget(nullptr, FrameFlags(form)), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
+    if (DrawsOwnFrame(form)) {
+        client_ = new QWidget(this);
+        client_->setAutoFillBackground(true);
+    }
     if (form.Modal()) setWindowModality(Qt::ApplicationModal);
     ApplyFrame();
     move(form.Left(), form.Top());
 }
 
 void FormWindow::ApplyFrame() {
-    const QSize client(form_.ClientWidth(), form_.ClientHeight());
+    QSize client(form_.ClientWidth(), form_.ClientHeight());
+    if (OwnFrame()) {
+        client_->setGeometry(kBorder, kBorder + kCaption, client.width(), client.height());
+        client += QSize(2 * kBorder, 2 * kBorder + kCaption);
+    }
     if (Resizable(form_)) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -98,11 +138,11 @@ void FormWindow::Rebuild(const std::vector<const TControl*>& shape) {
     // them the views inside them, without looking at any control.
     std::vector<ControlView*> top;
     for (auto& entry : views_)
-        if (entry.second->Widget().parentWidget() == this) top.push_back(entry.second);
+        if (entry.second->Widget().parentWidget() == client_) top.push_back(entry.second);
     views_.clear();
     for (ControlView* view : top) delete view;
     shape_ = shape;
-    AddViews(form_, this);
+    AddViews(form_, client_);
 }
 
 void FormWindow::AddViews(const TWinControl& parent, QWidget* widget) {
@@ -112,6 +152,41 @@ void FormWindow::AddViews(const TWinControl& parent, QWidget* widget) {
         views_.emplace_back(c, view);
         if (auto container = dynamic_cast<const TWinControl*>(c)) AddViews(*container, &view->Widget());
     }
+}
+
+// The classic dialog frame: two bevel rings and a face-coloured one, then the caption bar with
+// the caption at its left, as the form's size counts them.
+void FormWindow::paintEvent(QPaintEvent* event) {
+    if (!OwnFrame()) return QWidget::paintEvent(event);
+    QPainter p(this);
+    QRectF caption;
+    {
+        DevicePixels device(p, *this);
+        QRect r = device.Rect();
+        const int line = device.Line();
+        DrawFrameRing(p, r, ToQColor(cl3DLight), ToQColor(cl3DDkShadow), line);
+        DrawFrameRing(p, r, ToQColor(clBtnHighlight), ToQColor(clBtnShadow), line);
+        r = device.Rect().adjusted(device.At(kBorder), device.At(kBorder), -device.At(kBorder), 0);
+        const QRect bar(r.left(), r.top(), r.width(),
+                        device.At(kBorder + kCaption) - line - r.top());
+        p.fillRect(bar, ToQColor(clActiveCaption));
+        caption = device.Logical(bar);
+    }
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(ToQColor(clCaptionText));
+    p.drawText(caption.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               windowTitle());
+}
+
+// A press on the caption moves the window, through the window system, as its title bar would.
+void FormWindow::mousePressEvent(QMouseEvent* event) {
+    const bool onCaption =
+        event->position().y() < kBorder + kCaption && event->button() == Qt::LeftButton;
+    if (OwnFrame() && onCaption && windowHandle() && windowHandle()->startSystemMove()) return;
+    QWidget::mousePressEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
@@ -127,9 +202,9 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         for (auto& [control, view] : views_)
             if (&view->Widget() == QApplication::focusWidget()) button = dynamic_cast<TButton*>(const_cast<TControl*>(control));
-        if (!button) button = FindButton(form_, [](const TButton& b) { return b.Default(); });
+        if (!button) button = DefaultButton(form_);
     } else if (event->key() == Qt::Key_Escape) {
-        button = FindButton(form_, [](const TButton& b) { return b.Cancel(); });
+        button = EscapeButton(form_);
     }
     if (!button) return QWidget::keyPressEvent(event);
     PostClick(*button);

@@ -34,22 +34,25 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), back_);
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        const QRect inner = rect().adjusted(1, 1, -1, -1);
-        QPainterPath filled;
-        switch (kind_) {
-            case gkText: break;
-            case gkHorizontalBar: filled.addRect(inner.x(), inner.y(), inner.width() * percent_ / 100, inner.height()); break;
-            case gkVerticalBar: {
-                const int h = inner.height() * percent_ / 100;
-                filled.addRect(inner.x(), inner.bottom() + 1 - h, inner.width(), h);
-                break;
+        QRectF inner;
+        QPainterPath filled;  // in the widget's coordinates
+        {
+            // The frame and the bar on whole device pixels.
+            DevicePixels device(p, *this);
+            QRect r = device.Rect();
+            DrawFrameRing(p, r, Qt::black, Qt::black, device.Line());
+            QRect bar;
+            if (kind_ == gkHorizontalBar)
+                bar = QRect(r.x(), r.y(), r.width() * percent_ / 100, r.height());
+            if (kind_ == gkVerticalBar) {
+                const int h = r.height() * percent_ / 100;
+                bar = QRect(r.x(), r.bottom() + 1 - h, r.width(), h);
             }
-            case gkPie:
-            case gkNeedle: DrawRound(p, inner); break;
+            p.fillRect(bar, fore_);
+            inner = device.Logical(r);
+            if (!bar.isEmpty()) filled.addRect(device.Logical(bar));
         }
-        p.fillPath(filled, fore_);
+        if (kind_ == gkPie || kind_ == gkNeedle) DrawRound(p, inner.toAlignedRect());
         if (text_.isEmpty()) return;
         p.setFont(font());
         p.save();

@@ -76,4 +76,26 @@ QImage ToTransparentImage(const TBitmap& bitmap) {
     return image;
 }
 
+DevicePixels::DevicePixels(QPainter& p, const QWidget& widget)
+    : p_(p), scale_(widget.devicePixelRatioF()) {
+    p_.save();
+    p_.scale(1 / scale_, 1 / scale_);
+    rect_ = QRect(0, 0, At(widget.width()), At(widget.height()));
+    line_ = std::max(1, static_cast<int>(scale_));
+}
+
+QRectF DevicePixels::Logical(const QRect& device) const {
+    return QRectF(device.x() / scale_, device.y() / scale_, device.width() / scale_,
+                  device.height() / scale_);
+}
+
+void DrawFrameRing(QPainter& p, QRect& r, const QColor& top, const QColor& bottom, int line) {
+    const int l = r.left(), t = r.top(), w = r.width(), h = r.height();
+    p.fillRect(QRect(l, t, w - line, line), top);
+    p.fillRect(QRect(l, t, line, h - line), top);
+    p.fillRect(QRect(l + w - line, t, line, h), bottom);
+    p.fillRect(QRect(l, t + h - line, w, line), bottom);
+    r.adjust(line, line, -line, -line);
+}
+
 }  // namespace scribpak::qt

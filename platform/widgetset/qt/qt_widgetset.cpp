@@ -1,9 +1,10 @@
 #include "platform/widgetset/qt/qt_widgetset.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "platform/rtl/sysutils.h"
@@ -11,6 +12,10 @@
 #include "platform/widgetset/qt/qt_dialogs.h"
 #include "platform/widgetset/qt/qt_display.h"
 #include "platform/widgetset/qt/qt_forms.h"
+#include "platform/widgetset/qt/qt_translations.h"
+
+// The icon's resource (icons.qrc), linked in from a static library: it is registered by hand.
+static void InitIconResource() { Q_INIT_RESOURCE(icons); }
 
 namespace scribpak {
 
@@ -32,12 +37,36 @@ void StartQt() {
     qtArgv[0] = qtProgram.data();
     static QApplication* const app = new QApplication(qtArgc, qtArgv);
     (void)app;
+    qt::UseTranslations(QLocale());
+}
+
+// The windows carry the project's icon, unless the program has given its own.
+void UseApplicationIcon() {
+    if (!QGuiApplication::windowIcon().isNull()) return;
+    InitIconResource();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/scribpak/scribix-%1.png").arg(size));
+    QGuiApplication::setWindowIcon(icon);
 }
 
 void RegisterViews() {
     static const bool registered = (qt::RegisterStdCtrlsViews(), qt::RegisterExtCtrlsViews(),
                                     qt::RegisterGaugesViews(), qt::RegisterButtonsViews(), true);
     (void)registered;
+}
+
+// A form placed at the screen's centre goes to the centre of the screen the pointer is on (or
+// of the whole desktop for poDesktopCenter), where the user is looking.
+void CentreWherePointerIs(TForm& form) {
+    if (form.Position() != poScreenCenter && form.Position() != poDesktopCenter) return;
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area =
+        form.Position() == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
+    form.SetBounds(area.x() + (area.width() - form.Width()) / 2,
+                   area.y() + (area.height() - form.Height()) / 2, form.Width(), form.Height());
 }
 
 }  // namespace
@@ -54,6 +83,7 @@ QtWidgetset::QtWidgetset() {
     if (const std::string problem = qt::DisplayProblem(); !problem.empty())
         throw EInvalidOperation::Utf8("Cannot show windows: " + problem);
     StartQt();
+    UseApplicationIcon();
     RegisterViews();
     repaintTimer_ = std::make_unique<QTimer>();
     repaintTimer_->setSingleShot(true);
@@ -84,6 +114,7 @@ TScreenSize QtWidgetset::ScreenSize() const {
 
 void QtWidgetset::ShowForm(TForm& form) {
     if (Find(form)) return;
+    CentreWherePointerIs(form);
     auto shown = std::make_unique<Shown>();
     shown->Window = std::make_unique<qt::FormWindow>(form);
     shown->Window->Sync();
@@ -108,6 +139,11 @@ void QtWidgetset::PaintForm(TForm& form) {
     s->Stale = false;
     s->Window->Sync();
     s->Window->repaint();
+}
+
+void QtWidgetset::ControlMoved(TForm& form) {
+    const Shown* s = Find(form);
+    if (s && Clock::now() - s->Painted >= kRepaintInterval) form.Update();
 }
 
 void QtWidgetset::RepaintStale() {

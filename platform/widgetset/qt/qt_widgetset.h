@@ -6,7 +6,9 @@
 // ProcessMessages pass lets Qt deliver input and paint, and a click is posted to the message
 // queue like the other back ends' clicks. Repainting a form is put off while its last one is
 // less than kRepaintInterval old, so that a fill of many records spends nothing on its window;
-// the form shows its latest state once the interval has passed.
+// the form shows its latest state once the interval has passed. A paint copies every control's
+// current state (both gauges, whichever moved), and a gauge that moves between two message
+// passes paints the form at once when the interval has passed.
 #pragma once
 
 #include <chrono>
@@ -45,6 +47,10 @@ public:
     std::optional<AnsiString> AskFileName(const TOpenDialog& dialog) override;
     void NameRefused(const TOpenDialog& dialog, const AnsiString& reason) override;
     void PumpInput() override;
+    // Paints the form now when its last paint is kRepaintInterval old: the steps of a gauge
+    // that moves inside a record (the field gauge) are seen, not only its state at the record's
+    // start.
+    void ControlMoved(TForm& form) override;
 
 private:
     struct Shown;

@@ -3,8 +3,12 @@
 #include "platform/widgetset/qt/design_window.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -24,6 +28,8 @@ protected:
         std::ofstream(dir.file("report.dfm")) << "object Reports: TDataModule\n"
                                                  "  object Report: TScribix\n"
                                                  "    FILEName = 'old.doc'\n"
+                                                 "  end\n"
+                                                 "  object Sales: TSQLiteQuery\n"
                                                  "  end\n"
                                                  "end\n";
         std::ofstream(dir.file("new.doc")) << "x";
@@ -88,7 +94,7 @@ TEST_F(DesignWindowTest, FileNameDialogSetsTheValueAndSaveWritesIt) {
         QMetaObject::invokeMethod(box, "accept");
     });
     Click(Widget().findChild<QToolButton*>("FILEName.Edit"));
-    EXPECT_EQ(filters, QStringList{QString(u8"Word文档(*.doc) (*.doc)")});
+    EXPECT_EQ(filters, QStringList{QString(u8"Word文档(*.doc) (*.doc*)")});
     EXPECT_EQ(Value("FILEName").toStdString(), dir.file("new.doc"));
     EXPECT_EQ(Saved().find("new.doc"), std::string::npos);  // not yet saved
 
@@ -113,6 +119,101 @@ TEST_F(DesignWindowTest, ValueTypedInPlaceIsStored) {
     Application->ProcessMessages();
     EXPECT_EQ(Value("FILEName"), QString("typed.doc"));
     EXPECT_TRUE(host.IsModified());
+}
+
+TEST_F(DesignWindowTest, BooleansAndDatasetsAreChosenFromTheirValues) {
+    auto* autoprint = Widget().findChild<QComboBox*>("autoprint.Values");
+    ASSERT_NE(autoprint, nullptr);
+    EXPECT_EQ(autoprint->count(), 2);
+    EXPECT_EQ(autoprint->itemText(0), QString("False"));
+    EXPECT_EQ(autoprint->itemText(1), QString("True"));
+    EXPECT_EQ(autoprint->currentText(), QString("False"));
+    EXPECT_FALSE(ValueItem("autoprint")->flags() & Qt::ItemIsEditable);  // chosen, not typed
+    autoprint->setCurrentIndex(1);
+    emit autoprint->activated(1);
+    Application->ProcessMessages();
+    EXPECT_EQ(Value("autoprint"), QString("True"));
+
+    auto* dataset = Widget().findChild<QComboBox*>("Dataset.Values");
+    ASSERT_NE(dataset, nullptr);
+    EXPECT_EQ(dataset->count(), 2);  // none, or the form's one dataset
+    EXPECT_EQ(dataset->itemText(1), QString("Sales"));
+    dataset->setCurrentIndex(1);
+    emit dataset->activated(1);
+    Application->ProcessMessages();
+    EXPECT_EQ(Value("Dataset"), QString("Sales"));
+    EXPECT_TRUE(host.IsModified());
+}
+
+TEST_F(DesignWindowTest, EnumerationsAndSetsOfferTheirNames) {
+    std::ofstream(dir.file("form.dfm")) << "object Form1: TForm\n  BorderStyle = bsSingle\nend\n";
+    host.LoadFormFile(AnsiString::FromUtf8(dir.file("form.dfm")));
+    window = std::make_unique<qt::DesignWindow>(host, AnsiString::FromUtf8(dir.file("form.dfm")));
+    inspector = Widget().findChild<QTableWidget*>("Inspector");
+    auto* style = Widget().findChild<QComboBox*>("BorderStyle.Values");
+    ASSERT_NE(style, nullptr);
+    EXPECT_GE(style->findText("bsDialog"), 0);
+    EXPECT_EQ(style->currentText(), QString("bsSingle"));
+
+    auto* icons = Widget().findChild<QToolButton*>("BorderIcons.Members");
+    ASSERT_NE(icons, nullptr);
+    QStringList names;
+    QAction* help = nullptr;
+    for (QAction* member : icons->menu()->actions()) {
+        names << member->text();
+        if (member->text() == "biHelp") help = member;
+    }
+    EXPECT_EQ(names, (QStringList{"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}));
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isChecked());
+    help->trigger();  // ticks it
+    Application->ProcessMessages();
+    EXPECT_EQ(Value("BorderIcons"), QString("[biSystemMenu,biMinimize,biMaximize,biHelp]"));
+}
+
+TEST_F(DesignWindowTest, CtrlSSavesAndARefusedValueIsNeverReportedSaved) {
+    Widget().show();
+    Widget().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Widget()));
+    auto* status = Widget().findChild<QLabel*>();
+    QString refusal;
+    OnNextModal([&](QWidget& box) {
+        refusal =
+            qobject_cast<QMessageBox*>(&box) ? qobject_cast<QMessageBox*>(&box)->text() : QString();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    ValueItem("wordtable")->setText("many");  // refused: not a number
+    QTest::keyClick(&Widget(), Qt::Key_S, Qt::ControlModifier);
+    Application->ProcessMessages();
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_EQ(status->text(), QString("Not saved: a value was refused"));
+    EXPECT_EQ(Saved().find("many"), std::string::npos);
+
+    ValueItem("wordtable")->setText("2");
+    Application->ProcessMessages();
+    EXPECT_EQ(status->text(), QString());  // stored: the refusal is no longer news
+    Widget().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Widget()));
+    QTest::keyClick(&Widget(), Qt::Key_S, Qt::ControlModifier);
+    Application->ProcessMessages();
+    EXPECT_NE(Saved().find("wordtable = 2"), std::string::npos) << Saved();
+    EXPECT_TRUE(status->text().startsWith("Saved")) << status->text().toStdString();
+    EXPECT_FALSE(host.IsModified());
+}
+
+TEST_F(DesignWindowTest, PaletteButtonAddsTheComponentNamedAsTheHostNamesIt) {
+    auto* scribix = Widget().findChild<QToolButton*>("TScribix");
+    ASSERT_NE(scribix, nullptr);
+    EXPECT_TRUE(scribix->isEnabled());
+    EXPECT_FALSE(scribix->toolTip().isEmpty());
+    Click(scribix);
+    auto* components = Widget().findChild<QListWidget*>("Components");
+    ASSERT_EQ(components->count(), 4);  // the module, Report, Sales and the new one
+    EXPECT_EQ(components->item(3)->text(), QString("Scribix1: TScribix"));
+    EXPECT_EQ(components->currentRow(), 3);
+    EXPECT_EQ(Value("FILEName"), QString(""));  // its properties are shown
+    Click(Widget().findChild<QPushButton*>("Save"));
+    EXPECT_NE(Saved().find("object Scribix1: TScribix"), std::string::npos) << Saved();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // ShowMessage and TOpenDialog as Qt's dialogs, answered the way a user answers them.
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <fstream>
 
@@ -67,11 +70,50 @@ TEST_F(QtDialogsTest, FileDialogOpensOnTheSettingsAndReturnsTheChosenFile) {
         QMetaObject::invokeMethod(&box, "accept");
     }));
     EXPECT_EQ(dialog.FileName().ToUtf8(), dir.file("b.doc"));
-    EXPECT_EQ(filters, (QStringList{QString(u8"Word文档(*.doc) (*.doc)"), "All (*)"}));
+    EXPECT_EQ(filters, (QStringList{QString(u8"Word文档(*.doc) (*.doc*)"), "All (*)"}));
     EXPECT_EQ(selectedFilter, QString(u8"Word文档(*.doc)"));  // shown without the masks again
     EXPECT_EQ(folder.toStdString(), dir.path());
     EXPECT_TRUE(existingOnly);
     EXPECT_FALSE(native);
+}
+
+// The names the dialog lists in its folder, once the list has been read.
+QStringList Listed(QFileDialog& box, int atLeast) {
+    QStringList names;
+    for (int tries = 0; tries < 200 && names.size() < atLeast; ++tries) {
+        QTest::qWait(10);
+        QAbstractProxyModel* list = box.proxyModel();
+        auto* files = qobject_cast<QFileSystemModel*>(list ? list->sourceModel() : nullptr);
+        if (!files) return {};
+        const QModelIndex folder =
+            list->mapFromSource(files->index(box.directory().absolutePath()));
+        names.clear();
+        for (int row = 0; row < list->rowCount(folder); ++row)
+            names << list->index(row, 0, folder).data().toString();
+    }
+    names.sort();
+    return names;
+}
+
+TEST_F(QtDialogsTest, DocMaskListsDocxAndDocmAsTheDesktopsDialogDid) {
+    for (const char* name : {"c.docx", "d.docm", "e.dotx", "f.doc.txt"})
+        std::ofstream(dir.file(name)) << "x";
+    QStringList doc, all, docAgain;
+    EXPECT_FALSE(ExecuteWith([&](QFileDialog& box) {
+        doc = Listed(box, 4);
+        auto* types = box.findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Down);  // the user picks "All"
+        all = Listed(box, 7);
+        QTest::keyClick(types, Qt::Key_Up);
+        QTest::qWait(50);
+        docAgain = Listed(box, 4);
+        QMetaObject::invokeMethod(&box, "reject");
+    }));
+    EXPECT_EQ(doc, (QStringList{"a.doc", "b.doc", "c.docx", "d.docm"}));
+    EXPECT_EQ(all, (QStringList{"a.doc", "b.doc", "c.docx", "d.docm", "e.dotx", "f.doc.txt",
+                                "notes.txt"}));
+    EXPECT_EQ(docAgain, doc);
 }
 
 TEST_F(QtDialogsTest, CancelLeavesTheFileNameAsItWas) {

@@ -1,5 +1,6 @@
-// A click on the progress window's cancel button, made with Qt's test input while the fill
-// runs, stops the fill at the start of the next record, in table and in page mode.
+// A click on the progress window's cancel button, or Escape in the window, made with Qt's test
+// input while the fill runs, stops the fill at the start of the next record, in table and in
+// page mode.
 #include "forms/uWait.h"
 #include "tests/report/report_fixture.h"
 #include "tests/widgetset/qt/qt_fixture.h"
@@ -21,15 +22,18 @@ protected:
         scribix.setautoprint(true);
     }
 
-    // Clicks the cancel button once Qt runs while the fill is at record 5 (during the message
-    // pass at that record's start); returns that record.
-    int ClickCancelAtRecord5() {
+    // Clicks the cancel button (or presses Escape in the window) once Qt runs while the fill is
+    // at record 5 (during the message pass at that record's start); returns that record.
+    int CancelAtRecord5(bool escape = false) {
         auto clickedAt = std::make_shared<int>(0);
         auto* timer = new QTimer(QApplication::instance());
-        QObject::connect(timer, &QTimer::timeout, [this, timer, clickedAt] {
+        QObject::connect(timer, &QTimer::timeout, [this, timer, clickedAt, escape] {
             if (!fWait.IsAlive() || !screen.Window(*fWait) || sales.RecNo() < 5) return;
             *clickedAt = sales.RecNo();
-            QTest::mouseClick(&View(*fWait, *fWait->BitBtn1), Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(&Window(*fWait), Qt::Key_Escape);
+            else
+                QTest::mouseClick(&View(*fWait, *fWait->BitBtn1), Qt::LeftButton);
             timer->deleteLater();
             timer->stop();
         });
@@ -44,7 +48,7 @@ protected:
 };
 
 TEST_F(QtFillTest, CancelInTableModeStopsBeforeTheNextRecord) {
-    const int clicked = ClickCancelAtRecord5();
+    const int clicked = CancelAtRecord5();
     ASSERT_EQ(clicked, 5);
     EXPECT_EQ(sales.RecNo(), 5);  // not written
     ASSERT_EQ(word.last().printed().size(), 1u);
@@ -56,9 +60,16 @@ TEST_F(QtFillTest, CancelInTableModeStopsBeforeTheNextRecord) {
 
 TEST_F(QtFillTest, CancelInPageModeMakesNoDocumentForTheNextRecord) {
     scribix.setpageperrecord(true);
-    ASSERT_EQ(ClickCancelAtRecord5(), 5);
+    ASSERT_EQ(CancelAtRecord5(), 5);
     EXPECT_EQ(word.last().document_count(), 4);
     EXPECT_EQ(word.last().printed().size(), 4u);
+}
+
+TEST_F(QtFillTest, EscapeStopsTheFillAsTheCancelButtonDoes) {
+    ASSERT_EQ(CancelAtRecord5(true), 5);
+    EXPECT_EQ(sales.RecNo(), 5);
+    auto d = Reopen(word.last().printed().at(0).bytes);
+    EXPECT_EQ(d->row_count(1), 1 + 4 + 1);
 }
 
 }  // namespace

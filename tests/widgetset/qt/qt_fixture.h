@@ -47,11 +47,12 @@ protected:
             if (c == &control) return view->Widget();
         throw std::runtime_error("the control has no view");
     }
-    // What the form shows now, once the repaint that the back end put off has run.
+    // What the form shows inside its frame now, once the repaint that the back end put off has
+    // run.
     QImage Picture(const TForm& form) {
         Application->ProcessMessages();
         QTest::qWait(static_cast<int>(QtWidgetset::kRepaintInterval.count()) + 20);
-        return Window(form).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return Window(form).Client().grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     QtWidgetset& screen;

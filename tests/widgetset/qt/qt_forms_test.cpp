@@ -1,10 +1,12 @@
 // The designed forms as Qt windows: each window against its design (frame, size, place,
 // captions, fonts, colours, bevels, the gauge and the glyph), and the ways the about box closes.
+#include <QIcon>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextLayout>
-
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "forms/uAbout.h"
 #include "forms/uWait.h"
@@ -70,16 +72,35 @@ protected:
 TEST_F(QtWaitTest, WindowIsTheDesignedDialogCentredOnTheScreen) {
     qt::FormWindow& w = Window(*wait);
     EXPECT_EQ(w.windowTitle(), QString(u8"正在进行打印"));
-    EXPECT_EQ(w.size(), QSize(359, 133));
+    // biHelp only: no buttons on the title bar, so the window draws its own frame (3 + 19 caption).
+    ASSERT_TRUE(w.OwnFrame());
+    EXPECT_EQ(w.size(), QSize(365, 158));
+    EXPECT_EQ(w.Client().geometry(), QRect(3, 22, 359, 133));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());  // a dialog frame: not resizable
     const Qt::WindowFlags flags = w.windowFlags();
     EXPECT_TRUE(flags & Qt::Dialog);
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);  // biHelp only: no buttons on the title bar
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);  // nothing of the window manager's
+    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
     EXPECT_FALSE(w.isModal());
     const TScreenSize s = screen.ScreenSize();
-    EXPECT_EQ(w.pos(), QPoint((s.Width - 365) / 2, (s.Height - 158) / 2));  // frame: 3 + 19 caption
+    EXPECT_EQ(w.pos(), QPoint((s.Width - 365) / 2, (s.Height - 158) / 2));
+
+    // The frame: bevel rings, then the caption bar with the caption at its left and nothing at
+    // its right, where a title bar's buttons would be.
+    Picture(*wait);
+    const QImage frame = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(frame.pixelColor(0, 50), Rgb(0xE3E3E3));    // cl3DLight
+    EXPECT_EQ(frame.pixelColor(364, 50), Rgb(0x696969));  // cl3DDkShadow
+    EXPECT_EQ(frame.pixelColor(1, 50), kHighlight);
+    EXPECT_EQ(frame.pixelColor(363, 50), kShadow);
+    const QColor caption = Rgb(0x99B4D1);  // clActiveCaption
+    int text = 0, right = 0;
+    for (int y = 3; y < 21; ++y) {
+        for (int x = 3; x < 120; ++x) text += frame.pixelColor(x, y) != caption ? 1 : 0;
+        for (int x = 250; x < 362; ++x) right += frame.pixelColor(x, y) != caption ? 1 : 0;
+    }
+    EXPECT_GT(text, 30);
+    EXPECT_EQ(right, 0);
 }
 
 TEST_F(QtWaitTest, PanelLabelAndGaugesAreDrawnAsDesigned) {
@@ -116,6 +137,74 @@ TEST_F(QtWaitTest, PanelLabelAndGaugesAreDrawnAsDesigned) {
     wait->jd->setProgress(5);
     p = Picture(*wait);
     EXPECT_EQ(p.pixelColor(inner, y), kInfoBk);
+}
+
+// The filled pixels of a gauge's bar in picture, along its first inner row.
+int Filled(const QImage& picture) {
+    int filled = 0;
+    while (filled < picture.width() - 2 && picture.pixelColor(1 + filled, 1) == kFuchsia) ++filled;
+    return filled;
+}
+
+TEST_F(QtWaitTest, FieldGaugeStepsArePaintedBetweenMessagePasses) {
+    QWidget& field = View(*wait, *wait->jd2);
+    QWidget& record = View(*wait, *wait->jd);
+    constexpr int inner = 333 - 2;
+    wait->jd->setMaxValue(10);
+    wait->jd->setProgress(1);
+    wait->jd2->setMaxValue(3);
+    wait->jd2->setProgress(1);
+    Picture(*wait);  // the message pass at the record's start
+    EXPECT_EQ(Filled(field.grab().toImage()), inner * 33 / 100);
+
+    // Inside a record no message pass runs. A step once the interval has passed is painted at
+    // once, and the record gauge with it, from their current values.
+    wait->jd->setProgress(2);
+    std::this_thread::sleep_for(QtWidgetset::kRepaintInterval + std::chrono::milliseconds(10));
+    wait->jd2->setProgress(2);
+    EXPECT_EQ(Filled(field.grab().toImage()), inner * 66 / 100);
+    EXPECT_EQ(Filled(record.grab().toImage()), inner * 20 / 100);
+    wait->jd2->setProgress(3);
+    Picture(*wait);  // the next pass shows the last step
+    EXPECT_EQ(Filled(field.grab().toImage()), inner);
+}
+
+// Run at QT_SCALE_FACTOR 1, 1.5 and 2 (see CMakeLists.txt): every frame line of the gauges and
+// the panel is there, a whole number of device pixels wide, at its scaled place.
+TEST_F(QtWaitTest, FrameLinesAreWholeDevicePixelsAtEveryScale) {
+    Picture(*wait);
+    const qreal scale = Window(*wait).devicePixelRatioF();
+    const QString expected = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    EXPECT_DOUBLE_EQ(scale, expected.toDouble());
+    const int line = std::max(1, static_cast<int>(scale));  // device pixels of a 1-pixel line
+    for (const TGauge* gauge : {wait->jd, wait->jd2}) {
+        const QImage p = View(*wait, *gauge).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = p.width(), h = p.height(), midX = w / 2 + 40, midY = h / 2;
+        EXPECT_EQ(w, std::lround(gauge->Width() * scale));
+        for (int i = 0; i < line; ++i) {
+            EXPECT_EQ(p.pixelColor(midX, i), Qt::black)
+                << gauge->Name().ToUtf8() << " top, row " << i;
+            EXPECT_EQ(p.pixelColor(i, midY), Qt::black)
+                << gauge->Name().ToUtf8() << " left, column " << i;
+            EXPECT_EQ(p.pixelColor(midX, h - 1 - i), Qt::black)
+                << gauge->Name().ToUtf8() << " bottom";
+            EXPECT_EQ(p.pixelColor(w - 1 - i, midY), Qt::black)
+                << gauge->Name().ToUtf8() << " right";
+        }
+        EXPECT_EQ(p.pixelColor(midX, line), kInfoBk)
+            << gauge->Name().ToUtf8() << " inside the top line";
+        EXPECT_EQ(p.pixelColor(line, midY), kInfoBk)
+            << gauge->Name().ToUtf8() << " inside the left line";
+    }
+    const QImage panel =
+        View(*wait, *wait->Panel1).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int midY = panel.height() / 2;
+    for (int i = 0; i < line; ++i) {
+        EXPECT_EQ(panel.pixelColor(i, midY), kShadow) << "outer bevel, column " << i;
+        EXPECT_EQ(panel.pixelColor(line + i, midY), kHighlight)
+            << "inner bevel, column " << line + i;
+    }
+    EXPECT_EQ(panel.pixelColor(2 * line, midY), kBtnFace);
 }
 
 TEST_F(QtWaitTest, LabelFontFallsBackToAFontWithTheChineseCharacters) {
@@ -157,6 +246,34 @@ TEST_F(QtWaitTest, CancelButtonShowsItsGlyphNormalAndDisabled) {
     EXPECT_EQ(FindImage(p, normal), QPoint(-1, -1));
 }
 
+TEST_F(QtWaitTest, EscapeIsTheCancelButtonsClick) {
+    QTest::keyClick(&View(*wait, *wait->BitBtn1), Qt::Key_Escape);  // focus on the button
+    EXPECT_FALSE(wait->cancelled);  // posted: handled by the next message pass
+    Application->ProcessMessages();
+    EXPECT_TRUE(wait->cancelled);
+    EXPECT_TRUE(wait->Visible());  // the fill hides the window, not the key
+    wait->cancelled = false;
+    QTest::keyClick(&Window(*wait), Qt::Key_Escape);
+    Application->ProcessMessages();
+    EXPECT_TRUE(wait->cancelled);
+
+    wait->cancelled = false;
+    wait->BitBtn1->setEnabled(false);  // nothing to press
+    Application->ProcessMessages();
+    QTest::keyClick(&Window(*wait), Qt::Key_Escape);
+    Application->ProcessMessages();
+    EXPECT_FALSE(wait->cancelled);
+}
+
+TEST_F(QtWaitTest, WindowsCarryTheApplicationsIcon) {
+    const QIcon icon = Window(*wait).windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    const QImage picture = icon.pixmap(QSize(48, 48), 1.0).toImage();
+    EXPECT_EQ(picture.pixelColor(10, 40), kFuchsia);  // the gauge at the page's foot
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
+}
+
 class QtAboutTest : public QtTest {
 protected:
     QtAboutTest() : box(new TAboutBox(Application)) {}
@@ -191,8 +308,9 @@ TEST_F(QtAboutTest, WindowIsTheDesignedBox) {
     EXPECT_EQ(panelFont.pixelSize(), 27);
     EXPECT_TRUE(panelFont.bold());
     EXPECT_TRUE(flags & Qt::Dialog);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);  // close only
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags & (Qt::FramelessWindowHint | Qt::WindowContextHelpButtonHint));
     ExpectLoweredOuterRaisedInner(picture, QRect(8, 8, 281, 65));
     int dark = 0;  // "Scribix" in 27-pixel bold, centred in the panel
     for (int y = 8 + 10; y < 8 + 55; ++y)
@@ -200,9 +318,14 @@ TEST_F(QtAboutTest, WindowIsTheDesignedBox) {
     EXPECT_GT(dark, 200);
 }
 
-TEST_F(QtAboutTest, ClosesByItsButtonByEnterAndByItsCloseBox) {
+TEST_F(QtAboutTest, ClosesByItsButtonByEnterByEscapeAndByItsCloseBox) {
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::mouseClick(&View(b, *b.OKButton), Qt::LeftButton); }), mrOk);
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Return); }), mrOk);
+    EXPECT_EQ(ShowWith([&](TAboutBox& b) { QTest::keyClick(&Window(b), Qt::Key_Escape); }),
+              mrOk);  // as OK does
+    EXPECT_EQ(
+        ShowWith([&](TAboutBox& b) { QTest::keyClick(&View(b, *b.OKButton), Qt::Key_Escape); }),
+        mrOk);
     EXPECT_EQ(ShowWith([&](TAboutBox& b) { Window(b).close(); }), mrCancel);
     EXPECT_EQ(screen.Window(*box), nullptr);  // hidden after each
     EXPECT_EQ(AboutBox, nullptr);
