@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace scribpak::qt {
 
@@ -28,6 +29,8 @@ std::string Env(const char* name) {
 // refuses this client are all told here instead of ending the process inside Qt. Without libxcb
 // the platform cannot start either.
 std::string X11ConnectProblem(const std::string& display) {
+    // Left loaded: Qt's platform loads it next, and a library unloaded and loaded again leaves
+    // thread data behind that the leak checker trips on.
     void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!xcb) return "Qt's X11 platform cannot start: libxcb.so.1 cannot be loaded";
     using Connect = void* (*)(const char*, int*);
@@ -44,7 +47,6 @@ std::string X11ConnectProblem(const std::string& display) {
         if (has_error(connection)) problem = "the X11 display " + display + " cannot be opened";
         disconnect(connection);
     }
-    dlclose(xcb);
     return problem;
 }
 
@@ -62,47 +64,63 @@ std::string X11Problem() {
     return X11ConnectProblem(display);
 }
 
-// The names of the platform plugins Qt can load, from their metadata (nothing is loaded): those
-// in Qt's plugin folder and in the folders QT_PLUGIN_PATH and QT_QPA_PLATFORM_PLUGIN_PATH name.
-std::set<std::string> PlatformPlugins() {
-    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"};
-    for (const QString& dir :
-         QString::fromLocal8Bit(Env("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
-        folders << dir + "/platforms";
-    if (const std::string dir = Env("QT_QPA_PLATFORM_PLUGIN_PATH"); !dir.empty())
-        folders << QString::fromLocal8Bit(dir);
-    std::set<std::string> names;
-    for (const QString& folder : folders)
-        for (const QString& file : QDir(folder).entryList({"*.so"}, QDir::Files)) {
-            const QJsonObject meta =
-                QPluginLoader(folder + "/" + file).metaData().value("MetaData").toObject();
-            for (const auto& key : meta.value("Keys").toArray())
-                names.insert(key.toString().toLower().toStdString());
-        }
-    return names;
-}
-
-// QT_QPA_PLATFORM: "name[:options]", or several separated by ';' (the first that starts is used).
-std::string PluginProblem(const std::string& platform) {
-    const std::set<std::string> plugins = PlatformPlugins();
-    std::string requested;
-    for (const QString& entry : QString::fromStdString(platform).split(';', Qt::SkipEmptyParts)) {
-        const std::string name = entry.section(':', 0, 0).trimmed().toLower().toStdString();
-        if (plugins.count(name)) return "";
-        requested += (requested.empty() ? "" : ", ") + name;
-    }
-    std::string known;
-    for (const std::string& name : plugins) known += (known.empty() ? "" : ", ") + name;
-    return "QT_QPA_PLATFORM=" + platform + ": Qt has no platform plugin " + requested +
-           (known.empty() ? " (it finds none at all)" : " (it has " + known + ")");
-}
-
 std::string WaylandProblem() {
     const std::string display = Env("WAYLAND_DISPLAY");
     if (display.empty()) return "no Wayland display: WAYLAND_DISPLAY is not set";
     const fs::path socket = display[0] == '/' ? fs::path(display) : fs::path(Env("XDG_RUNTIME_DIR")) / display;
     if (fs::exists(socket)) return "";
     return "the Wayland display " + display + " is not running";
+}
+
+// The folders Qt looks for platform plugins in: its own, and those that QT_PLUGIN_PATH and
+// QT_QPA_PLATFORM_PLUGIN_PATH name.
+QStringList PluginFolders() {
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"};
+    for (const QString& dir : QString::fromLocal8Bit(Env("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
+        folders << dir + "/platforms";
+    if (const std::string dir = Env("QT_QPA_PLATFORM_PLUGIN_PATH"); !dir.empty()) folders << QString::fromLocal8Bit(dir);
+    return folders;
+}
+
+// Whether a file is there for the platform as Qt names its own (libqxcb.so, libqwayland-egl.so).
+bool PluginFileFor(const QStringList& folders, const std::string& name) {
+    for (const QString& folder : folders)
+        if (!QDir(folder).entryList({"libq" + QString::fromStdString(name) + "*.so"}, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+// The names of every platform plugin there, from their metadata. QPluginLoader may load a
+// plugin to read it, so this is only for a name no file gives away (a plugin of another name,
+// or none at all).
+std::set<std::string> PluginNames(const QStringList& folders) {
+    std::set<std::string> names;
+    for (const QString& folder : folders)
+        for (const QString& file : QDir(folder).entryList({"*.so"}, QDir::Files)) {
+            const QJsonObject meta = QPluginLoader(folder + "/" + file).metaData().value("MetaData").toObject();
+            for (const auto& key : meta.value("Keys").toArray()) names.insert(key.toString().toLower().toStdString());
+        }
+    return names;
+}
+
+// QT_QPA_PLATFORM: "name[:options]", or several separated by ';' (the first that starts is used).
+std::string PluginProblem(const std::string& platform) {
+    const QStringList folders = PluginFolders();
+    std::vector<std::string> requested;
+    for (const QString& entry : QString::fromStdString(platform).split(';', Qt::SkipEmptyParts)) {
+        requested.push_back(entry.section(':', 0, 0).trimmed().toLower().toStdString());
+        if (PluginFileFor(folders, requested.back())) return "";
+    }
+    const std::set<std::string> plugins = PluginNames(folders);
+    std::string names;
+    for (const std::string& name : requested) {
+        if (plugins.count(name)) return "";
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    std::string known;
+    for (const std::string& name : plugins) known += (known.empty() ? "" : ", ") + name;
+    return "QT_QPA_PLATFORM=" + platform + ": Qt has no platform plugin " + names +
+           (known.empty() ? " (it finds none at all)" : " (it has " + known + ")");
 }
 
 }  // namespace
