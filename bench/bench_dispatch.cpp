@@ -42,6 +42,7 @@ void UnknownMember(benchmark::State& state) {
         try {
             cell.OlePropertyGet("Colour");
         } catch (const EOleException&) {
+            // Expected: the failed lookup is what is measured.
         }
     }
 }

@@ -12,13 +12,14 @@
 #include "bench/temp_folder.h"
 #include "platform/word/package.h"
 #include "platform/word/template.h"
+#include "tests/support/corpus_dir.h"
 
 namespace {
 
 using scribpak::word::Package;
 using scribpak::word::PackageWriter;
 
-const std::string kTemplate = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
+const std::string kTemplate = scribpak::testing::corpus_dir() + "/dx-tables.docx";
 
 std::string out_path() { return scribpak::bench::temp_folder() + "/package.docx"; }
 
@@ -80,7 +81,7 @@ const char* const kTemplates[] = {"dx-tables.docx", "dx-Docx4j_GettingStarted.do
                                   "dx-Images.docx"};
 
 void OpenTemplate(benchmark::State& state) {
-    const std::string path = std::string(SCRIBPAK_CORPUS_DIR) + "/" + kTemplates[state.range(0)];
+    const std::string path = scribpak::testing::corpus_dir() + "/" + kTemplates[state.range(0)];
     state.SetLabel(kTemplates[state.range(0)]);
     for (auto _ : state) benchmark::DoNotOptimize(scribpak::word::Template::open_file(path));
 }

@@ -68,59 +68,26 @@ void print_text(TDesignHost& host, TComponent& root) {
 }
 
 void print_json(TDesignHost& host, TComponent& root) {
-    using cli::json_string;
-    std::string out = "{\"palette\":{";
-    const char* pageSep = "";
+    cli::Json palette = cli::Json::object();
     for (const TPalettePage& page : host.Registry().Palette()) {
-        out += pageSep;
-        out += json_string(page.Name.ToUtf8());
-        out += ":[";
-        const char* classSep = "";
-        for (const TClassInfo* cls : page.Classes) {
-            out += classSep;
-            out += json_string(cls->Name().ToUtf8());
-            classSep = ",";
-        }
-        out += "]";
-        pageSep = ",";
+        cli::Json& classes = palette[page.Name.ToUtf8()] = cli::Json::array();
+        for (const TClassInfo* cls : page.Classes) classes.push_back(cls->Name().ToUtf8());
     }
-    out += "},\"components\":[";
-    const char* componentSep = "";
+    cli::Json components = cli::Json::array();
     for (TComponent* c : form_components(root)) {
         host.Select({c});
-        out += componentSep;
-        out += "{\"name\":";
-        out += json_string(described(*c));
-        out += ",\"class\":";
-        out += json_string(c->ClassName().ToUtf8());
-        out += ",\"properties\":[";
-        const char* rowSep = "";
-        for (const TPropertyRow& row : host.Properties()) {
-            out += rowSep;
-            out += "{\"name\":";
-            out += json_string(row.Name.ToUtf8());
-            out += ",\"editor\":";
-            out += json_string(row.EditorClass.ToUtf8());
-            out += ",\"attributes\":";
-            out += std::to_string(row.Attributes);
-            out += ",\"flags\":[";
-            const char* flagSep = "";
-            for (const char* flag : AttributeNames(row.Attributes)) {
-                out += flagSep;
-                out += json_string(flag);
-                flagSep = ",";
-            }
-            out += "]";
-            out += ",\"value\":";
-            out += json_string(row.Value.ToUtf8());
-            out += "}";
-            rowSep = ",";
-        }
-        out += "]}";
-        componentSep = ",";
+        cli::Json properties = cli::Json::array();
+        for (const TPropertyRow& row : host.Properties())
+            properties.push_back({{"name", row.Name.ToUtf8()},
+                                  {"editor", row.EditorClass.ToUtf8()},
+                                  {"attributes", row.Attributes},
+                                  {"flags", AttributeNames(row.Attributes)},
+                                  {"value", row.Value.ToUtf8()}});
+        components.push_back({{"name", described(*c)},
+                              {"class", c->ClassName().ToUtf8()},
+                              {"properties", properties}});
     }
-    out += "]}";
-    std::puts(out.c_str());
+    cli::print_json_line({{"palette", palette}, {"components", components}});
 }
 
 // Runs the editor of COMPONENT.PROPERTY and saves the form file when the value changed.

@@ -76,20 +76,15 @@ Inspection inspect(const std::string& template_path) {
 }
 
 void print_json(const Inspection& in) {
-    std::string out = "{\"tables\":[";
-    for (std::size_t i = 0; i < in.tables.size(); ++i) {
-        if (i > 0) out += ',';
-        out += "{\"number\":" + std::to_string(i + 1) + ",\"rows\":" + std::to_string(in.tables[i].rows) +
-               ",\"columns\":" + std::to_string(in.tables[i].columns) + "}";
-    }
-    out += "],\"formfields\":[";
-    for (std::size_t i = 0; i < in.fields.size(); ++i) {
-        if (i > 0) out += ',';
-        out += "{\"number\":" + std::to_string(i + 1) + ",\"name\":" + json_string(in.fields[i].name) +
-               ",\"kind\":\"" + in.fields[i].kind + "\"}";
-    }
-    out += "]}";
-    std::puts(out.c_str());
+    Json tables = Json::array();
+    for (std::size_t i = 0; i < in.tables.size(); ++i)
+        tables.push_back(
+            {{"number", i + 1}, {"rows", in.tables[i].rows}, {"columns", in.tables[i].columns}});
+    Json fields = Json::array();
+    for (std::size_t i = 0; i < in.fields.size(); ++i)
+        fields.push_back(
+            {{"number", i + 1}, {"name", in.fields[i].name}, {"kind", in.fields[i].kind}});
+    print_json_line({{"tables", tables}, {"formfields", fields}});
 }
 
 void print_text(const Inspection& in) {

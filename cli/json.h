@@ -1,32 +1,18 @@
-// JSON text for the command's --json outputs.
+// JSON text for the command's --json outputs, written with nlohmann's JSON as the manifests are.
 #pragma once
 
 #include <cstdio>
-#include <string>
+#include <nlohmann/json.hpp>
 
 namespace scribpak::cli {
 
-// A JSON string literal of UTF-8 text.
-inline std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+// A JSON value whose object keys keep the order they were set in.
+using Json = nlohmann::ordered_json;
+
+// Prints value on one line of standard output: compact, UTF-8 as it is, a byte that is not
+// UTF-8 replaced by U+FFFD.
+inline void print_json_line(const Json& value) {
+    std::puts(value.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
 }  // namespace scribpak::cli

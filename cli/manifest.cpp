@@ -1,6 +1,7 @@
 #include "cli/manifest.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,11 +131,35 @@ void ManifestWriter::append(std::string line) {
     }
 }
 
-std::string sha256_hex(std::string_view bytes) {
+namespace {
+
+[[noreturn]] void crypto_failed() {
+    throw EInvalidOperation::Utf8("cannot compute a SHA-256: the crypto library failed");
+}
+
+}  // namespace
+
+void Sha256::start_library() {
+    if (!OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr)) crypto_failed();
+}
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+    if (!context_ || !EVP_DigestInit_ex(context_, EVP_sha256(), nullptr)) {
+        EVP_MD_CTX_free(context_);
+        crypto_failed();
+    }
+}
+
+Sha256::~Sha256() { EVP_MD_CTX_free(context_); }
+
+void Sha256::update(std::string_view bytes) {
+    if (!EVP_DigestUpdate(context_, bytes.data(), bytes.size())) crypto_failed();
+}
+
+std::string Sha256::hex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr))
-        throw EInvalidOperation::Utf8("cannot compute a SHA-256: the crypto library failed");
+    if (!EVP_DigestFinal_ex(context_, digest, &length)) crypto_failed();
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < length; ++i) {
@@ -142,6 +167,12 @@ std::string sha256_hex(std::string_view bytes) {
         out += hex[digest[i] & 15];
     }
     return out;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+    Sha256 sha;
+    sha.update(bytes);
+    return sha.hex();
 }
 
 std::string document_fault(const std::string& out, const ManifestEntry& entry) {

@@ -16,6 +16,8 @@
 #include "cli/shard.h"
 #include "platform/rtl/handles.h"
 
+struct evp_md_ctx_st;  // OpenSSL's digest state
+
 namespace scribpak::cli {
 
 struct ManifestEntry {
@@ -59,6 +61,24 @@ private:
 
 // SHA-256 of bytes, in lower-case hex.
 std::string sha256_hex(std::string_view bytes);
+
+// A SHA-256 taken piece by piece, as the bytes are written.
+class Sha256 {
+public:
+    // Starts the crypto library on the calling thread, for a program that hashes on threads
+    // that end before it does: started on one of those, it leaves that thread's state behind.
+    static void start_library();
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void update(std::string_view bytes);
+    // In lower-case hex; call once, after the last update.
+    std::string hex();
+
+private:
+    ::evp_md_ctx_st* context_;
+};
 
 // "" when the document of a done entry is in out as the entry says; otherwise what is wrong with
 // it: "missing", "10823 bytes, the manifest says 10900", "its SHA-256 is not the manifest's".

@@ -9,12 +9,12 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/atomic_file.h"
 #include "platform/word/document.h"
+#include "platform/word/package.h"
 
 namespace scribpak::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 }  // namespace
 
@@ -46,11 +46,15 @@ void RecordOutput::begin(TDataSet& source) {
             if (e->status == "done" && shard_->holds(position) && document_fault(out_, *e).empty() &&
                 (!with_pdf_ || fs::exists(fs::path(path_of(e->file)).replace_extension(".pdf"))))
                 whole_.insert(position);
+    Sha256::start_library();  // the documents are hashed on the writer threads
     manifest_ = std::make_unique<ManifestWriter>(path);
     manifest_->start(*shard_, source.RecordCount());
 }
 
-void RecordOutput::restart() { names_.clear(); }
+void RecordOutput::restart() {
+    std::lock_guard lock(names_mutex_);
+    names_.clear();
+}
 
 bool RecordOutput::take(int position) {
     // Every record is named, taken or not, so that a clash gets the same suffix in every task.
@@ -58,7 +62,9 @@ bool RecordOutput::take(int position) {
     const bool taken = (!shard_ || shard_->holds(position)) && !whole_.count(position);
     if (!pattern_ && !taken) return false;
     if (!pattern_) base_name_ = position_name(position);
-    name_ = pattern_ ? names_.take(base_name_) : base_name_;
+    // Without a shard, a name is taken when its save claims it, since a file already in the
+    // folder gives the next suffix then.
+    if (shard_) name_ = pattern_ ? names_.take(base_name_) : base_name_;
     position_ = position;
     return taken;
 }
@@ -72,12 +78,6 @@ std::string RecordOutput::position_name(long long position) const {
     char name[32];
     std::snprintf(name, sizeof name, "%08lld.docx", position);
     return name;
-}
-
-std::string RecordOutput::save(const word::Document& document) {
-    if (shard_) return save_sharded(document.save_to_bytes());
-    // A name already in the folder, from another run or another file, gives the next suffix.
-    return document.save_new(path_of(name_), [this] { return path_of(names_.take(base_name_)); });
 }
 
 std::string RecordOutput::path_of(const std::string& name) const { return (fs::path(out_) / name).string(); }
@@ -97,29 +97,99 @@ std::string RecordOutput::left_alone() const {
            " that the manifest names, not as it recorded, left alone: " + names;
 }
 
-std::string RecordOutput::save_sharded(const std::string& bytes) {
-    const std::string path = path_of(name_);
+// A record of a named run without a shard: written under a temporary name in the folder, then
+// given its name, or the next suffix when a file has it.
+class RecordOutput::PatternSave : public word::NamedSave {
+public:
+    PatternSave(RecordOutput& output, std::string base_name)
+        : output_(output), base_name_(std::move(base_name)) {}
+
+    void write(const word::Document& document) override {
+        writer_.emplace(output_.path_of(base_name_));
+        document.write_parts(*writer_);
+        writer_->sync();
+    }
+
+    std::string claim() override {
+        std::lock_guard lock(output_.names_mutex_);
+        auto next = [this] { return output_.path_of(output_.names_.take(base_name_)); };
+        return writer_->commit_new(next(), next);
+    }
+
+private:
+    RecordOutput& output_;
+    std::string base_name_;
+    std::optional<word::PackageWriter> writer_;
+};
+
+// A record of a sharded run: made in memory, written under a temporary name in the folder with
+// its SHA-256 taken as it goes, then claimed between the manifest's lines.
+class RecordOutput::ShardedSave : public word::NamedSave {
+public:
+    ShardedSave(RecordOutput& output, long long position, std::string name)
+        : output_(output), position(position), name(std::move(name)) {}
+
+    void write(const word::Document& document) override {
+        // A failure here is the manifest's to record, after the line saying the save started.
+        try {
+            const std::string bytes = document.save_to_bytes();
+            file.emplace(output_.path_of(name));
+            Sha256 sha;
+            constexpr std::size_t kPiece = 1 << 16;
+            for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+                const std::string_view piece = std::string_view(bytes).substr(at, kPiece);
+                sha.update(piece);
+                file->write(piece);
+            }
+            file->sync();
+            size = static_cast<long long>(bytes.size());
+            sha256 = sha.hex();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    std::string claim() override { return output_.claim_sharded(*this); }
+
+    RecordOutput& output_;
+    const long long position;
+    const std::string name;
+    std::optional<word::AtomicFile> file;
+    long long size = 0;
+    std::string sha256;
+    std::exception_ptr failure;
+};
+
+std::unique_ptr<word::NamedSave> RecordOutput::save(const word::Document&) {
+    if (shard_) return std::make_unique<ShardedSave>(*this, position_, name_);
+    return std::make_unique<PatternSave>(*this, base_name_);
+}
+
+std::string RecordOutput::claim_sharded(ShardedSave& save) {
+    const std::string path = path_of(save.name);
     ManifestEntry entry;
-    entry.position = position_;
-    entry.file = name_;
+    entry.position = save.position;
+    entry.file = save.name;
     entry.status = "started";
-    entry.size = static_cast<long long>(bytes.size());
-    entry.sha256 = sha256_hex(bytes);
-    const bool own = recorded(position_, name_);
+    if (!save.failure) {
+        entry.size = save.size;
+        entry.sha256 = save.sha256;
+    }
+    const bool own = recorded(save.position, save.name);
     manifest_->write(entry);
     try {
-        word::AtomicFile file(path);
-        file.write(bytes);
+        if (save.failure) std::rethrow_exception(save.failure);
         // The record's own document from an earlier run is replaced; any other file is kept.
         if (own)
-            file.commit();
+            save.file->commit();
         else
-            file.commit_new([&]() -> std::string {
-                const auto& lines = files_[position_];
-                const std::string where = "cannot save record " + std::to_string(position_) + " as " + path;
-                if (std::none_of(lines.begin(), lines.end(), [&](const ManifestEntry& e) { return e.file == name_; }))
-                    throw EInOutError::Utf8(where + ": a file of that name is in the way, and it is not this record's document");
-                left_alone_.push_back(name_);
+            save.file->commit_new([&]() -> std::string {
+                const auto& lines = files_[save.position];
+                const std::string where = "cannot save record " + std::to_string(save.position) + " as " + path;
+                if (std::none_of(lines.begin(), lines.end(), [&](const ManifestEntry& e) { return e.file == save.name; }))
+                    throw EInOutError::Utf8(where +
+                                            ": a file of that name is in the way, and it is not this record's document");
+                left_alone_.push_back(save.name);
                 throw EInOutError::Utf8(where + ": the file there is not as the manifest recorded it, so it is left "
                                         "alone (remove it to have it made again)");
             });
@@ -135,16 +205,17 @@ std::string RecordOutput::save_sharded(const std::string& bytes) {
     manifest_->write(entry);
     // A document made before under another name (another pattern) is this record's second one.
     std::vector<std::string> before;
-    for (const ManifestEntry& e : files_[position_])
-        if (e.file != name_ && std::find(before.begin(), before.end(), e.file) == before.end()) before.push_back(e.file);
+    for (const ManifestEntry& e : files_[save.position])
+        if (e.file != save.name && std::find(before.begin(), before.end(), e.file) == before.end())
+            before.push_back(e.file);
     std::error_code ec;
     for (const std::string& old : before) {
-        if (recorded(position_, old))
+        if (recorded(save.position, old))
             fs::remove(path_of(old), ec);
         else if (fs::exists(path_of(old), ec))
             left_alone_.push_back(old);
     }
-    files_[position_] = {entry};
+    files_[save.position] = {entry};
     return path;
 }
 

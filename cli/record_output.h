@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,10 +15,7 @@
 #include "cli/record_names.h"
 #include "cli/record_selection.h"
 #include "cli/shard.h"
-
-namespace scribpak::word {
-class Document;
-}
+#include "platform/word/server.h"
 
 namespace scribpak::cli {
 
@@ -41,17 +39,21 @@ public:
     bool take(int position) override;
     int count(int records) const override;
 
-    // Saves the document of the record the source stands on; returns its path.
-    std::string save(const word::Document& document);
+    // The save of the document of the record taken last, for the print server's writer threads
+    // (word::PrintNaming): written beside the others, named in print order.
+    std::unique_ptr<word::NamedSave> save(const word::Document& document);
 
     // The files a manifest line names that were not as the line recorded them, and so were
     // neither replaced nor removed: "" when there were none, else one line to warn with.
     std::string left_alone() const;
 
 private:
+    class ShardedSave;
+    class PatternSave;
     std::string position_name(long long position) const;
     std::string path_of(const std::string& name) const;
-    std::string save_sharded(const std::string& bytes);
+    // The claim of a sharded save: the manifest's lines around giving the file its name.
+    std::string claim_sharded(ShardedSave& save);
     // Whether file in out is, byte for byte, what a manifest line recorded for position.
     bool recorded(long long position, const std::string& file) const;
 
@@ -61,13 +63,14 @@ private:
     bool force_;
     bool with_pdf_;
     TDataSet* source_ = nullptr;
+    std::mutex names_mutex_;  // names_ without a shard: taken by the claims, in print order
     RecordNames names_;
     long long position_ = 0;      // the record taken last
     std::string base_name_;       // its name before a suffix for a clash
     std::string name_;            // its name
     std::unordered_set<long long> whole_;  // positions whose documents are in place
     std::unordered_map<long long, std::vector<ManifestEntry>> files_;  // lines with a size, per position
-    std::vector<std::string> left_alone_;
+    std::vector<std::string> left_alone_;  // by the claims, one at a time
     std::unique_ptr<ManifestWriter> manifest_;
 };
 

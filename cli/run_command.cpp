@@ -26,6 +26,7 @@
 #include "platform/vcl/formroot.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/package.h"
 #include "platform/word/word_server.h"
 #include "report/Scribix.h"
 
@@ -188,30 +189,45 @@ int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
     return 0;
 }
 
-// -o FILE: the one document of table mode goes to FILE.
-std::function<std::string(const word::Document&)> save_to(const std::string& file) {
-    return [file, printed = std::make_shared<int>(0)](const word::Document& document) {
-        if ((*printed)++) throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
-        document.save(file);
-        return file;
+// -o FILE: the one document of table mode goes to FILE, replacing what is there.
+class FileSave : public word::NamedSave {
+public:
+    explicit FileSave(std::string file) : writer_(file), file_(std::move(file)) {}
+    void write(const word::Document& document) override {
+        document.write_parts(writer_);
+        writer_.sync();
+    }
+    std::string claim() override {
+        writer_.commit();
+        return file_;
+    }
+
+private:
+    word::PackageWriter writer_;
+    std::string file_;
+};
+
+word::PrintNaming save_to(const std::string& file) {
+    return [file, printed = std::make_shared<int>(0)](const word::Document&) {
+        if ((*printed)++)
+            throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
+        return std::make_unique<FileSave>(file);
     };
 }
 
 // Registers the engine with the environment's print settings as the flags change them; the
 // servers it starts are kept in the result, so the run can tell what they wrote and make their
-// PDFs before Word quits. save_printed, when set, saves each printed document (--name, --shard,
-// -o).
-Servers register_word(const RunOptions& o,
-                      std::function<std::string(const word::Document&)> save_printed) {
+// PDFs before Word quits. naming, when set, names each printed document (--name, --shard, -o).
+Servers register_word(const RunOptions& o, word::PrintNaming naming) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
-    settings.save_printed = std::move(save_printed);
+    settings.naming = std::move(naming);
     settings.print_dir = o.out;
     settings.preview_dir = (fs::path(o.out) / "preview").string();
     settings.pdf = settings.pdf || o.pdf;
     if (!o.printer.empty()) {
         settings.mode = word::PrintMode::Printer;
         settings.printer = o.printer;
-    } else if (settings.mode != word::PrintMode::Printer || settings.save_printed) {
+    } else if (settings.mode != word::PrintMode::Printer || settings.naming) {
         settings.mode = word::PrintMode::Folder;  // documents named on the command line are saved
     }
     // Looked for now, so that a bad SCRIBPAK_SOFFICE is told before the run.
@@ -226,55 +242,68 @@ Servers register_word(const RunOptions& o,
     return servers;
 }
 
-}  // namespace
+// The terminal, or with --gui the windows; kBadUsage when there is no display for them.
+int choose_widgetset(const RunOptions& o) {
+    if (o.gui) {
+        if (std::string problem; !use_qt_module(problem)) {
+            std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
+            return kBadUsage;
+        }
+    } else {
+        TerminalOptions terminal;
+        terminal.Quiet = o.quiet;
+        UseTerminalWidgetset(terminal);
+    }
+    return 0;
+}
 
-int run_main(const RunOptions& o) {
-    Report report;
-    Servers servers;
-    NamedRecords named;
-    TDataSet* source = nullptr;  // a run of named records fills from a selection of it
-    // Everything before the run, in one try: a bad setting is bad usage, any other failure a
-    // failed report.
+// The flags that the report's own settings rule out; kBadUsage when one is given.
+int check_report_flags(const TScribix& s, const RunOptions& o) {
+    if (o.merge_fields && !s.pageperrecord()) {
+        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
+        return kBadUsage;
+    }
+    const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
+    if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
+        std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
+        return kBadUsage;
+    }
+    return 0;
+}
+
+// The folder the documents go to (--out, or that of -o FILE).
+void make_output_folder(const RunOptions& o) {
+    const std::string folder =
+        o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
+}
+
+// Everything before the run, in one try: a bad setting is bad usage, any other failure a
+// failed report. 0 when the run may start, else the exit status, the reason said.
+int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecords& named,
+              TDataSet*& source) {
     try {
         HandleStopSignals();
         ListWrittenOnSignal(STDOUT_FILENO, "scribix run");
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
-        if (o.gui) {
-            if (std::string problem; !use_qt_module(problem)) {
-                std::fprintf(stderr, "scribix run: --gui: cannot show windows: %s\n", problem.c_str());
-                return kBadUsage;
-            }
-        } else {
-            TerminalOptions terminal;
-            terminal.Quiet = o.quiet;
-            UseTerminalWidgetset(terminal);
-        }
+        if (const int code = choose_widgetset(o)) return code;
         register_report_classes();
         const bool by_record = o.output.sharded || !o.output.name.empty();
         servers = register_word(
             o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
                : !o.output.file.empty() ? save_to(o.output.file)
-                                        : nullptr);
+                                        : word::PrintNaming());
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
         apply_flags(s, o);
-        if (o.merge_fields && !s.pageperrecord()) {
-            std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-            return kBadUsage;
-        }
-        const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
-        if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
-            std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
-            return kBadUsage;
-        }
+        if (const int code = check_report_flags(s, o)) return code;
         if (!FileExists(s.FILEName())) {
             s.Execute();  // the component's own message first, then the reason
             return fail(s.LastFailure());
         }
-        const std::string folder = o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
-        std::error_code ec;
-        if (!folder.empty()) fs::create_directories(folder, ec);
-        if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
+        make_output_folder(o);
         if (!s.Dataset()->Active()) s.Dataset()->Open();
         source = s.Dataset();
         if (by_record)
@@ -286,15 +315,20 @@ int run_main(const RunOptions& o) {
     } catch (const std::exception& e) {
         return fail(report.input ? report.input->said(e.what()) : e.what());
     }
-    TScribix& s = *report.scribix;
+    return 0;
+}
 
-    s.Execute();
+// After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
+// a signal), as the exit status.
+int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
+            const NamedRecords& named, const TDataSet& source) {
     std::string failure = s.LastFailure();
     const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
-    warn_about_csv_records(*source, o);
+    warn_about_csv_records(source, o);
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;
+    const bool table_mode = !s.pageperrecord();  // a document of one record is never that large
     report.root.reset();  // Word quits here, unless previewing
 
     const std::vector<std::string> written = written_by(servers);
@@ -304,6 +338,7 @@ int run_main(const RunOptions& o) {
         for (const std::string& file : written) std::printf("%s\n", file.c_str());
         std::fflush(stdout);
     }
+    if (table_mode) warn_about_large_documents(written);
     if (named.output)
         if (const std::string alone = named.output->left_alone(); !alone.empty())
             std::fprintf(stderr, "scribix run: warning: %s\n", alone.c_str());
@@ -320,6 +355,19 @@ int run_main(const RunOptions& o) {
         return kCancelled;
     }
     return 0;
+}
+
+}  // namespace
+
+int run_main(const RunOptions& o) {
+    Report report;
+    Servers servers;
+    NamedRecords named;
+    TDataSet* source = nullptr;  // a run of named records fills from a selection of it
+    if (const int code = start_run(o, report, servers, named, source)) return code;
+    TScribix& s = *report.scribix;
+    s.Execute();
+    return end_run(s, o, report, servers, named, *source);
 }
 
 }  // namespace scribpak::cli

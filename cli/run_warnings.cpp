@@ -1,13 +1,18 @@
 #include "cli/run_warnings.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/db/csvdataset.h"
+#include "platform/word/package.h"
 
 namespace scribpak::cli {
 namespace {
+
+// The largest .docx Word opens, by its documented limits.
+constexpr std::uintmax_t kWordLargest = 512ull << 20;
 
 void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning: %s\n", text.c_str()); }
 
@@ -47,6 +52,27 @@ void warn_about_csv_records(const TDataSet& data, const RunOptions& o) {
     if (const int n = csv->NulRecords())
         warn(records(n) + (n == 1 ? " holds" : " hold") + " NUL characters (the first on line " +
              std::to_string(csv->FirstNulLine()) + "), which a document cannot hold; they are left out");
+}
+
+void warn_about_large_documents(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        if (std::filesystem::path(file).extension() != ".docx") continue;
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (ec) continue;
+        // A part past 4 GiB needs Zip64 records, which LibreOffice (7.4) refuses; deflated, such
+        // a part takes at least 4 MiB (deflate shrinks by 1032:1 at most).
+        if (size >= (4u << 20) && word::has_zip64_records(file)) {
+            warn(file +
+                 " has a part larger than 4 GiB (written with Zip64 records): LibreOffice does not "
+                 "open a package with Zip64 records, nor Word a document this large");
+            return;
+        }
+        if (size > kWordLargest) {
+            warn(file + " is larger than 512 MB, the largest document Word opens");
+            return;
+        }
+    }
 }
 
 }  // namespace scribpak::cli

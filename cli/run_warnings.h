@@ -2,6 +2,9 @@
 // than the command line asked without a word.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cli/run_options.h"
 #include "report/Scribix.h"
 
@@ -14,5 +17,7 @@ void warn_about_document(TScribix& s, const RunOptions& o);
 // After the run: CSV records that had fewer fields than the header (read with empty values), and
 // records holding NUL characters (left out of the documents).
 void warn_about_csv_records(const TDataSet& data, const RunOptions& o);
+// After a run in table mode, once: the first document too large for Word or LibreOffice to open.
+void warn_about_large_documents(const std::vector<std::string>& files);
 
 }  // namespace scribpak::cli

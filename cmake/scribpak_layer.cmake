@@ -38,8 +38,7 @@ function(scribpak_test)
   add_executable(test_${T_NAME} ${T_SOURCES})
   target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${T_NAME} PRIVATE
-    SCRIBPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    SCRIBPAK_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/word-made")
+    SCRIBPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   scribpak_build_flags(test_${T_NAME})
   include(GoogleTest)
   set(lsan "")

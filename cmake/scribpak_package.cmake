@@ -3,7 +3,7 @@
 #
 #     find_package(scribpak REQUIRED)
 #     add_executable(host host.cpp)
-#     scribpak_design_host(host LAYERS rtl ole db vcl widgetset designintf)
+#     scribpak_design_host(host LAYERS rtl ole db db_sqlite vcl widgetset designintf)
 #     target_compile_definitions(host PRIVATE PACKAGE="$<TARGET_FILE:scribpak::package>")
 
 # scribpak_design_host(target LAYERS rtl designintf ...)

@@ -14,7 +14,7 @@ template <class T>
 T* DesignedComponent(const TComponent& form, const AnsiString& name) {
     auto* component = dynamic_cast<T*>(form.FindComponent(name));
     if (!component)
-        throw EComponentError::Utf8("The design of " + form.ClassName().ToUtf8() + " has no " +
+        throw EComponentError::Utf8("the design of " + form.ClassName().ToUtf8() + " has no " +
                                     T::ClassInfo().Name().ToUtf8() + " named " + name.ToUtf8());
     return component;
 }

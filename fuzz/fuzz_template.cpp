@@ -74,6 +74,7 @@ void attempt(F&& f) {
     try {
         f();
     } catch (const scribpak::Exception&) {
+        // A clean refusal of bad input is a right answer; only crashes and leaks are findings.
     }
 }
 

@@ -25,6 +25,7 @@ void TScribix::setcaption(const AnsiString& s) {
         OleVariant caption(s);
         FWordApp.OlePropertySet("Caption", OleVariant::ByRef(caption));
     } catch (const std::exception&) {
+        // Dropped on purpose, as the unit does: an untitled Word window is no failure of the run.
     }
 }
 
@@ -33,6 +34,7 @@ void TScribix::closeword() {
         FWordApp.OleProcedure("quit", false);
         FWordApp = OleVariant::Null();
     } catch (const std::exception&) {
+        // Dropped on purpose, as the unit does: a Word that is already gone needs no quitting.
     }
 }
 

@@ -25,6 +25,7 @@ void TScribix::addtablerows(int t, int count) {
         OleVariant tbl = table(t);
         for (int i = 0; i < count; ++i) tbl.OleFunction("Rows").OleFunction("Add");
     } catch (const std::exception&) {
+        // Dropped on purpose, as the unit does: the rows added so far stay, the fill goes on.
     }
 }
 
@@ -34,6 +35,7 @@ void TScribix::addtablecols(int t, int count) {
         OleVariant tbl = table(t);
         for (int i = 0; i < count; ++i) tbl.OleFunction("columns").OleFunction("add");
     } catch (const std::exception&) {
+        // Dropped on purpose, as the unit does: the columns added so far stay.
     }
 }
 

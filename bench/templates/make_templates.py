@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the templates the engine benches fill, with the package helpers of the test fixtures,
+"""Writes the templates the engine benches fill, with the package helpers of scripts/lib,
 then has LibreOffice save them again, so the benches read files a real office program wrote.
 Run once by hand; the .docx files are committed.
 
@@ -14,13 +14,11 @@ and a paragraph each, no borders or paragraph properties of their own):
                           title row, {#rows}{c0} .. {c5}{/rows} in the data row
 """
 import os
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'fixtures'))
-from make_fixtures import document, para, table, text_field, write  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'scripts', 'lib'))
+from minimal_docx import document, para, table, text_field, write, write_resaved  # noqa: E402
 
 TITLES = ['编号', '姓名 Name', '部门', '金额', '日期', '备注 Remarks']
 
@@ -42,13 +40,7 @@ PLAIN = {
 def main():
     for name, xml in PLAIN.items():
         write(os.path.join(HERE, name), xml)
-    with tempfile.TemporaryDirectory() as tmp:
-        for name, xml in TEMPLATES.items():
-            write(os.path.join(tmp, name), xml)
-        profile = 'file://' + os.path.join(tmp, 'profile')
-        subprocess.run(['soffice', f'-env:UserInstallation={profile}', '--headless',
-                        '--convert-to', 'docx:MS Word 2007 XML', '--outdir', HERE,
-                        *[os.path.join(tmp, n) for n in TEMPLATES]], check=True)
+    write_resaved(TEMPLATES, HERE)
 
 
 if __name__ == '__main__':

@@ -7,12 +7,12 @@ Run once by hand; both files are committed. The rows are the same on every run.
 import os
 import random
 import sqlite3
-import subprocess
 import sys
-import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'scripts', 'lib'))
+import minimal_docx  # noqa: E402
 
 REGIONS = ['华东', '华南', '华北', '西南', '东北']
 PRODUCTS = [('笔记本电脑 X1', 5999.0), ('USB 数据线', 19.9), ('打印机 P200', 1288.0),
@@ -40,19 +40,6 @@ def write_database(path):
     db.commit()
     db.execute('VACUUM')
     db.close()
-
-
-CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
-<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
-<Default Extension="xml" ContentType="application/xml"/>
-<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
-</Types>"""
-
-RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
-<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>
-</Relationships>"""
 
 
 def run(text, props=''):
@@ -87,23 +74,11 @@ def document():
     heading = ('<w:p><w:pPr><w:jc w:val="center"/><w:outlineLvl w:val="0"/></w:pPr>'
                + run('销售报表', '<w:b/><w:sz w:val="36"/>') + '</w:p>')
     date_line = '<w:p>' + run('报表日期：') + date_field() + '</w:p>'
-    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-            '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
-            f'<w:body>{heading}{date_line}{table()}<w:p/>'
-            '<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:body></w:document>')
+    return minimal_docx.document(heading, date_line, table(), '<w:p/>')
 
 
 def write_template(path):
-    with tempfile.TemporaryDirectory() as tmp:
-        raw = os.path.join(tmp, 'sales.docx')
-        with zipfile.ZipFile(raw, 'w', zipfile.ZIP_DEFLATED) as z:
-            z.writestr('[Content_Types].xml', CONTENT_TYPES)
-            z.writestr('_rels/.rels', RELS)
-            z.writestr('word/document.xml', document())
-        profile = 'file://' + os.path.join(tmp, 'profile')
-        subprocess.run(['soffice', f'-env:UserInstallation={profile}', '--headless',
-                        '--convert-to', 'docx:MS Word 2007 XML', '--outdir', os.path.dirname(path),
-                        raw], check=True, stdout=subprocess.DEVNULL)
+    minimal_docx.write_resaved({os.path.basename(path): document()}, os.path.dirname(path))
     with zipfile.ZipFile(path) as z:
         if '<w:name w:val="rq"/>' not in z.read('word/document.xml').decode():
             sys.exit(f'{path}: LibreOffice dropped the form field "rq"')

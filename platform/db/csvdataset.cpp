@@ -29,17 +29,18 @@ TCsvDataSet::TCsvDataSet(TComponent* owner) : TDataSet(owner) {}
 TCsvDataSet::~TCsvDataSet() { Close(); }
 
 AnsiString TCsvDataSet::ReadWhere() const {
-    return AnsiString("Cannot read ") + Described() + " from CSV file '" + fileName_ + "'";
+    return AnsiString("cannot read ") + Described() + " from CSV file '" + fileName_ + "'";
 }
 
 std::unique_ptr<CsvReader> TCsvDataSet::OpenReader(std::vector<std::u16string>& header) const {
     const AnsiString where = ReadWhere();
     if (fileName_.IsEmpty())
-        throw EDatabaseError(AnsiString("Cannot open ") + Described() + ": its FileName is empty");
+        throw EDatabaseError(AnsiString("cannot open ") + Described() + ": its FileName is empty");
     const std::u16string delimiter = delimiter_.ToUtf16();
     if (delimiter.size() != 1 || delimiter[0] == u'"' || delimiter[0] == u'\r' || delimiter[0] == u'\n')
-        throw EDatabaseError(AnsiString("Cannot open ") + Described() + ": its Delimiter '" +
-                             delimiter_ + "' is not one character other than a quote or a line break");
+        throw EDatabaseError(AnsiString("cannot open ") + Described() + ": its Delimiter '" +
+                             delimiter_ +
+                             "' is not one character other than a quote or a line break");
     auto reader = std::make_unique<CsvReader>(fileName_, encoding_, delimiter[0], where);
     if (!reader->Next(header)) throw EDatabaseError(where + ": the file has no header row");
     return reader;

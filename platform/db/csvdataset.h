@@ -56,7 +56,7 @@ protected:
     FieldValue GetFieldValue(int index) const override { return FieldValue(values_[index]); }
 
 private:
-    AnsiString ReadWhere() const;  // "Cannot read <dataset> from CSV file '<name>'"
+    AnsiString ReadWhere() const;  // "cannot read <dataset> from CSV file '<name>'"
     // A reader standing after the header, whose fields it gives.
     std::unique_ptr<CsvReader> OpenReader(std::vector<std::u16string>& header) const;
     bool ReadRecord();

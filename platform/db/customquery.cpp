@@ -31,12 +31,12 @@ std::string TCustomQuery::SqlText() const {
     while (!sql.empty() && (sql.back() == ';' || static_cast<unsigned char>(sql.back()) <= ' '))
         sql.pop_back();
     if (sql.find_first_not_of(" \t\r\n") == std::string::npos)
-        throw EDatabaseError(AnsiString("Cannot open ") + Described() + ": its SQL is empty");
+        throw EDatabaseError(AnsiString("cannot open ") + Described() + ": its SQL is empty");
     return sql;
 }
 
 std::vector<std::string> TCustomQuery::ParamValues(const std::vector<std::string>& names) const {
-    const AnsiString where = AnsiString("Cannot open ") + Described() + ": ";
+    const AnsiString where = AnsiString("cannot open ") + Described() + ": ";
     std::vector<bool> used(params_.Count(), false);
     for (int i = 0; i < params_.Count(); ++i) {
         if (params_[i].IsEmpty()) continue;

@@ -28,12 +28,13 @@ AnsiString TDataSet::Described() const {
 
 void TDataSet::CheckActive(const AnsiString& what) const {
     if (!active_)
-        throw EDatabaseError(AnsiString("Cannot ") + what + " of " + Described() +
+        throw EDatabaseError(AnsiString("cannot ") + what + " of " + Described() +
                              ": the dataset is closed");
 }
 
 void TDataSet::Open() {
-    if (active_) throw EDatabaseError(AnsiString("Cannot open ") + Described() + ": it is already open");
+    if (active_)
+        throw EDatabaseError(AnsiString("cannot open ") + Described() + ": it is already open");
     opening_ = true;
     try {
         DoOpen();
@@ -91,9 +92,9 @@ void TDataSet::DropOpenFields() { fields_.resize(fieldsKeptOnClose_); }
 
 TField& TDataSet::DefineField(const AnsiString& name, TFieldType type) {
     if (name.IsEmpty())
-        throw EDatabaseError(AnsiString("Cannot define a field without a name in ") + Described());
+        throw EDatabaseError(AnsiString("cannot define a field without a name in ") + Described());
     if (FindField(name))
-        throw EDatabaseError(AnsiString("Duplicate field name '") + name + "' in " + Described());
+        throw EDatabaseError(AnsiString("duplicate field name '") + name + "' in " + Described());
     fields_.push_back(std::make_unique<TField>(*this, name, type, FieldCount()));
     if (!active_ && !opening_) fieldsKeptOnClose_ = fields_.size();
     return *fields_.back();
@@ -101,7 +102,7 @@ TField& TDataSet::DefineField(const AnsiString& name, TFieldType type) {
 
 TField* TDataSet::Fields(int index) const {
     if (index < 0 || index >= FieldCount())
-        throw EDatabaseError(AnsiString("Field index ") + IntToStr(index) + " out of range in " +
+        throw EDatabaseError(AnsiString("field index ") + IntToStr(index) + " out of range in " +
                              Described() + ", which has " + IntToStr(FieldCount()) + " fields");
     return fields_[index].get();
 }
@@ -114,7 +115,7 @@ TField* TDataSet::FindField(const AnsiString& name) const {
 
 TField* TDataSet::FieldByName(const AnsiString& name) const {
     if (TField* field = FindField(name)) return field;
-    throw EDatabaseError(AnsiString("Field '") + name + "' not found in " + Described());
+    throw EDatabaseError(AnsiString("field '") + name + "' not found in " + Described());
 }
 
 void TDataSet::MovedTo(bool hasRecord, bool first) {

@@ -33,8 +33,9 @@ namespace scribpak {
 // - DoRecordCount gives the number of records, or -1 when the driver cannot count them.
 // - DoClose releases what DoOpen took. The base calls it from Close; a driver's destructor
 //   calls Close() itself, since the base destructor can no longer reach the driver.
-// Failures raise EDatabaseError naming the dataset and what failed. A driver that the command
-// line offers adds its row to the table of platform/db/drivers.cpp.
+// Failures raise EDatabaseError naming the dataset and what failed. A driver with a client
+// library of its own is a target of its own in platform/db/CMakeLists.txt (as db_sqlite is); one
+// that the command line offers adds its row to the table of platform/db/drivers.cpp.
 class TDataSet : public TComponent {
 public:
     explicit TDataSet(TComponent* owner = nullptr);

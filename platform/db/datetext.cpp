@@ -53,6 +53,7 @@ FieldValue DateTimeFromText(std::string_view utf8, TFieldType type) {
         try {
             return FieldValue(AnsiString::FromAnsiBytes(*normal)).ConvertTo(type);
         } catch (const EConvertError&) {
+            // Not a valid date after all: the text is kept as it is, below.
         }
     }
     return FieldValue(AnsiString::FromUtf8(utf8));

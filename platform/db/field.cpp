@@ -10,7 +10,7 @@ TField::TField(TDataSet& dataSet, const AnsiString& fieldName, TFieldType dataTy
 
 FieldValue TField::Value() const {
     if (!dataSet_.Active())
-        throw EDatabaseError(AnsiString("Cannot read field '") + fieldName_ + "' of " +
+        throw EDatabaseError(AnsiString("cannot read field '") + fieldName_ + "' of " +
                              dataSet_.Described() + ": the dataset is closed");
     if (dataSet_.Eof()) return {};
     return dataSet_.GetFieldValue(index_);
@@ -22,7 +22,7 @@ auto TField::Converted(const AnsiString& target, Convert convert) const {
     try {
         return convert(value);
     } catch (const EConvertError& e) {
-        throw EConvertError(AnsiString("Cannot read field '") + fieldName_ + "' of " +
+        throw EConvertError(AnsiString("cannot read field '") + fieldName_ + "' of " +
                             dataSet_.Described() + " as " + target + ": " + e.Message());
     }
 }

@@ -22,7 +22,7 @@ TMemDataSet::~TMemDataSet() { Close(); }
 
 TField& TMemDataSet::AddField(const AnsiString& name, TFieldType type) {
     if (Active())
-        throw EDatabaseError(AnsiString("Cannot add field '") + name + "' to " + Described() +
+        throw EDatabaseError(AnsiString("cannot add field '") + name + "' to " + Described() +
                              ": the dataset is open");
     MemColumn column(type);
     for (std::size_t row = 0; row < recordCount_; ++row) column.Append(FieldValue::Null());
@@ -37,11 +37,11 @@ void TMemDataSet::AppendRecord(std::initializer_list<FieldValue> values) {
 
 void TMemDataSet::AppendRecord(std::span<const FieldValue> values) {
     if (values.size() > columns_.size())
-        throw EDatabaseError(AnsiString("Cannot append a record of ") + IntToStr(values.size()) +
-                             " values to " + Described() + ", which has " +
-                             IntToStr(FieldCount()) + " fields");
+        throw EDatabaseError(AnsiString("cannot append a record of ") + IntToStr(values.size()) +
+                             " values to " + Described() + ", which has " + IntToStr(FieldCount()) +
+                             " fields");
     if (recordCount_ == static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw EDatabaseError(AnsiString("Cannot append a record to ") + Described() +
+        throw EDatabaseError(AnsiString("cannot append a record to ") + Described() +
                              ": it holds as many records as a record number can count");
     // Convert the whole record first, so that a bad value keeps nothing of it.
     std::vector<FieldValue> converted;
@@ -51,7 +51,7 @@ void TMemDataSet::AppendRecord(std::span<const FieldValue> values) {
         try {
             converted.push_back(values[i].ConvertTo(field->DataType()));
         } catch (const EConvertError& e) {
-            throw EConvertError(AnsiString("Cannot append record ") + IntToStr(recordCount_ + 1) +
+            throw EConvertError(AnsiString("cannot append record ") + IntToStr(recordCount_ + 1) +
                                 " to " + Described() + ": field '" + field->FieldName() + "' (" +
                                 FieldTypeName(field->DataType()) + "): " + e.Message());
         }

@@ -146,7 +146,7 @@ TPgQuery::Result TPgQuery::Run(const std::string& sql, int expected, const AnsiS
 }
 
 void TPgQuery::DoOpen() {
-    const AnsiString where = AnsiString("Cannot open ") + Described();
+    const AnsiString where = AnsiString("cannot open ") + Described();
     // libpq's message about a text it cannot read may quote that text, password and all.
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(connInfo_.ToUtf8().c_str(), &error);
@@ -159,16 +159,17 @@ void TPgQuery::DoOpen() {
     sql_ = std::move(numbered.sql);
     try {
         conn_ = PQconnectdb(connInfo_.ToUtf8().c_str());
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) Fail("Cannot open", nullptr);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) Fail("cannot open", nullptr);
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // no prints to stderr
-        if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail("Cannot open", nullptr);
-        Run("SET DateStyle TO ISO, YMD", PGRES_COMMAND_OK, "Cannot open");
+        if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail("cannot open", nullptr);
+        Run("SET DateStyle TO ISO, YMD", PGRES_COMMAND_OK, "cannot open");
         UseLocalZone();
-        Run(kBegin, PGRES_COMMAND_OK, "Cannot open");
-        Declare("Cannot open");
+        Run(kBegin, PGRES_COMMAND_OK, "cannot open");
+        Declare("cannot open");
         declared_ = true;
         Result described(PQdescribePortal(conn_, kCursor));
-        if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) Fail("Cannot open", described.get());
+        if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+            Fail("cannot open", described.get());
         for (int i = 0; i < PQnfields(described.get()); ++i) {
             types_.push_back(PQftype(described.get(), i));
             DefineField(FreeFieldName(*this, AnsiString::FromUtf8(PQfname(described.get(), i)), i + 1),
@@ -208,7 +209,7 @@ void TPgQuery::Declare(const AnsiString& what) {
 
 bool TPgQuery::Fetch() {
     batch_ = Run(std::string("FETCH FORWARD ") + std::to_string(kBatchRows) + " FROM " + kCursor,
-                 PGRES_TUPLES_OK, "Cannot read");
+                 PGRES_TUPLES_OK, "cannot read");
     row_ = 0;
     return PQntuples(batch_.get()) > 0;
 }
@@ -218,12 +219,12 @@ bool TPgQuery::DoFirst() {
         batch_.reset();
         if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
             // A failed fetch ended the transaction's use, and its cursor with it: start again.
-            Run("ROLLBACK", PGRES_COMMAND_OK, "Cannot read");
-            Run(kBegin, PGRES_COMMAND_OK, "Cannot read");
+            Run("ROLLBACK", PGRES_COMMAND_OK, "cannot read");
+            Run(kBegin, PGRES_COMMAND_OK, "cannot read");
         } else {
-            Run(std::string("CLOSE ") + kCursor, PGRES_COMMAND_OK, "Cannot read");
+            Run(std::string("CLOSE ") + kCursor, PGRES_COMMAND_OK, "cannot read");
         }
-        Declare("Cannot read");
+        Declare("cannot read");
     }
     declared_ = false;
     return Fetch();

@@ -53,7 +53,7 @@ void TSQLiteQuery::Fail(const AnsiString& what) const {
 }
 
 void TSQLiteQuery::DoOpen() {
-    const AnsiString where = AnsiString("Cannot open ") + Described();
+    const AnsiString where = AnsiString("cannot open ") + Described();
     if (databaseName_.IsEmpty()) throw EDatabaseError(where + ": its DatabaseName is empty");
     if (!FileExists(databaseName_))
         throw EDatabaseError(where + ": database file '" + databaseName_ + "' does not exist");
@@ -63,14 +63,14 @@ void TSQLiteQuery::DoOpen() {
         if (path.starts_with("file:")) path = "./" + path;  // a plain name, not a URI
         // The connection stays with this query on one thread: no lock around every column read.
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            Fail("Cannot open");
+            Fail("cannot open");
         // A writer's commit holds the file for a moment; wait for it rather than fail.
         sqlite3_busy_timeout(db_, 5000);
 
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail) !=
             SQLITE_OK)
-            Fail("Cannot open");
+            Fail("cannot open");
         if (!statement_) throw EDatabaseError(where + ": its SQL holds no statement");
         sqlite3_stmt* next = nullptr;
         const int rest = static_cast<int>(sql.data() + sql.size() - tail);
@@ -112,7 +112,7 @@ void TSQLiteQuery::Bind(sqlite3_stmt* statement) const {
         // The values stay in paramValues_ while the statements that use them live.
         if (sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
                               SQLITE_STATIC) != SQLITE_OK)
-            Fail("Cannot bind the parameters of");
+            Fail("cannot bind the parameters of");
     }
 }
 
@@ -131,7 +131,7 @@ bool TSQLiteQuery::Step() {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    Fail("Cannot read");
+    Fail("cannot read");
 }
 
 bool TSQLiteQuery::DoFirst() {
@@ -155,6 +155,8 @@ int TSQLiteQuery::Count() const {
             Bind(statement);
             if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
         } catch (const EDatabaseError&) {
+            // Parameters that do not bind: the count stays unknown (-1), as the query itself
+            // reports the failure when it is opened.
         }
     }
     sqlite3_finalize(statement);
@@ -182,6 +184,7 @@ FieldValue TSQLiteQuery::GetFieldValue(int index) const {
                 try {
                     return value.ConvertTo(ftBoolean);
                 } catch (const EConvertError&) {
+                    // Not a Boolean text: the value stays the text it is.
                 }
             }
             return value;

@@ -44,17 +44,19 @@ TDesignHost::~TDesignHost() {
 void TDesignHost::LoadPackage(const AnsiString& fileName) {
     const std::string path = fileName.ToUtf8();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!library) throw EPackageError::Utf8("Cannot load package " + path + ": " + DlError());
+    if (!library) throw EPackageError::Utf8("cannot load package " + path + ": " + DlError());
     if (std::find(libraries_.begin(), libraries_.end(), library) != libraries_.end()) {
         dlclose(library);
         return;
     }
     try {
         auto entry = reinterpret_cast<const ScribpakPackageInfo* (*)()>(dlsym(library, SCRIBPAK_PACKAGE_ENTRY));
-        if (!entry) throw EPackageError::Utf8("Package " + path + " has no entry " SCRIBPAK_PACKAGE_ENTRY);
+        if (!entry)
+            throw EPackageError::Utf8("package " + path + " has no entry " SCRIBPAK_PACKAGE_ENTRY);
         const ScribpakPackageInfo* info = entry();
         if (!info || info->Version != SCRIBPAK_PACKAGE_VERSION || (info->UnitCount && !info->Units))
-            throw EPackageError::Utf8("Package " + path + " was built for another version of the package entry");
+            throw EPackageError::Utf8("package " + path +
+                                      " was built for another version of the package entry");
 
         // Registrations go to a registry of their own first, so a failing package leaves none.
         TDesignRegistry registered;
@@ -74,7 +76,8 @@ void TDesignHost::LoadPackage(const AnsiString& fileName) {
         for (const TPalettePage& page : registered.Palette())
             for (const TClassInfo* cls : page.Classes)
                 if (const TClassInfo* other = GetClass(cls->Name().bytes()); other && other != cls)
-                    throw EPackageError::Utf8("Package " + path + " registers a class " + cls->Name().ToUtf8() +
+                    throw EPackageError::Utf8("package " + path + " registers a class " +
+                                              cls->Name().ToUtf8() +
                                               " whose name another class holds");
         registry_.Append(registered);
         for (const TPalettePage& page : registered.Palette())
@@ -100,7 +103,7 @@ TComponent& TDesignHost::LoadFormFile(const AnsiString& fileName) {
 }
 
 std::string TDesignHost::FormText() const {
-    if (!root_) throw EInvalidOperation::Utf8("The design host has no form to write");
+    if (!root_) throw EInvalidOperation::Utf8("the design host has no form to write");
     return WriteComponentText(*root_);
 }
 
@@ -117,7 +120,7 @@ void TDesignHost::SaveFormFile(const AnsiString& fileName) {
             const std::string reason = std::strerror(errno);
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            throw EInOutError::Utf8("Cannot write form file " + path.string() + ": " + reason);
+            throw EInOutError::Utf8("cannot write form file " + path.string() + ": " + reason);
         }
     }
     std::error_code error;
@@ -125,7 +128,7 @@ void TDesignHost::SaveFormFile(const AnsiString& fileName) {
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        throw EInOutError::Utf8("Cannot write form file " + path.string() + ": " + error.message());
+        throw EInOutError::Utf8("cannot write form file " + path.string() + ": " + error.message());
     }
     modified_ = false;
 }
@@ -142,10 +145,10 @@ AnsiString TDesignHost::NewComponentName(const TClassInfo& cls) const {
 
 TComponent& TDesignHost::AddComponent(const TClassInfo& cls) {
     if (!root_)
-        throw EInvalidOperation::Utf8("The design host has no form to add " + cls.Name().ToUtf8() +
+        throw EInvalidOperation::Utf8("the design host has no form to add " + cls.Name().ToUtf8() +
                                       " to");
     if (!cls.CanCreate())
-        throw EInvalidOperation::Utf8("Cannot add a " + cls.Name().ToUtf8() +
+        throw EInvalidOperation::Utf8("cannot add a " + cls.Name().ToUtf8() +
                                       ": the class cannot be made");
     const AnsiString name = NewComponentName(cls);
     TComponent* made = cls.Create(root_.get());
@@ -165,8 +168,9 @@ bool TDesignHost::InForm(const TComponent* c) const {
 void TDesignHost::Select(const std::vector<TComponent*>& components) {
     for (TComponent* c : components)
         if (!InForm(c))
-            throw EInvalidOperation::Utf8("Cannot select " + (c ? c->ClassName().ToUtf8() + " " + c->Name().ToUtf8()
-                                                                : std::string("a null component")) +
+            throw EInvalidOperation::Utf8("cannot select " +
+                                          (c ? c->ClassName().ToUtf8() + " " + c->Name().ToUtf8()
+                                             : std::string("a null component")) +
                                           ": it is not part of the form");
     selection_ = components;
 }
@@ -180,8 +184,7 @@ std::vector<std::unique_ptr<TPropertyEditor>> TDesignHost::Editors(const AnsiStr
     while (!rest.empty()) {
         std::size_t dot = rest.find('.');
         std::unique_ptr<TPropertyEditor> editor = Take(editors, rest.substr(0, dot));
-        if (!editor)
-            throw EPropertyError::Utf8("The selection has no property " + path.ToUtf8());
+        if (!editor) throw EPropertyError::Utf8("the selection has no property " + path.ToUtf8());
         editors.clear();
         if (dot == std::string_view::npos) {
             editors.push_back(std::move(editor));
@@ -209,7 +212,7 @@ std::vector<TPropertyRow> TDesignHost::Properties(const AnsiString& path) {
 }
 
 std::unique_ptr<TPropertyEditor> TDesignHost::Editor(const AnsiString& path) {
-    if (path.IsEmpty()) throw EPropertyError::Utf8("No property path given to the design host");
+    if (path.IsEmpty()) throw EPropertyError::Utf8("no property path given to the design host");
     std::vector<std::unique_ptr<TPropertyEditor>> editors = Editors(path);
     return std::move(editors.front());
 }
@@ -217,7 +220,7 @@ std::unique_ptr<TPropertyEditor> TDesignHost::Editor(const AnsiString& path) {
 void TDesignHost::SetValue(const AnsiString& path, const AnsiString& text) {
     std::unique_ptr<TPropertyEditor> editor = Editor(path);
     if (editor->GetAttributes().Contains(paReadOnly))
-        throw EPropertyError::Utf8("Property " + path.ToUtf8() + " is read-only");
+        throw EPropertyError::Utf8("property " + path.ToUtf8() + " is read-only");
     editor->Activate();
     editor->SetValue(text);
 }

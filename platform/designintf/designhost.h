@@ -13,7 +13,11 @@
 
 namespace scribpak {
 
-SCRIBPAK_DECLARE_EXCEPTION(EPackageError, Exception)  // a package that cannot be loaded
+// A package that cannot be loaded.
+class EPackageError : public ExceptionOf<EPackageError> {
+public:
+    using ExceptionOf::ExceptionOf;
+};
 
 // A property as the inspector shows it.
 struct TPropertyRow {

@@ -43,7 +43,8 @@ void TDesignRegistry::RegisterComponents(const AnsiString& page, const std::vect
     for (const TClassInfo* cls : classes) {
         if (!cls) throw EInvalidOperation::Utf8("RegisterComponents was given no class for page " + page.ToUtf8());
         if (!cls->CanCreate())
-            throw EInvalidOperation::Utf8("Class " + cls->Name().ToUtf8() + " makes no components and cannot go on page " +
+            throw EInvalidOperation::Utf8("class " + cls->Name().ToUtf8() +
+                                          " makes no components and cannot go on page " +
                                           page.ToUtf8());
     }
     auto it = std::find_if(pages_.begin(), pages_.end(), [&](const TPalettePage& p) { return AnsiSameText(p.Name, page); });

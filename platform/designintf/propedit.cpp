@@ -57,26 +57,26 @@ void TPropertyEditor::GetValues(const TGetStrProc&) {}
 void TPropertyEditor::Initialize() {}
 
 void TPropertyEditor::SetValue(const AnsiString&) {
-    throw EPropertyError::Utf8("Property " + GetName().ToUtf8() + " cannot be set from text");
+    throw EPropertyError::Utf8("property " + GetName().ToUtf8() + " cannot be set from text");
 }
 
 void TPropertyEditor::SetPropEntry(int index, TPersistent* instance, const TPropInfo& prop) {
     if (index < 0 || index >= PropCount())
-        throw EPropertyError::Utf8("Property entry " + std::to_string(index) + " out of range (" +
+        throw EPropertyError::Utf8("property entry " + std::to_string(index) + " out of range (" +
                                    std::to_string(PropCount()) + " entries)");
     entries_[static_cast<std::size_t>(index)] = {instance, &prop};
 }
 
 TPersistent* TPropertyEditor::GetComponent(int index) const {
     if (index < 0 || index >= PropCount() || !entries_[static_cast<std::size_t>(index)].instance)
-        throw EPropertyError::Utf8("Property editor has no instance " + std::to_string(index) + " (" +
-                                   std::to_string(PropCount()) + " entries)");
+        throw EPropertyError::Utf8("property editor has no instance " + std::to_string(index) +
+                                   " (" + std::to_string(PropCount()) + " entries)");
     return entries_[static_cast<std::size_t>(index)].instance;
 }
 
 const TPropInfo& TPropertyEditor::GetPropInfo() const {
     if (entries_.empty() || !entries_.front().prop)
-        throw EPropertyError::Utf8("Property editor has no property");
+        throw EPropertyError::Utf8("property editor has no property");
     return *entries_.front().prop;
 }
 
@@ -105,8 +105,8 @@ namespace {
 template <class T>
 const T& Require(const TPropValue& value, const TPropInfo& prop, const char* what) {
     if (auto v = std::get_if<T>(&value)) return *v;
-    throw EPropertyError::Utf8("Property " + prop.Name().ToUtf8() + " of type " + prop.PropType().Name().ToUtf8() +
-                               " holds no " + what);
+    throw EPropertyError::Utf8("property " + prop.Name().ToUtf8() + " of type " +
+                               prop.PropType().Name().ToUtf8() + " holds no " + what);
 }
 
 }  // namespace

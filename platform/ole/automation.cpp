@@ -128,7 +128,7 @@ std::string FoldMemberName(std::string_view name) {
 
 void ThrowUnknownMember(std::string_view className, std::string_view member) {
     throw EOleException(OleErrorCode::UnknownName,
-                        AnsiString::FromAnsiBytes("Unknown name: " + Str(className) +
+                        AnsiString::FromAnsiBytes("unknown name: " + Str(className) +
                                                   " has no member '" + Str(member) + "'"));
 }
 
@@ -174,9 +174,10 @@ bool ArgBool(std::span<OleVariant> args, std::size_t index) {
 }
 
 void RegisterOleClass(const AnsiString& progId, OleFactory factory) {
-    if (progId.IsEmpty()) throw EOleError(AnsiString("Cannot register an automation class without a program id"));
+    if (progId.IsEmpty())
+        throw EOleError(AnsiString("cannot register an automation class without a program id"));
     if (!factory)
-        throw EOleError(AnsiString("Cannot register '") + progId + "': the factory is empty");
+        throw EOleError(AnsiString("cannot register '") + progId + "': the factory is empty");
     Registry()[ProgIdKey(progId)] = std::move(factory);
 }
 
@@ -186,14 +187,15 @@ OleVariant CreateOleObject(const AnsiString& progId) {
     auto it = Registry().find(ProgIdKey(progId));
     if (it == Registry().end())
         throw EOleException(OleErrorCode::ClassNotRegistered,
-                            AnsiString("Invalid class string: '") + progId +
+                            AnsiString("invalid class string: '") + progId +
                                 "' (no automation server is registered under this program id)");
     // A copy, so that a factory which unregisters its own class does not destroy itself mid-call.
     OleFactory factory = it->second;
     OleVariant object = factory();
     if (!object.IsObject())
-        throw EOleException(OleErrorCode::ServerException,
-                            AnsiString("The automation server '") + progId + "' did not return an object");
+        throw EOleException(
+            OleErrorCode::ServerException,
+            AnsiString("the automation server '") + progId + "' did not return an object");
     return object;
 }
 

@@ -28,7 +28,7 @@ const char* TypeName(VarType type) {
 }
 
 [[noreturn]] void ThrowCannotConvert(VarType from, const char* to, const char* why = nullptr) {
-    std::string text = std::string("Could not convert variant of type (") + TypeName(from) +
+    std::string text = std::string("could not convert variant of type (") + TypeName(from) +
                        ") into type (" + to + ")";
     if (why) text += std::string(": ") + why;
     throw EVariantError(AnsiString::FromAnsiBytes(std::move(text)));
@@ -43,7 +43,8 @@ WideString WidenUtf8(std::string_view utf8) {
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),
                          static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status)) throw EConvertError(AnsiString("Could not convert UTF-8 text to a wide string"));
+    if (U_FAILURE(status))
+        throw EConvertError(AnsiString("could not convert UTF-8 text to a wide string"));
     out.resize(static_cast<std::size_t>(length));
     return out;
 }
@@ -108,7 +109,7 @@ private:
 
 [[noreturn]] void ThrowNotAnObject(VarType type, std::string_view member, InvokeKind kind) {
     const char* verb = kind == InvokeKind::Method ? "call" : kind == InvokeKind::PropertyGet ? "read" : "write";
-    std::string text = std::string("Cannot ") + verb + " '" + std::string(member) + "' on ";
+    std::string text = std::string("cannot ") + verb + " '" + std::string(member) + "' on ";
     if (type == VarType::Empty) text += "an empty variant";
     else if (type == VarType::Null) text += "a Null variant";
     else text += std::string("a variant of type (") + TypeName(type) + "), which is not an object";

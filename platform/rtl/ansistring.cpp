@@ -11,6 +11,7 @@
 
 #include "platform/rtl/codepage_tables.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/utf8.h"
 
 namespace scribpak {
 namespace {
@@ -41,7 +42,7 @@ ConverterPtr OpenConverter(int codePage) {
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr conv(name.empty() ? nullptr : ucnv_open(name.c_str(), &status));
     if (U_FAILURE(status) || !conv)
-        throw EConvertError::Utf8("Code page " + std::to_string(codePage) + " is not supported");
+        throw EConvertError::Utf8("code page " + std::to_string(codePage) + " is not supported");
     status = U_ZERO_ERROR;
     ucnv_setSubstChars(conv.get(), "?", 1, &status);
     return conv;
@@ -118,26 +119,7 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
-// Writes c as UTF-8 or UTF-16 at p and returns the end of what it wrote.
-char* PutUtf8(char* p, char32_t c) {
-    if (c < 0x80) {
-        *p++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (c >> 6));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *p++ = static_cast<char>(0xE0 | (c >> 12));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *p++ = static_cast<char>(0xF0 | (c >> 18));
-        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return p;
-}
-
+// Writes c as UTF-16 at p and returns the end of what it wrote.
 char16_t* PutUtf16(char16_t* p, char32_t c) {
     if (c < 0x10000) {
         *p++ = static_cast<char16_t>(c);
@@ -222,7 +204,8 @@ bool Decode(const CodePageTables* tables, std::string_view bytes, Out& out, std:
 // ICU counts in int32_t, and an output may be up to four times its input.
 int32_t IcuLength(std::size_t size) {
     if (size > static_cast<std::size_t>(INT32_MAX / 4 - 16))
-        throw EConvertError::Utf8("Text of " + std::to_string(size) + " units is too long to convert");
+        throw EConvertError::Utf8("text of " + std::to_string(size) +
+                                  " units is too long to convert");
     return static_cast<int32_t>(size);
 }
 
@@ -326,7 +309,7 @@ AnsiString AnsiString::FromUtf16(std::u16string_view utf16, bool* lossy) {
                                             reinterpret_cast<const UChar*>(utf16.data()), length,
                                             &status);
     if (U_FAILURE(status))
-        throw EConvertError::Utf8(std::string("Conversion to code page ") +
+        throw EConvertError::Utf8(std::string("conversion to code page ") +
                                   std::to_string(codePage) + " failed: " + u_errorName(status));
     out.resize(static_cast<std::size_t>(written));
     if (lossy) *lossy = lost;
@@ -360,7 +343,7 @@ WideString AnsiString::ToUtf16() const {
     }
     if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
     if (U_FAILURE(status))
-        throw EConvertError::Utf8(std::string("Conversion from code page ") +
+        throw EConvertError::Utf8(std::string("conversion from code page ") +
                                   std::to_string(GetACP()) + " failed: " + u_errorName(status));
     out.resize(static_cast<std::size_t>(written));
     return out;

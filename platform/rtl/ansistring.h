@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace scribpak {
@@ -54,6 +55,13 @@ constexpr bool IsAscii(const char (&literal)[N]) {
 #define SCRIBPAK_ASCII_LITERAL(literal)
 #endif
 
+namespace ansistring_detail {
+// Text of no stated encoding: a std::string, a std::string_view, a char pointer (not a literal).
+template <class T>
+concept UntypedText =
+    !std::is_array_v<std::remove_cvref_t<T>> && std::is_convertible_v<T, std::string_view>;
+}  // namespace ansistring_detail
+
 // A literal converts implicitly only when it is ASCII, which every supported code page holds as
 // it is; the compiler refuses any other ("合计" is UTF-8 bytes, not the code page's). Text in
 // another encoding comes through a u8 literal, FromUtf8 or FromUtf16, and bytes read at run time
@@ -65,6 +73,14 @@ public:
     SCRIBPAK_LITERAL_CONSTRUCTOR AnsiString(const char (&literal)[N])
         SCRIBPAK_ASCII_LITERAL(literal)
         : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
+    // A std::string, std::string_view or char pointer is refused when compiled: its bytes may be
+    // UTF-8 or the code page's, and only the caller knows which.
+    template <ansistring_detail::UntypedText Text>
+    AnsiString(Text&&) {
+        static_assert(sizeof(Text) == 0,
+                      "say what the text is: AnsiString::FromUtf8(text) for UTF-8, "
+                      "AnsiString::FromAnsiBytes(bytes) for bytes in the ANSI code page");
+    }
     // UTF-8 text (a u8 literal), converted to the ANSI code page.
     AnsiString(const char8_t* utf8);
     AnsiString(std::u8string_view utf8);

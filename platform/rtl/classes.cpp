@@ -24,11 +24,11 @@ void TPersistent::Assign(const TPersistent* source) {
         source->AssignTo(this);
         return;
     }
-    throw EConvertError::Utf8("Cannot assign nil to a " + ClassName().ToUtf8());
+    throw EConvertError::Utf8("cannot assign nil to a " + ClassName().ToUtf8());
 }
 
 void TPersistent::AssignTo(TPersistent* dest) const {
-    throw EConvertError::Utf8("Cannot assign a " + ClassName().ToUtf8() + " to a " +
+    throw EConvertError::Utf8("cannot assign a " + ClassName().ToUtf8() + " to a " +
                               dest->ClassName().ToUtf8());
 }
 
@@ -62,9 +62,8 @@ TComponent::~TComponent() {
 
 TComponent* TComponent::Components(int index) const {
     if (index < 0 || index >= ComponentCount())
-        throw EComponentError::Utf8("Component index " + std::to_string(index) +
-                                    " out of range (" + std::to_string(ComponentCount()) +
-                                    " components)");
+        throw EComponentError::Utf8("component index " + std::to_string(index) + " out of range (" +
+                                    std::to_string(ComponentCount()) + " components)");
     return components_[static_cast<std::size_t>(index)];
 }
 
@@ -78,11 +77,12 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const {
 void TComponent::setName(const AnsiString& name) {
     if (name == name_) return;
     if (!name.IsEmpty() && !IsValidIdent(name.bytes()))
-        throw EComponentError::Utf8("Component name \"" + name.ToUtf8() + "\" is not a valid identifier");
+        throw EComponentError::Utf8("component name \"" + name.ToUtf8() +
+                                    "\" is not a valid identifier");
     if (owner_) {
         TComponent* other = owner_->FindComponent(name);
         if (other && other != this)
-            throw EComponentError::Utf8("A component named " + name.ToUtf8() + " already exists");
+            throw EComponentError::Utf8("a component named " + name.ToUtf8() + " already exists");
     }
     name_ = name;
 }

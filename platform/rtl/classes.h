@@ -14,7 +14,11 @@ namespace scribpak {
 
 class TClassInfo;  // platform/rtl/typinfo.h
 
-SCRIBPAK_DECLARE_EXCEPTION(EComponentError, Exception)  // bad or duplicate component names
+// Bad or duplicate component names.
+class EComponentError : public ExceptionOf<EComponentError> {
+public:
+    using ExceptionOf::ExceptionOf;
+};
 
 // Every class with metadata declares, in its public part,
 //     static const TClassInfo& ClassInfo();

@@ -19,7 +19,8 @@ using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 ConverterPtr OpenSkipping(const char* name) {
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr conv(ucnv_open(name, &status));
-    if (U_FAILURE(status)) throw EConvertError::Utf8(std::string("Cannot open the converter ") + name);
+    if (U_FAILURE(status))
+        throw EConvertError::Utf8(std::string("cannot open the converter ") + name);
     ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
     return conv;
@@ -27,7 +28,8 @@ ConverterPtr OpenSkipping(const char* name) {
 
 void CheckStatus(UErrorCode status) {
     if (U_FAILURE(status))
-        throw EConvertError::Utf8(std::string("Reading a code page's tables failed: ") + u_errorName(status));
+        throw EConvertError::Utf8(std::string("reading a code page's tables failed: ") +
+                                  u_errorName(status));
 }
 
 constexpr std::size_t kFourByteBmp = 39420;  // GB18030's four-byte sequences of BMP characters

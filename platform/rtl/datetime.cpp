@@ -65,14 +65,14 @@ std::string Pad(unsigned value, std::size_t width) {
 TDateTime EncodeDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
         day > DaysInMonth(year, month))
-        throw EConvertError::Utf8("Invalid date: " + std::to_string(year) + "-" +
+        throw EConvertError::Utf8("invalid date: " + std::to_string(year) + "-" +
                                   std::to_string(month) + "-" + std::to_string(day));
     return static_cast<TDateTime>(DaysFromCivil(year, month, day) + kUnixEpochDay);
 }
 
 TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec) {
     if (hour > 23 || min > 59 || sec > 59 || msec > 999)
-        throw EConvertError::Utf8("Invalid time: " + std::to_string(hour) + ":" +
+        throw EConvertError::Utf8("invalid time: " + std::to_string(hour) + ":" +
                                   std::to_string(min) + ":" + std::to_string(sec) + "." +
                                   std::to_string(msec));
     const std::int64_t ms = ((hour * 60 + min) * 60 + sec) * 1000 + msec;

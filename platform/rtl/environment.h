@@ -10,7 +10,11 @@
 
 namespace scribpak {
 
-SCRIBPAK_DECLARE_EXCEPTION(ESettingError, Exception)  // a setting with a value it does not take
+// A setting with a value it does not take.
+class ESettingError : public ExceptionOf<ESettingError> {
+public:
+    using ExceptionOf::ExceptionOf;
+};
 
 // The value of the variable, or "" when it is unset or empty.
 std::string EnvironmentSetting(const char* name);

@@ -54,7 +54,7 @@ std::string WriteComponentText(const TComponent& root);
 // or value, or a reference to no component.
 TComponent* ReadComponentText(std::string_view text, TComponent* owner);
 
-// The bytes of a form file (its name converted to UTF-8). EInOutError ("Cannot read form file
+// The bytes of a form file (its name converted to UTF-8). EInOutError ("cannot read form file
 // NAME: reason") when it cannot be read, and for anything but a regular file (a FIFO, a device,
 // a folder), which is refused before it is opened, so reading never waits or runs without end.
 std::string ReadFormFileText(const AnsiString& fileName);

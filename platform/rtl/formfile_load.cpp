@@ -14,7 +14,7 @@ namespace scribpak {
 namespace {
 
 [[noreturn]] void CannotRead(const std::string& path, const std::string& reason) {
-    throw EInOutError::Utf8("Cannot read form file " + path + ": " + reason);
+    throw EInOutError::Utf8("cannot read form file " + path + ": " + reason);
 }
 
 void RequireRegularFile(const std::string& path, const struct stat& st) {

@@ -334,7 +334,7 @@ private:
     }
 
     std::string Where(const Place& place) const {
-        return "Error reading " + Path(place.object) + "." + place.property;
+        return "error reading " + Path(place.object) + "." + place.property;
     }
 
     Token Expect(Tok kind, const std::string& what) {

@@ -113,7 +113,8 @@ private:
                 TObject* o = std::get<TObject*>(value);
                 if (o && !dynamic_cast<TComponent*>(o)) {
                     if (!dynamic_cast<TPersistent*>(o))
-                        throw EPropertyError::Utf8("Property " + name + " holds a " + o->ClassName().ToUtf8() +
+                        throw EPropertyError::Utf8("property " + name + " holds a " +
+                                                   o->ClassName().ToUtf8() +
                                                    ", which a form file cannot store");
                     WriteProperties(*o, name + ".", indent);
                     continue;
@@ -143,8 +144,9 @@ private:
             std::int64_t ordinal = std::get<std::int64_t>(value);
             auto names = type.EnumNames();
             if (ordinal < 0 || ordinal >= static_cast<std::int64_t>(names.size()))
-                throw EPropertyError::Utf8("Property " + prop.Name().ToUtf8() + " holds " + std::to_string(ordinal) +
-                                           ", which is no value of " + type.Name().ToUtf8());
+                throw EPropertyError::Utf8("property " + prop.Name().ToUtf8() + " holds " +
+                                           std::to_string(ordinal) + ", which is no value of " +
+                                           type.Name().ToUtf8());
             out_ += names[static_cast<std::size_t>(ordinal)].ToUtf8();
             break;
         }
@@ -160,7 +162,7 @@ private:
         }
         case tkClass:
             out_ += ReferenceName(*dynamic_cast<TComponent*>(std::get<TObject*>(value)), root_,
-                                  "Property " + prop.Name().ToUtf8());
+                                  "property " + prop.Name().ToUtf8());
             break;
         case tkMethod: out_ += std::get<TMethod>(value).Name.ToUtf8(); break;
         case tkBinary: WriteBinary(out_, std::get<TBytes>(value), indent); break;

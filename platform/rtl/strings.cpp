@@ -19,7 +19,7 @@ const TClassInfo& TStringList::ClassInfo() {
 }
 
 void TStrings::IndexError(int index) const {
-    throw EStringListError::Utf8("List index out of bounds (" + std::to_string(index) +
+    throw EStringListError::Utf8("list index out of bounds (" + std::to_string(index) +
                                  "), the list has " + std::to_string(Count()) + " items");
 }
 

@@ -210,7 +210,7 @@ int CompareFoldedText(std::u16string_view x, std::u16string_view y) {
                                        reinterpret_cast<const UChar*>(y.data()),
                                        static_cast<int32_t>(y.size()), U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status))
-        throw EConvertError::Utf8(std::string("Text comparison failed: ") + u_errorName(status));
+        throw EConvertError::Utf8(std::string("text comparison failed: ") + u_errorName(status));
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -222,7 +222,7 @@ WideString Utf16OfUtf8(std::string_view utf8) {
                          &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
                          &status);
     if (U_FAILURE(status))
-        throw EConvertError::Utf8(std::string("Text comparison failed: ") + u_errorName(status));
+        throw EConvertError::Utf8(std::string("text comparison failed: ") + u_errorName(status));
     out.resize(static_cast<std::size_t>(length));
     return out;
 }

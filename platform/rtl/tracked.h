@@ -57,9 +57,9 @@ public:
 
     // The object; EInvalidOperation when the handle is null or its object has been freed.
     T* Get() const {
-        if (!object_) throw EInvalidOperation::Utf8("Access through a nil reference");
+        if (!object_) throw EInvalidOperation::Utf8("access through a nil reference");
         if (!*life_)
-            throw EInvalidOperation::Utf8("Access to a freed object" +
+            throw EInvalidOperation::Utf8("access to a freed object" +
                                           (className_.empty() ? "" : " of class " + className_));
         return object_;
     }

@@ -16,7 +16,7 @@ std::map<std::string, const TClassInfo*, IdentLess>& Registry() {
 
 const TPropInfo& RequireProperty(const TObject* instance, std::string_view name) {
     if (const TPropInfo* p = instance->ClassType().FindProperty(name)) return *p;
-    throw EPropertyError::Utf8("Class " + instance->ClassName().ToUtf8() + " has no property " +
+    throw EPropertyError::Utf8("class " + instance->ClassName().ToUtf8() + " has no property " +
                                std::string(name));
 }
 
@@ -54,7 +54,7 @@ TTypeInfo TTypeInfo::Enumeration(AnsiString name, std::vector<AnsiString> names)
 
 TTypeInfo TTypeInfo::Set(AnsiString name, const TTypeInfo& element) {
     if (element.Kind() != tkEnumeration || element.EnumNames().size() > 64)
-        throw EPropertyError::Utf8("Set type " + name.ToUtf8() +
+        throw EPropertyError::Utf8("set type " + name.ToUtf8() +
                                    " needs an enumeration of at most 64 values");
     TTypeInfo t(tkSet, std::move(name));
     t.element_ = &element;
@@ -94,7 +94,8 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
 }
 
 TComponent* TClassInfo::Create(TComponent* owner) const {
-    if (!factory_) throw EInvalidOperation::Utf8("Class " + name_.ToUtf8() + " cannot make components");
+    if (!factory_)
+        throw EInvalidOperation::Utf8("class " + name_.ToUtf8() + " cannot make components");
     return factory_(owner);
 }
 
@@ -129,7 +130,7 @@ const TTypeInfo& MethodType() {
 }
 
 void ThrowBadValue(const AnsiString& property, const TTypeInfo& type) {
-    throw EPropertyError::Utf8("Invalid value for property " + property.ToUtf8() + " of type " +
+    throw EPropertyError::Utf8("invalid value for property " + property.ToUtf8() + " of type " +
                                type.Name().ToUtf8());
 }
 
@@ -140,7 +141,8 @@ AnsiString EventName(const TMethod& method) { return method.Name.IsEmpty() ? "(u
 void RegisterClass(const TClassInfo& cls) {
     auto [it, added] = Registry().emplace(cls.Name().bytes(), &cls);
     if (!added && it->second != &cls)
-        throw EInvalidOperation::Utf8("A class named " + cls.Name().ToUtf8() + " is already registered");
+        throw EInvalidOperation::Utf8("a class named " + cls.Name().ToUtf8() +
+                                      " is already registered");
 }
 
 void UnRegisterClass(const TClassInfo& cls) {
@@ -155,7 +157,7 @@ const TClassInfo* GetClass(std::string_view name) {
 
 const TClassInfo& FindClass(std::string_view name) {
     if (const TClassInfo* cls = GetClass(name)) return *cls;
-    throw EClassNotFound::Utf8("Class " + std::string(name) + " not found");
+    throw EClassNotFound::Utf8("class " + std::string(name) + " not found");
 }
 
 TPropValue GetPropValue(const TObject* instance, std::string_view name) {

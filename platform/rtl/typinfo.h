@@ -19,7 +19,11 @@
 
 namespace scribpak {
 
-SCRIBPAK_DECLARE_EXCEPTION(EClassNotFound, Exception)  // FindClass of an unregistered name
+// FindClass of an unregistered name.
+class EClassNotFound : public ExceptionOf<EClassNotFound> {
+public:
+    using ExceptionOf::ExceptionOf;
+};
 
 enum TTypeKind {
     tkInteger,      // whole numbers; may carry identifiers for some values (colours)

@@ -61,7 +61,7 @@ void TControl::setEnabled(bool v) {
 void TControl::setParent(TWinControl* parent) {
     if (parent == parent_) return;
     for (const TWinControl* p = parent; p; p = p->parent_)
-        if (p == this) throw EInvalidOperation::Utf8("A control cannot be its own parent");
+        if (p == this) throw EInvalidOperation::Utf8("a control cannot be its own parent");
     if (parent_) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -141,7 +141,7 @@ TComponent* TControl::GetParentComponent() const { return parent_; }
 void TControl::SetParentComponent(TComponent* parent) {
     auto container = dynamic_cast<TWinControl*>(parent);
     if (parent && !container)
-        throw EInvalidOperation::Utf8("Control " + Name().ToUtf8() + " cannot be placed in " +
+        throw EInvalidOperation::Utf8("control " + Name().ToUtf8() + " cannot be placed in " +
                                       parent->ClassName().ToUtf8() + ", which holds no controls");
     setParent(container);
 }
@@ -162,7 +162,7 @@ const TClassInfo& TWinControl::ClassInfo() {
 
 TControl* TWinControl::Controls(int index) const {
     if (index < 0 || index >= ControlCount())
-        throw EInvalidOperation::Utf8("Control index " + std::to_string(index) + " out of range (" +
+        throw EInvalidOperation::Utf8("control index " + std::to_string(index) + " out of range (" +
                                       std::to_string(ControlCount()) + " controls)");
     return controls_[index];
 }

@@ -75,7 +75,8 @@ std::vector<TFilterEntry> TOpenDialog::FilterEntries() const {
         start = bar + 1;
     }
     if (parts.size() % 2 != 0)
-        throw EInvalidOperation::Utf8("Filter \"" + filter_.ToUtf8() + "\" has a caption without a mask");
+        throw EInvalidOperation::Utf8("filter \"" + filter_.ToUtf8() +
+                                      "\" has a caption without a mask");
     std::vector<TFilterEntry> entries;
     for (std::size_t i = 0; i < parts.size(); i += 2) {
         TFilterEntry e{parts[i], {}};

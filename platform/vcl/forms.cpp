@@ -101,7 +101,7 @@ void TForm::setVisible(bool v) {
 }
 
 TModalResult TForm::ShowModal() {
-    if (Visible()) throw EInvalidOperation::Utf8("Cannot make a visible window modal");
+    if (Visible()) throw EInvalidOperation::Utf8("cannot make a visible window modal");
     modalResult_ = mrNone;
     modal_ = true;
     try {
@@ -185,9 +185,6 @@ bool TApplication::HandleMessage() {
     return true;
 }
 
-// Weak, so that this layer links without a widgetset library: the default is then null.
-extern "C" [[gnu::weak]] scribpak::TWidgetset* scribpak_default_widgetset();
-
 namespace {
 
 TApplication theApplication(nullptr);
@@ -195,17 +192,5 @@ TApplication theApplication(nullptr);
 }  // namespace
 
 TApplication* const Application = &theApplication;
-
-TWidgetset& Widgetset() {
-    if (!theApplication.widgetset_) {
-        if (!scribpak_default_widgetset)
-            throw EInvalidOperation::Utf8(
-                "No widgetset is in use: link a widgetset library or choose one at start-up");
-        theApplication.widgetset_.reset(scribpak_default_widgetset());
-    }
-    return *theApplication.widgetset_;
-}
-
-void SetWidgetset(std::unique_ptr<TWidgetset> widgetset) { theApplication.widgetset_ = std::move(widgetset); }
 
 }  // namespace scribpak

@@ -177,7 +177,9 @@ void PutLe(TBytes& b, std::uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-[[noreturn]] void Bad(const std::string& why) { throw EInvalidGraphic::Utf8("Invalid BMP data: " + why); }
+[[noreturn]] void Bad(const std::string& why) {
+    throw EInvalidGraphic::Utf8("invalid BMP data: " + why);
+}
 
 }  // namespace
 
@@ -189,7 +191,7 @@ const TClassInfo& TBitmap::ClassInfo() {
 
 void TBitmap::SetSize(int width, int height, TPixelFormat format) {
     if (width < 0 || height < 0 || width > MaxSide || height > MaxSide)
-        throw EInvalidOperation::Utf8("Bitmap size " + std::to_string(width) + " x " +
+        throw EInvalidOperation::Utf8("bitmap size " + std::to_string(width) + " x " +
                                       std::to_string(height) + " is out of range");
     width_ = width;
     height_ = height;
@@ -201,14 +203,15 @@ void TBitmap::SetSize(int width, int height, TPixelFormat format) {
 
 void TBitmap::setPaletteEntry(int index, TColor color) {
     if (index < 0 || index >= static_cast<int>(palette_.size()))
-        throw EInvalidOperation::Utf8("Palette index " + std::to_string(index) + " is out of range");
+        throw EInvalidOperation::Utf8("palette index " + std::to_string(index) +
+                                      " is out of range");
     palette_[index] = color;
     Changed();
 }
 
 int TBitmap::Index(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        throw EInvalidOperation::Utf8("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+        throw EInvalidOperation::Utf8("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                                       ") is outside the " + std::to_string(width_) + " x " +
                                       std::to_string(height_) + " bitmap");
     return y * width_ + x;
@@ -226,15 +229,16 @@ void TBitmap::setPixel(int x, int y, TColor color) {
 }
 
 int TBitmap::PixelIndex(int x, int y) const {
-    if (format_ == pf24bit) throw EInvalidOperation::Utf8("A 24-bit bitmap has no palette indices");
+    if (format_ == pf24bit) throw EInvalidOperation::Utf8("a 24-bit bitmap has no palette indices");
     return static_cast<int>(pixels_[Index(x, y)]);
 }
 
 void TBitmap::setPixelIndex(int x, int y, int index) {
-    if (format_ == pf24bit) throw EInvalidOperation::Utf8("A 24-bit bitmap has no palette indices");
+    if (format_ == pf24bit) throw EInvalidOperation::Utf8("a 24-bit bitmap has no palette indices");
     int i = Index(x, y);
     if (index < 0 || index >= static_cast<int>(palette_.size()))
-        throw EInvalidOperation::Utf8("Palette index " + std::to_string(index) + " is out of range");
+        throw EInvalidOperation::Utf8("palette index " + std::to_string(index) +
+                                      " is out of range");
     pixels_[i] = static_cast<std::uint32_t>(index);
     Changed();
 }
@@ -374,7 +378,7 @@ void TBitmap::LoadFromBytes(const TBytes& b) {
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
     std::ifstream in(fileName.ToUtf8(), std::ios::binary);
-    if (!in) throw EInOutError::Utf8("Cannot open bitmap file " + fileName.ToUtf8());
+    if (!in) throw EInOutError::Utf8("cannot open bitmap file " + fileName.ToUtf8());
     TBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LoadFromBytes(bytes);
 }
@@ -383,7 +387,7 @@ void TBitmap::SaveToFile(const AnsiString& fileName) const {
     TBytes bytes = SaveToBytes();
     std::ofstream out(fileName.ToUtf8(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw EInOutError::Utf8("Cannot write bitmap file " + fileName.ToUtf8());
+    if (!out) throw EInOutError::Utf8("cannot write bitmap file " + fileName.ToUtf8());
 }
 
 void TBitmap::setData(const TBytes& bytes) {

@@ -176,6 +176,10 @@ private:
     std::vector<std::uint32_t> pixels_;  // palette indices, or RGB colours for pf24bit
 };
 
-SCRIBPAK_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
+// Bitmap data that cannot be read.
+class EInvalidGraphic : public ExceptionOf<EInvalidGraphic> {
+public:
+    using ExceptionOf::ExceptionOf;
+};
 
 }  // namespace scribpak

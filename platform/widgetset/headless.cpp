@@ -10,12 +10,15 @@ namespace scribpak {
 HeadlessWidgetset::HeadlessWidgetset(TScreenSize screen) : screen_(screen) {}
 
 void HeadlessWidgetset::ClickOnPass(int pass, const AnsiString& control) {
-    if (pass < 1) throw EInvalidOperation::Utf8("A click is scripted for pass 1 or later, not " + std::to_string(pass));
+    if (pass < 1)
+        throw EInvalidOperation::Utf8("a click is scripted for pass 1 or later, not " +
+                                      std::to_string(pass));
     clicks_.push_back({Application->PassCount() + pass, control});
 }
 
 void HeadlessWidgetset::CloseNextModal(TModalResult result) {
-    if (result == mrNone) throw EInvalidOperation::Utf8("A modal form cannot be closed with mrNone");
+    if (result == mrNone)
+        throw EInvalidOperation::Utf8("a modal form cannot be closed with mrNone");
     modalAnswers_.push_back({ModalAnswer::GiveResult, result, {}});
 }
 
@@ -26,7 +29,8 @@ void HeadlessWidgetset::ClickInNextModal(const AnsiString& control) {
 }
 
 void HeadlessWidgetset::ChooseFile(const AnsiString& name) {
-    if (name.IsEmpty()) throw EInvalidOperation::Utf8("A file dialog cannot be answered with an empty name");
+    if (name.IsEmpty())
+        throw EInvalidOperation::Utf8("a file dialog cannot be answered with an empty name");
     fileAnswers_.emplace_back(name);
 }
 
@@ -96,7 +100,8 @@ void HeadlessWidgetset::RunModal(TForm& form) {
             case ModalAnswer::GiveResult: form.setModalResult(answer.Result); break;
             case ModalAnswer::CloseBox:
                 if (!form.HasCloseBox())
-                    throw EInvalidOperation::Utf8("Form " + FormName(form).ToUtf8() + " has no close box");
+                    throw EInvalidOperation::Utf8("form " + FormName(form).ToUtf8() +
+                                                  " has no close box");
                 form.Close();
                 break;
             case ModalAnswer::Click: PostClick(answer.Control, &form); break;

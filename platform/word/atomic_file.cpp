@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <system_error>
@@ -44,6 +45,32 @@ bool write_all(int fd, const char* data, std::size_t n) {
     return true;
 }
 
+bool pwrite_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
+    while (n > 0) {
+        ssize_t done = ::pwrite(fd, data, n, static_cast<off_t>(offset));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += done;
+        offset += static_cast<std::uint64_t>(done);
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool pread_all(int fd, char* data, std::size_t n, std::uint64_t offset) {
+    while (n > 0) {
+        ssize_t done = ::pread(fd, data, n, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        offset += static_cast<std::uint64_t>(done);
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
@@ -57,7 +84,7 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
             // Registered and made with no signal in between: one that ends the process finds it.
             const TSignalHold hold;
             remove_on_signal_.emplace(temp_path_);
-            fd_ = FileDescriptor(::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd_ = FileDescriptor(::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (fd_.Valid()) return;
             err = errno;
             remove_on_signal_.reset();
@@ -100,16 +127,30 @@ void AtomicFile::write_at(std::uint64_t offset, std::string_view data) {
     if (offset + data.size() > size_)
         throw EInvalidOperation::Utf8("cannot write " + path_ + ": patch beyond the end");
     flush();
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::pwrite(fd_.Get(), data.data() + done, data.size() - done,
-                             static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
+    if (!pwrite_all(fd_.Get(), data.data(), data.size(), offset)) fail("write");
+}
+
+void AtomicFile::insert_at(std::uint64_t offset, std::string_view data) {
+    if (!fd_.Valid())
+        throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (offset > size_)
+        throw EInvalidOperation::Utf8("cannot write " + path_ + ": insert beyond the end");
+    flush();
+    // The tail moves from its end backwards, so no byte is overwritten before it is moved.
+    std::string chunk;
+    std::uint64_t end = size_;
+    while (end > offset) {
+        const std::uint64_t at = end - std::min<std::uint64_t>(end - offset, 1 << 20);
+        chunk.resize(static_cast<std::size_t>(end - at));
+        if (!pread_all(fd_.Get(), chunk.data(), chunk.size(), at) ||
+            !pwrite_all(fd_.Get(), chunk.data(), chunk.size(), at + data.size()))
             fail("write");
-        }
-        done += static_cast<std::size_t>(n);
+        end = at;
     }
+    if (!pwrite_all(fd_.Get(), data.data(), data.size(), offset)) fail("write");
+    size_ += data.size();
+    // Appending goes on at the new end (pwrite leaves the file offset where it was).
+    if (::lseek(fd_.Get(), 0, SEEK_END) < 0) fail("write");
 }
 
 void AtomicFile::flush() {

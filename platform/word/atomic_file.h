@@ -29,6 +29,8 @@ public:
     void write(std::string_view data);
     // Overwrites bytes already written (a header whose sizes are known only later).
     void write_at(std::uint64_t offset, std::string_view data);
+    // Inserts bytes before offset, moving what follows on (a header that must grow).
+    void insert_at(std::uint64_t offset, std::string_view data);
     std::uint64_t size() const { return size_; }
 
     // Writes what is buffered and syncs the file to disk: commit() or commit_new() then only

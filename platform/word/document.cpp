@@ -1,15 +1,8 @@
 #include "platform/word/document.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/handles.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/word/data_binding.h"
 #include "platform/word/document_parts.h"
@@ -338,16 +331,11 @@ std::string Document::save_new(const std::string& path,
 }
 
 std::string Document::save_to_bytes() const {
-    std::string pattern = (std::filesystem::temp_directory_path() / "scribpak-doc-XXXXXX").string();
-    if (!FileDescriptor(::mkstemp(pattern.data())).Valid())
-        throw EInOutError::Utf8("cannot make a temporary file in " +
-                                std::filesystem::temp_directory_path().string());
-    ScopeGuard remove([&] { ::unlink(pattern.c_str()); });
-    save(pattern);
-    std::ifstream in(pattern, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string bytes;
+    PackageWriter writer(PackageWriter::InMemory{bytes});
+    write_parts(writer);
+    writer.commit();
+    return bytes;
 }
 
 }  // namespace scribpak::word

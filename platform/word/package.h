@@ -79,14 +79,33 @@ private:
     std::unordered_map<std::string, std::size_t> index_;  // folded name -> entries_ position
 };
 
-// Writes a zip file. The bytes go to a temporary file in the destination folder; commit()
-// writes the central directory, syncs and renames it into place. A writer destroyed without
-// commit() removes its temporary file, so a failed run never leaves a half-written document.
-// Parts are written in the order they are added ("[Content_Types].xml" is the caller's to add
-// first). A package must stay within the classic zip format: under 65,535 entries and 4 GiB.
+// Whether a package this writer made has Zip64 records in its central directory or end
+// (false when it cannot be read).
+bool has_zip64_records(const std::string& utf8_path);
+
+// When a package's records take their Zip64 form. The defaults are the limits of the classic
+// fields; tests lower them to make small packages with Zip64 records.
+struct Zip64Records {
+    std::uint64_t above = 0xffffffff;  // sizes, offsets and counts above this
+    // Every part's local header too, as zip tools' force option writes them.
+    bool every_local_header = false;
+};
+
+// Writes a zip file. The bytes go to a temporary file in the destination folder (or to memory);
+// commit() writes the central directory, syncs and renames it into place. A writer destroyed
+// without commit() removes its temporary file, so a failed run never leaves a half-written
+// document. Parts are written in the order they are added ("[Content_Types].xml" is the caller's to
+// add first). A part, offset or count too large for the classic zip fields is written with Zip64
+// records, as zip tools write them; a package within those fields is classic zip throughout.
 class PackageWriter {
 public:
-    explicit PackageWriter(const std::string& utf8_path);
+    explicit PackageWriter(const std::string& utf8_path, Zip64Records zip64 = {});
+    // Writes the package into bytes (emptied first) instead: commit() finishes it there, and
+    // path() is "<memory>".
+    struct InMemory {
+        std::string& bytes;
+    };
+    explicit PackageWriter(InMemory to, Zip64Records zip64 = {});
     ~PackageWriter();
     PackageWriter(const PackageWriter&) = delete;
     PackageWriter& operator=(const PackageWriter&) = delete;

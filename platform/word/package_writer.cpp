@@ -1,6 +1,8 @@
 #include <zlib.h>
 
 #include <exception>
+#include <fstream>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
@@ -17,9 +19,11 @@ namespace {
 // Level 1: on document XML about twice as fast as the default level 6, for output about 15%
 // larger (see bench_package).
 constexpr int kDeflateLevel = Z_BEST_SPEED;
-constexpr std::uint64_t kMaxClassic = 0xffffffff;
-constexpr std::size_t kMaxEntries = 0xffff;
+constexpr std::uint64_t kWide32 = 0xffffffff;  // a 32-bit field that says "see the Zip64 record"
+constexpr std::uint64_t kWide16 = 0xffff;
 constexpr std::uint16_t kVersionNeeded = 20;
+constexpr std::uint16_t kVersionZip64 = 45;
+constexpr std::size_t kLocalZip64Extra = 4 + 16;  // both sizes, as a local header must give them
 constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, as office programs write
 constexpr std::size_t kChunk = 1 << 16;
 // A streamed part this large is deflated on several cores, when the process has them; a smaller
@@ -35,6 +39,7 @@ struct Record {
     std::uint64_t compressed_size = 0;
     std::uint64_t size = 0;
     std::uint64_t offset = 0;
+    bool zip64_local = false;  // the local header gives the sizes in a Zip64 extra field
 };
 
 std::uint16_t name_flags(std::string_view name) {
@@ -43,51 +48,133 @@ std::uint16_t name_flags(std::string_view name) {
     return 0;
 }
 
-// The fields that local and central headers share, from the flags to the extra field length.
-void put_shared_fields(std::string& out, const Record& r) {
+// The fields that local and central headers share, from the flags to the extra field length;
+// sizes that do not fit are 0xffffffff, their values then in the extra field.
+void put_shared_fields(std::string& out, const Record& r, bool wide_sizes, std::size_t extra_size) {
     zip::put16(out, r.flags);
     zip::put16(out, r.method);
     zip::put16(out, 0);  // time
     zip::put16(out, kDosDate);
     zip::put32(out, r.crc32);
-    zip::put32(out, r.compressed_size);
-    zip::put32(out, r.size);
+    zip::put32(out, wide_sizes ? kWide32 : r.compressed_size);
+    zip::put32(out, wide_sizes ? kWide32 : r.size);
     zip::put16(out, r.name.size());
-    zip::put16(out, 0);  // extra field
+    zip::put16(out, extra_size);
 }
 
 std::string local_header(const Record& r) {
     std::string h;
-    h.reserve(zip::kLocalHeaderSize + r.name.size());
+    h.reserve(zip::kLocalHeaderSize + r.name.size() + kLocalZip64Extra);
     zip::put32(h, zip::kLocalHeader);
-    zip::put16(h, kVersionNeeded);
-    put_shared_fields(h, r);
+    zip::put16(h, r.zip64_local ? kVersionZip64 : kVersionNeeded);
+    put_shared_fields(h, r, r.zip64_local, r.zip64_local ? kLocalZip64Extra : 0);
     h += r.name;
+    if (r.zip64_local) {
+        zip::put16(h, zip::kZip64ExtraId);
+        zip::put16(h, 16);
+        zip::put64(h, r.size);
+        zip::put64(h, r.compressed_size);
+    }
     return h;
 }
 
-void central_header(std::string& out, const Record& r) {
+// Sizes go to the Zip64 extra field together, and the offset alone when only it does not fit.
+void central_header(std::string& out, const Record& r, std::uint64_t zip64_above) {
+    const bool wide_sizes = r.size > zip64_above || r.compressed_size > zip64_above;
+    const bool wide_offset = r.offset > zip64_above;
+    const std::size_t extra_size =
+        (wide_sizes || wide_offset) ? 4 + (wide_sizes ? 16 : 0) + (wide_offset ? 8 : 0) : 0;
+    const std::uint16_t version = extra_size ? kVersionZip64 : kVersionNeeded;
     zip::put32(out, zip::kCentralHeader);
-    zip::put16(out, (3 << 8) | kVersionNeeded);  // made by: Unix
-    zip::put16(out, kVersionNeeded);
-    put_shared_fields(out, r);
+    zip::put16(out, (3 << 8) | version);  // made by: Unix
+    zip::put16(out, version);
+    put_shared_fields(out, r, wide_sizes, extra_size);
     zip::put16(out, 0);  // comment
     zip::put16(out, 0);  // disk
     zip::put16(out, 0);  // internal attributes
     zip::put32(out, 0100644u << 16);  // external attributes: a regular file, rw-r--r--
-    zip::put32(out, r.offset);
+    zip::put32(out, wide_offset ? kWide32 : r.offset);
     out += r.name;
+    if (!extra_size) return;
+    zip::put16(out, zip::kZip64ExtraId);
+    zip::put16(out, extra_size - 4);
+    if (wide_sizes) {
+        zip::put64(out, r.size);
+        zip::put64(out, r.compressed_size);
+    }
+    if (wide_offset) zip::put64(out, r.offset);
 }
 
 }  // namespace
 
+// The bytes of a package held in memory, with the file operations the writer uses.
+class MemoryFile {
+public:
+    MemoryFile(std::string& bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {
+        bytes_.clear();
+    }
+    void write(std::string_view data) { bytes_.append(data); }
+    void write_at(std::uint64_t offset, std::string_view data) {
+        bytes_.replace(offset, data.size(), data);
+    }
+    void insert_at(std::uint64_t offset, std::string_view data) { bytes_.insert(offset, data); }
+    std::uint64_t size() const { return bytes_.size(); }
+    const std::string& path() const { return name_; }
+
+private:
+    std::string& bytes_;
+    std::string name_;
+};
+
+// Where the package goes: a file that appears when committed, or memory.
+class Sink {
+public:
+    explicit Sink(const std::string& path) : file_(std::in_place, path) {}
+    Sink(std::string& bytes, std::string name) : memory_(std::in_place, bytes, std::move(name)) {}
+
+    template <class Op>
+    decltype(auto) on(Op op) {
+        return file_ ? op(*file_) : op(*memory_);
+    }
+    template <class Op>
+    decltype(auto) on(Op op) const {
+        return file_ ? op(*file_) : op(*memory_);
+    }
+    void write(std::string_view data) {
+        on([&](auto& f) { f.write(data); });
+    }
+    void write_at(std::uint64_t offset, std::string_view data) {
+        on([&](auto& f) { f.write_at(offset, data); });
+    }
+    void insert_at(std::uint64_t offset, std::string_view data) {
+        on([&](auto& f) { f.insert_at(offset, data); });
+    }
+    std::uint64_t size() const {
+        return on([](const auto& f) { return f.size(); });
+    }
+    const std::string& path() const {
+        return on([](const auto& f) -> const std::string& { return f.path(); });
+    }
+    // The file, for the steps that give it its name; nullptr in memory.
+    AtomicFile* file() { return file_ ? &*file_ : nullptr; }
+
+private:
+    std::optional<AtomicFile> file_;
+    std::optional<MemoryFile> memory_;
+};
+
 struct PackageWriter::Impl {
-    explicit Impl(const std::string& path) : file(path) {}
+    Impl(const std::string& path, Zip64Records zip64)
+        : file(path), zip64(zip64), zip64_above(zip64.above) {}
+    Impl(std::string& bytes, Zip64Records zip64)
+        : file(bytes, "<memory>"), zip64(zip64), zip64_above(zip64.above) {}
     ~Impl() {
         if (deflating) deflateEnd(&z);
     }
 
-    AtomicFile file;
+    Sink file;
+    const Zip64Records zip64;
+    const std::uint64_t zip64_above;
     std::vector<Record> records;
     std::unordered_set<std::string> names;
     bool stream_open = false;
@@ -127,8 +214,6 @@ struct PackageWriter::Impl {
                                           records.back().name + "\" is still being written");
         if (std::string fault = part_name_fault(name); !fault.empty())
             fail("part \"" + std::string(name) + "\" " + fault);
-        if (records.size() >= kMaxEntries) fail("more than 65,535 parts");
-        if (file.size() > kMaxClassic) fail("the package grows beyond 4 GiB");
         if (!names.insert(fold_part_name(name)).second)
             fail("part \"" + std::string(name) + "\" is added twice");
     }
@@ -228,8 +313,12 @@ struct PackageWriter::Impl {
             r.compressed_size += deflate_to_file({}, Z_FINISH);
             end_deflate();
         }
-        if (r.size > kMaxClassic || r.compressed_size > kMaxClassic)
-            fail("part \"" + r.name + "\" is larger than 4 GiB");
+        if (!r.zip64_local && (r.size > zip64_above || r.compressed_size > zip64_above)) {
+            // Known only now: the header grows by the Zip64 field, moving the part's bytes on.
+            r.zip64_local = true;
+            file.insert_at(stream_header_at + zip::kLocalHeaderSize + r.name.size(),
+                           std::string(kLocalZip64Extra, '\0'));
+        }
         file.write_at(stream_header_at, local_header(r));
     }
 
@@ -237,32 +326,81 @@ struct PackageWriter::Impl {
     void sync() {
         if (synced) return;
         write_directory();
-        file.sync();
+        if (AtomicFile* f = file.file()) f->sync();
         synced = true;
     }
 
     void write_directory() {
-        std::uint64_t directory_at = file.size();
+        const std::uint64_t directory_at = file.size();
         std::string directory;
-        for (const Record& r : records) central_header(directory, r);
-        if (directory_at > kMaxClassic || directory.size() > kMaxClassic)
-            fail("the package grows beyond 4 GiB");
+        for (const Record& r : records) central_header(directory, r, zip64_above);
         file.write(directory);
+        const std::uint64_t entries = records.size();
+        const bool wide_entries = entries >= kWide16 || entries > zip64_above;
+        const bool wide_size = directory.size() > zip64_above;
+        const bool wide_offset = directory_at > zip64_above;
         std::string end;
+        if (wide_entries || wide_size || wide_offset) {
+            const std::uint64_t record_at = file.size();
+            zip::put32(end, zip::kZip64EndOfCentralDirectory);
+            zip::put64(end, 44);  // the size of the rest of this record
+            zip::put16(end, (3 << 8) | kVersionZip64);
+            zip::put16(end, kVersionZip64);
+            zip::put32(end, 0);  // this disk
+            zip::put32(end, 0);  // disk of the directory
+            zip::put64(end, entries);
+            zip::put64(end, entries);
+            zip::put64(end, directory.size());
+            zip::put64(end, directory_at);
+            zip::put32(end, zip::kZip64Locator);
+            zip::put32(end, 0);  // disk of the Zip64 end record
+            zip::put64(end, record_at);
+            zip::put32(end, 1);  // disks
+        }
         zip::put32(end, zip::kEndOfCentralDirectory);
         zip::put16(end, 0);  // this disk
         zip::put16(end, 0);  // disk of the directory
-        zip::put16(end, records.size());
-        zip::put16(end, records.size());
-        zip::put32(end, directory.size());
-        zip::put32(end, directory_at);
+        zip::put16(end, wide_entries ? kWide16 : entries);
+        zip::put16(end, wide_entries ? kWide16 : entries);
+        zip::put32(end, wide_size ? kWide32 : directory.size());
+        zip::put32(end, wide_offset ? kWide32 : directory_at);
         zip::put16(end, 0);  // comment
         file.write(end);
     }
 };
 
-PackageWriter::PackageWriter(const std::string& utf8_path)
-    : impl_(std::make_unique<Impl>(utf8_path)) {}
+bool has_zip64_records(const std::string& utf8_path) {
+    // Read as this writer leaves a package: the end record last, with no comment.
+    std::ifstream in(utf8_path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    auto read = [&](std::streamoff at, std::size_t n) {
+        std::string bytes(n, '\0');
+        if (at < 0 || !in.seekg(at) || !in.read(bytes.data(), static_cast<std::streamsize>(n)))
+            bytes.clear();
+        return bytes;
+    };
+    const std::string end =
+        read(size - static_cast<std::streamoff>(zip::kEndRecordSize), zip::kEndRecordSize);
+    if (end.empty() || zip::get32(end, 0) != zip::kEndOfCentralDirectory) return false;
+    const std::uint64_t entries = zip::get16(end, 10), directory_size = zip::get32(end, 12),
+                        directory_at = zip::get32(end, 16);
+    if (entries == kWide16 || directory_size == kWide32 || directory_at == kWide32) return true;
+    const std::string directory = read(static_cast<std::streamoff>(directory_at), directory_size);
+    for (std::size_t at = 0; at + zip::kCentralHeaderSize <= directory.size();) {
+        if (zip::get32(directory, at + 20) == kWide32 ||
+            zip::get32(directory, at + 24) == kWide32 || zip::get32(directory, at + 42) == kWide32)
+            return true;
+        at += zip::kCentralHeaderSize + zip::get16(directory, at + 28) +
+              zip::get16(directory, at + 30) + zip::get16(directory, at + 32);
+    }
+    return false;
+}
+
+PackageWriter::PackageWriter(const std::string& utf8_path, Zip64Records zip64)
+    : impl_(std::make_unique<Impl>(utf8_path, zip64)) {}
+
+PackageWriter::PackageWriter(InMemory to, Zip64Records zip64)
+    : impl_(std::make_unique<Impl>(to.bytes, zip64)) {}
 
 PackageWriter::~PackageWriter() = default;
 
@@ -280,7 +418,8 @@ DeflatedPart::DeflatedPart(std::string_view data) : size(data.size()) {
     const int rc = deflate(&z, Z_FINISH);
     bytes.resize(z.total_out);
     deflateEnd(&z);
-    if (rc != Z_STREAM_END || data.size() > kMaxClassic) throw EDocumentError::Utf8("zlib failed while deflating");
+    if (rc != Z_STREAM_END || data.size() > kWide32)
+        throw EDocumentError::Utf8("zlib failed while deflating");
     crc32 = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
 }
 
@@ -306,9 +445,9 @@ void PackageWriter::add_stored(std::string_view name, std::uint16_t method, std:
     r.compressed_size = stored.size();
     r.size = size;
     r.offset = impl_->file.size();
+    r.zip64_local = impl_->zip64.every_local_header || r.size > impl_->zip64_above ||
+                    r.compressed_size > impl_->zip64_above;
     impl_->guarded([&] {
-        if (r.size > kMaxClassic || r.compressed_size > kMaxClassic)
-            impl_->fail("part \"" + r.name + "\" is larger than 4 GiB");
         impl_->file.write(local_header(r));
         impl_->file.write(stored);
         impl_->records.push_back(std::move(r));
@@ -328,6 +467,8 @@ PackageWriter::Stream PackageWriter::begin_part(std::string_view name) {
     r.name = std::string(name);
     r.flags = name_flags(r.name);
     r.offset = w.file.size();
+    // Otherwise the field is made room for when the part turns out large (finish_stream).
+    r.zip64_local = w.zip64.every_local_header || w.zip64_above == 0;
     w.stream_header_at = r.offset;
     w.guarded([&] {
         w.file.write(local_header(r));  // sizes and CRC are patched when the part is closed
@@ -380,7 +521,7 @@ void PackageWriter::commit() {
     check_can_commit(w);
     w.guarded([&] {
         w.sync();
-        w.file.commit();
+        if (AtomicFile* f = w.file.file()) f->commit();
     });
     w.committed = true;
 }
@@ -395,7 +536,9 @@ std::string PackageWriter::commit_new(const std::string& first, const std::funct
     std::string taken;
     w.guarded([&] {
         w.sync();
-        taken = w.file.commit_new(first, next_name);
+        AtomicFile* f = w.file.file();
+        if (!f) throw EInvalidOperation::Utf8("cannot name a package written to memory");
+        taken = f->commit_new(first, next_name);
     });
     w.committed = true;
     return taken;

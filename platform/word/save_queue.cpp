@@ -68,6 +68,7 @@ void SaveQueue::run() {
         try {
             save(claim_turn);
         } catch (const Dropped&) {
+            // Stopped because an earlier save failed: that failure is the one reported.
         } catch (...) {
             error = std::current_exception();
         }

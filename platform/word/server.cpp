@@ -167,12 +167,18 @@ std::string Server::next_print_path(const std::string& folder, const std::string
 }
 
 void Server::print_to_folder(Document& document) {
-    if (settings_.save_printed) {
-        saves_.wait();  // written_ is the writer threads' until then
-        const TSignalHold hold;  // a signal lists the document once it has its name
-        written_.push_back(settings_.save_printed(document));
-        ListOnSignal(written_.back());
-        if (settings_.pdf) pending_pdfs_.push_back(written_.back());
+    if (settings_.naming) {
+        std::shared_ptr<NamedSave> save = settings_.naming(document);
+        saves_.add([this, save, frozen = document.frozen(),
+                    pdf = settings_.pdf](const std::function<void()>& claim_turn) {
+            save->write(*frozen);
+            claim_turn();
+            const TSignalHold hold;  // a signal lists the document once it has its name
+            const std::string path = save->claim();
+            written_.push_back(path);
+            ListOnSignal(path);
+            if (pdf) pending_pdfs_.push_back(path);
+        });
     } else {
         make_folder(settings_.print_dir, "print");
         // The save writes and syncs the file side by side with others, then takes the next name

@@ -39,6 +39,22 @@ namespace scribpak::word {
 //                          arguments (no shell)
 enum class PrintMode { Folder, Printer, Memory };
 
+// The save of one printed document that the program names itself, run on a writer thread:
+// write() writes and syncs it where nobody sees it yet, side by side with other saves; claim()
+// then gives it its name, one save at a time in print order, records what the program keeps of
+// it (a manifest line), and returns its path. A save dropped before its claim, or destroyed
+// after a failure, leaves nothing behind.
+class NamedSave {
+public:
+    virtual ~NamedSave() = default;
+    virtual void write(const Document& document) = 0;
+    virtual std::string claim() = 0;
+};
+
+// Called on the printing thread as each document is printed: the save that names it. It
+// refuses the printout by raising.
+using PrintNaming = std::function<std::unique_ptr<NamedSave>(const Document&)>;
+
 struct PrintSettings {
     PrintMode mode = PrintMode::Folder;
     std::string print_dir = "printed";
@@ -47,9 +63,9 @@ struct PrintSettings {
     std::string printer;
     std::string preview_dir = "preview";
     std::string viewer;
-    // Folder mode: when set, saves each printed document itself, wherever the program names it,
-    // and returns the path it wrote (the PDF, when asked for, is made from that file).
-    std::function<std::string(const Document&)> save_printed;
+    // Folder mode: when set, names each printed document itself, wherever the program wants
+    // it (the PDF, when asked for, is made from that file).
+    PrintNaming naming;
 
     // A value a variable does not take raises ESettingError naming the variable.
     static PrintSettings from_environment();

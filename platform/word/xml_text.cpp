@@ -1,5 +1,7 @@
 #include "platform/word/xml_text.h"
 
+#include "platform/rtl/utf8.h"
+
 namespace scribpak::word {
 namespace {
 
@@ -9,26 +11,6 @@ bool allowed(char32_t c) {
     if (c < 0xE000) return false;
     if (c <= 0xFFFD) return true;
     return c >= 0x10000 && c <= 0x10FFFF;
-}
-
-// Writes c as UTF-8 at p and returns the end of what it wrote.
-char* put_utf8(char* p, char32_t c) {
-    if (c < 0x80) {
-        *p++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (c >> 6));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *p++ = static_cast<char>(0xE0 | (c >> 12));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *p++ = static_cast<char>(0xF0 | (c >> 18));
-        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return p;
 }
 
 // Length of the well-formed UTF-8 sequence at s[i] (its code point in c), or 0 when malformed
@@ -100,8 +82,10 @@ std::size_t clean_text(std::u16string_view text, std::string& out) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        if (allowed(c)) end = put_utf8(end, c);
-        else ++dropped;
+        if (allowed(c))
+            end = PutUtf8(end, c);
+        else
+            ++dropped;
     }
     out.resize(static_cast<std::size_t>(end - out.data()));
     return dropped;
@@ -113,7 +97,7 @@ std::size_t clean_xml_value(std::string_view s, std::string& out) { return clean
 
 void append_utf8(std::string& out, char32_t c) {
     char buffer[4];
-    out.append(buffer, static_cast<std::size_t>(put_utf8(buffer, c) - buffer));
+    out.append(buffer, static_cast<std::size_t>(PutUtf8(buffer, c) - buffer));
 }
 
 std::size_t invalid_utf8_at(std::string_view s) {

@@ -45,5 +45,6 @@ inline void put(std::string& out, std::uint64_t value, int width) {
 }
 inline void put16(std::string& out, std::uint64_t v) { put(out, v, 2); }
 inline void put32(std::string& out, std::uint64_t v) { put(out, v, 4); }
+inline void put64(std::string& out, std::uint64_t v) { put(out, v, 8); }
 
 }  // namespace scribpak::word::zip

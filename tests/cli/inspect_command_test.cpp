@@ -23,7 +23,7 @@ using scribpak::testing::write_file;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 
-const std::string kLegacyForms = SCRIBPAK_CORPUS_DIR "/dx-LegacyForms.docx";
+const std::string kLegacyForms = scribpak::testing::corpus_dir() + "/dx-LegacyForms.docx";
 
 // A package whose only form field has the given name (UTF-8, written into XML as it stands).
 std::string docx_with_field(const std::string& xml_name) {
@@ -105,8 +105,8 @@ TEST(Scribix, ReadsOnlyRegularFiles) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<const char*, std::string> commands[] = {
         {"inspect", "scribix inspect: cannot read "},
-        {"run", "scribix run: Cannot read form file "},
-        {"design", "scribix design: Cannot read form file "},
+        {"run", "scribix run: cannot read form file "},
+        {"design", "scribix design: cannot read form file "},
     };
     for (const std::string& path : {fifo, dir.path()}) {
         for (const auto& [command, said] : commands) {

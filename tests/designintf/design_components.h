@@ -1,7 +1,7 @@
-// Component classes for the design-time tests, with the rtl tests' enumeration, set and font
-// types: a widget with a property of every kind, a class derived from it, an unrelated class
-// with properties of the same names, a form root with a handler, and two registered editors
-// shaped like a file-name and an about editor.
+// Component classes for the design-time tests, with the shared test values (tests/support): a
+// widget with a property of every kind, a class derived from it, an unrelated class with properties
+// of the same names, a form root with a handler, and two registered editors shaped like a file-name
+// and an about editor.
 #pragma once
 
 #include <vector>
@@ -10,7 +10,7 @@
 #include "platform/designintf/propeditors.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/typinfo.h"
-#include "tests/rtl/test_components.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak::test {
 
@@ -21,9 +21,10 @@ public:
     const TClassInfo& ClassType() const override { return ClassInfo(); }
 };
 
-class TWidget : public TComponent {
+// Declares Count with the default 1 and holds it when new, so a form file leaves it out.
+class TWidget : public TComponent, public TTestValues {
 public:
-    using TComponent::TComponent;
+    explicit TWidget(TComponent* owner) : TComponent(owner) { setCount(1); }
     static const TClassInfo& ClassInfo();
     const TClassInfo& ClassType() const override { return ClassInfo(); }
 
@@ -31,36 +32,15 @@ public:
     void setCaption(const AnsiString& v) { caption_ = v; }
     const AnsiString& FILEName() const { return fileName_; }
     void setFILEName(const AnsiString& v) { fileName_ = v; }
-    int Count() const { return count_; }  // declared default 1
-    void setCount(int v) { count_ = v; }
-    bool Enabled() const { return enabled_; }
-    void setEnabled(bool v) { enabled_ = v; }
-    TTestKind Kind() const { return kind_; }
-    void setKind(TTestKind v) { kind_ = v; }
-    TTestOptions Options() const { return options_; }
-    void setOptions(TTestOptions v) { options_ = v; }
     TWidget* Buddy() const { return buddy_; }
     void setBuddy(TWidget* v) { buddy_ = v; }
-    TTestFont* Font() const { return const_cast<TTestFont*>(&font_); }
-    void setFont(TTestFont* v) { font_.setName(v->Name()); font_.setSize(v->Size()); }
-    const std::vector<AnsiString>& Lines() const { return lines_; }
-    void setLines(std::vector<AnsiString> v) { lines_ = std::move(v); }
-    const TNotifyEvent& OnClick() const { return onClick_; }
-    void setOnClick(TNotifyEvent v) { onClick_ = std::move(v); }
     TAboutThing* About() const { return about_; }
     void setAbout(TAboutThing* v) { about_ = v; }
 
 private:
     AnsiString caption_;
     AnsiString fileName_;
-    int count_ = 1;
-    bool enabled_ = false;
-    TTestKind kind_ = tkdPlain;
-    TTestOptions options_;
     TWidget* buddy_ = nullptr;
-    TTestFont font_;
-    std::vector<AnsiString> lines_;
-    TNotifyEvent onClick_;
     TAboutThing* about_ = nullptr;
 };
 

@@ -84,7 +84,7 @@ TEST_F(DesignHost, FailingPackagesRegisterNothingAndSayWhy) {
         std::string file;
         std::string message;
     } cases[] = {
-        {(dir / "missing.so").string(), "Cannot load package"},
+        {(dir / "missing.so").string(), "cannot load package"},
         {TEST_PACKAGE_NO_ENTRY, "has no entry scribpak_package_info"},
         {TEST_PACKAGE_FAILING, "Register of unit pkgunit in package"},
     };
@@ -116,7 +116,7 @@ TEST_F(DesignHost, LoadFormSelectsTheRootInDesignMode) {
 
 TEST_F(DesignHost, AddComponentNamesItAfterItsClassWithTheLowestFreeNumber) {
     EXPECT_ERROR(host.AddComponent(TWidget::ClassInfo()), EInvalidOperation,
-                 "The design host has no form to add TWidget to");
+                 "the design host has no form to add TWidget to");
     host.LoadPackage(TEST_PACKAGE_GOOD);
     TComponent& root = host.LoadForm(kForm);
     EXPECT_EQ(host.NewComponentName(TWidget::ClassInfo()),

@@ -1,6 +1,7 @@
 // Misuses of the text types that must not compile, one per CASE; CASE 0 is the correct use of
 // each, which must.
 #include <cstdio>
+#include <string>
 
 #include "platform/db/fieldvalue.h"
 #include "platform/ole/olevariant.h"
@@ -33,6 +34,9 @@ void use(int argc, char** argv, const OleVariant& word) {
     word.OleFunction("Add", bytes);
 #elif CASE == 8
     word.OleFunction("Add", "total");
+#elif CASE == 9
+    std::string text = bytes;
+    AnsiString a = text;
 #endif
 }
 

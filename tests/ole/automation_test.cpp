@@ -64,10 +64,10 @@ TEST(OleVariantInvoke, CallsOnNothingRaiseNotAnObject) {
         const char* message;
     };
     const Case cases[] = {
-        {OleVariant(), InvokeKind::Method, "Cannot call 'Documents' on an empty variant"},
-        {OleVariant::Null(), InvokeKind::PropertyGet, "Cannot read 'Documents' on a Null variant"},
+        {OleVariant(), InvokeKind::Method, "cannot call 'Documents' on an empty variant"},
+        {OleVariant::Null(), InvokeKind::PropertyGet, "cannot read 'Documents' on a Null variant"},
         {OleVariant(3), InvokeKind::PropertyPut,
-         "Cannot write 'Documents' on a variant of type (Integer), which is not an object"},
+         "cannot write 'Documents' on a variant of type (Integer), which is not an object"},
     };
     for (const auto& c : cases) {
         auto [code, message] = ErrorOf([&] { c.target.invoke("Documents", c.kind, {}); });
@@ -87,17 +87,17 @@ TEST(OleVariantInvoke, ErrorsSayWhatFailed) {
     };
     const Case cases[] = {
         {[&] { sheet.OleFunction("Rows"); }, OleErrorCode::UnknownName,
-         "Unknown name: Sheet has no member 'Rows'"},
+         "unknown name: Sheet has no member 'Rows'"},
         {[&] { sheet.OleFunction("Add", 1); }, OleErrorCode::BadParamCount,
          "Sheet.Add: expects 2 arguments, got 1"},
         {[&] { sheet.OleFunction("add", 1, u8"x"); }, OleErrorCode::TypeMismatch,
-         "Sheet.add: argument 2: Could not convert variant of type (String) into type (Integer): "
+         "Sheet.add: argument 2: could not convert variant of type (String) into type (Integer): "
          "not a number"},
         {[&] { sheet.OleFunction("Add", OleVariant::Null(), 1); }, OleErrorCode::TypeMismatch,
-         "Sheet.Add: argument 1: Could not convert variant of type (Null) into type (Integer)"},
+         "Sheet.Add: argument 1: could not convert variant of type (Null) into type (Integer)"},
         {[&] { sheet.OleFunction("Cell", 1, 1).OlePropertySet("Text", sheet); },
          OleErrorCode::TypeMismatch,
-         "Cell.Text: argument 1: Could not convert variant of type (Dispatch) into type (String)"},
+         "Cell.Text: argument 1: could not convert variant of type (Dispatch) into type (String)"},
         {[&] { sheet.OleFunction("Fail"); }, OleErrorCode::ServerException,
          "Table 3 does not exist"},
         {[&] { sheet.OleFunction("Crash"); }, OleErrorCode::ServerException,
@@ -193,7 +193,9 @@ TEST_F(OleRegistry, MissingClassIsNotRegistered) {
     UnregisterOleClass("TEST.sheet");
     auto [code, message] = ErrorOf([] { CreateOleObject("Test.Sheet"); });
     EXPECT_EQ(code, OleErrorCode::ClassNotRegistered);
-    EXPECT_EQ(message, "Invalid class string: 'Test.Sheet' (no automation server is registered under this program id)");
+    EXPECT_EQ(message,
+              "invalid class string: 'Test.Sheet' (no automation server is registered under this "
+              "program id)");
     EXPECT_NO_THROW(UnregisterOleClass("Never.Registered"));
 }
 

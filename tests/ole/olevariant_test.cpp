@@ -94,7 +94,8 @@ TEST(OleVariant, NullAndObjectsDoNotConvert) {
         OleVariant::Null().AsAnsiString();
         FAIL() << "no exception";
     } catch (const EVariantError& e) {
-        EXPECT_EQ(e.Message(), AnsiString("Could not convert variant of type (Null) into type (String)"));
+        EXPECT_EQ(e.Message(),
+                  AnsiString("could not convert variant of type (Null) into type (String)"));
     }
     OleVariant object(new Sheet);
     EXPECT_THROW(object.AsAnsiString(), EVariantError);
@@ -125,8 +126,10 @@ TEST(OleVariant, AsInteger) {
     try {
         OleVariant("abc").AsInteger();
     } catch (const EVariantError& e) {
-        EXPECT_EQ(e.Message(),
-                  AnsiString("Could not convert variant of type (String) into type (Integer): not a number"));
+        EXPECT_EQ(
+            e.Message(),
+            AnsiString(
+                "could not convert variant of type (String) into type (Integer): not a number"));
     }
 }
 

@@ -149,7 +149,7 @@ TEST(AnsiString, SetAcpRejectsUnknownCodePage) {
     const int before = GetACP();
     for (int codePage : {12345, 37, 0, -1}) {
         EXPECT_ERROR(SetACP(codePage), EConvertError,
-                     "Code page " + std::to_string(codePage) + " is not supported");
+                     "code page " + std::to_string(codePage) + " is not supported");
         EXPECT_EQ(GetACP(), before);
     }
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/typinfo.h"
-#include "tests/rtl/test_components.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak::test {
 namespace {
@@ -91,7 +91,7 @@ TEST(TObject, ClassNameAndInheritance) {
 TEST(TPersistent, AssignWithoutSupportSaysWhichClasses) {
     TTestFont font;
     TTestItem item(nullptr);
-    EXPECT_ERROR(font.Assign(&item), EConvertError, "Cannot assign a TTestItem to a TTestFont");
+    EXPECT_ERROR(font.Assign(&item), EConvertError, "cannot assign a TTestItem to a TTestFont");
 }
 
 }  // namespace

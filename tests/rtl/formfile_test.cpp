@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "tests/rtl/test_components.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak::test {
 namespace {
@@ -249,15 +249,17 @@ TEST_F(FormFile, MalformedTextSaysWhereAndWhat) {
         int column;
         const char* what;
     };
+    // One case a line.
+    // clang-format off
     const Case cases[] = {
         {"", 1, 1, "expected 'object', found end of text"},
         {"object F: TNoSuchClass\nend", 1, 11, "class TNoSuchClass not found"},
         {"object F: TTestFont\nend", 1, 11, "not a component class"},
         {"object F: TTestForm\n  Tag 5\nend", 2, 7, "expected '=' after Tag"},
         {"object F: TTestForm\n  Tag = 5\n", 3, 1, "missing 'end' of object F"},
-        {"object F: TTestForm\n  Colour = 5\nend", 2, 3, "Error reading F.Colour: property Colour does not exist"},
+        {"object F: TTestForm\n  Colour = 5\nend", 2, 3, "error reading F.Colour: property Colour does not exist"},
         {"object F: TTestForm\n  Tag = 'x'\nend", 2, 9, "F.Tag: invalid value for a property of type Integer"},
-        {"object F: TTestForm\n  Tag = 99999999999\nend", 2, 9, "Invalid value for property Tag"},
+        {"object F: TTestForm\n  Tag = 99999999999\nend", 2, 9, "invalid value for property Tag"},
         {"object F: TTestForm\n  Tag = 1.5\nend", 2, 9, "floating-point values are not supported"},
         {"object F: TTestForm\n  Tag = 99999999999999999999\nend", 2, 9, "number out of range"},
         {"object F: TTestForm\n  object I: TTestItem\n    Caption = 'open\n  end\nend", 3, 15, "string not closed"},
@@ -273,14 +275,15 @@ TEST_F(FormFile, MalformedTextSaysWhereAndWhat) {
         {"object F: TTestForm\n object I: TTestItem\n  Data = { 0G }\n end\nend", 3, 13, "invalid character 'G'"},
         {"object F: TTestForm\n object I: TTestItem\n  Data = { 00\n", 3, 10, "binary value not closed"},
         {"object F: TTestForm\n object I: TTestItem\n  Link = Nobody\n end\nend", 3, 10,
-         "Error reading F.I.Link: component Nobody not found"},
-        {"object F: TTestForm\n object I: TTestItem\n  Link = F\n end\nend", 3, 10, "Invalid value for property Link of type TTestItem"},
+         "error reading F.I.Link: component Nobody not found"},
+        {"object F: TTestForm\n object I: TTestItem\n  Link = F\n end\nend", 3, 10, "invalid value for property Link of type TTestItem"},
         {"object F: TTestForm\n object I: TTestItem\n  Font.Size.X = 1\n end\nend", 3, 3, "holds no object"},
         {"object F: TTestForm\n object I: TTestItem\n end\n object i: TTestItem\n end\nend", 4, 9,
-         "A component named i already exists"},
+         "a component named i already exists"},
         {"object F: TTestForm\nend\nend", 3, 1, "text after the end of the root object"},
         {"object F: TTestForm\n  Tag = @\nend", 2, 9, "unexpected character '@'"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         try {
             Read(c.text);

@@ -51,6 +51,7 @@ TEST(ScopeGuard, RunsOnReturnAndExceptionButNotOnceDismissed) {
         ScopeGuard guard([&] { ++runs; });
         throw std::runtime_error("leaving");
     } catch (const std::runtime_error&) {
+        // Thrown only to leave the scope early.
     }
     EXPECT_EQ(runs, 2);
     {

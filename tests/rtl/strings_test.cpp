@@ -33,7 +33,7 @@ TEST(TStringList, IndexOutOfRangeNamesIndexAndCount) {
     list.Add("x");
     list.Add("y");
     EXPECT_ERROR((void)list[2], EStringListError,
-                 "List index out of bounds (2), the list has 2 items");
+                 "list index out of bounds (2), the list has 2 items");
     EXPECT_THROW((void)list.Strings(-1), EStringListError);
     EXPECT_THROW(list.Insert(3, "z"), EStringListError);
     EXPECT_THROW(list.Delete(2), EStringListError);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/rtl/test_components.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak::test {
 namespace {
@@ -21,7 +21,7 @@ TEST(Tracked, HandleOutlivesItsObject) {
 
     EXPECT_TRUE(wait.Assigned());  // like a plain pointer, still non-null
     EXPECT_FALSE(wait.IsAlive());
-    EXPECT_ERROR(wait->Caption(), EInvalidOperation, "Access to a freed object of class TTestItem");
+    EXPECT_ERROR(wait->Caption(), EInvalidOperation, "access to a freed object of class TTestItem");
 
     wait = new TTestItem(&owner);  // a new window in the same handle
     EXPECT_TRUE(wait.IsAlive());

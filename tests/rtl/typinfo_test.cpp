@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/rtl/test_components.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak::test {
 namespace {

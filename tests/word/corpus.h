@@ -13,11 +13,13 @@
 
 namespace scribpak::word::testing {
 
-inline std::string corpus_file(const std::string& name) { return std::string(SCRIBPAK_CORPUS_DIR) + "/" + name; }
+inline std::string corpus_file(const std::string& name) {
+    return scribpak::testing::corpus_dir() + "/" + name;
+}
 
 inline std::vector<std::string> corpus_files() {
     std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(SCRIBPAK_CORPUS_DIR))
+    for (const auto& e : std::filesystem::directory_iterator(scribpak::testing::corpus_dir()))
         if (e.path().extension() == ".docx") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files;

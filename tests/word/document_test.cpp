@@ -29,6 +29,7 @@ std::pair<int, int> first_cell(const Document& d, int table) {
                 d.check_cell(table, r, c);
                 return {r, c};
             } catch (const EDocumentError&) {
+                // Not writable (a merged cell, say): try the next one.
             }
         }
     return {0, 0};

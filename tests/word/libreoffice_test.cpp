@@ -42,17 +42,33 @@ TEST(LibreOffice, ConvertsToPdfAndFromBinaryWord) {
         dir.file("made here.docx"),
         docx_with_body("<w:p><w:r><w:t>Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd</w:t></w:r></w:p>"));
     {  // a real document, its parts copied as stored
-        auto source = Package::open_file(std::string(SCRIBPAK_CORPUS_DIR) + "/par-alignment.docx");
+        auto source = Package::open_file(scribpak::testing::corpus_dir() + "/par-alignment.docx");
         PackageWriter writer(dir.file("corpus.docx"));
         for (const auto& name : source->part_names()) writer.copy_part(*source, name);
         writer.commit();
     }
+    {  // the same document with Zip64 local headers, its main part streamed (LibreOffice 7.4
+       // refuses a Zip64 central directory, so a package past 4 GiB is not a document it opens)
+        auto source = Package::open_file(dir.file("made here.docx"));
+        PackageWriter writer(dir.file("zip64.docx"), Zip64Records{.every_local_header = true});
+        for (const auto& name : source->part_names()) {
+            if (name != "word/document.xml")
+                writer.copy_part(*source, name);
+            else
+                writer.begin_part(name).write(source->read(name));
+        }
+        writer.commit();
+    }
 
-    auto pdfs = libreoffice::convert({dir.file("made here.docx"), dir.file("corpus.docx")}, "pdf",
-                                     dir.file("out"));
-    ASSERT_EQ(pdfs, (std::vector<std::string>{dir.file("out/made here.pdf"), dir.file("out/corpus.pdf")}));
+    auto pdfs = libreoffice::convert(
+        {dir.file("made here.docx"), dir.file("corpus.docx"), dir.file("zip64.docx")}, "pdf",
+        dir.file("out"));
+    ASSERT_EQ(pdfs,
+              (std::vector<std::string>{dir.file("out/made here.pdf"), dir.file("out/corpus.pdf"),
+                                        dir.file("out/zip64.pdf")}));
     EXPECT_NE(pdf_text(pdfs[0]).find("Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd"), std::string::npos);
     EXPECT_NE(pdf_text(pdfs[1]).find("Center aligned."), std::string::npos);
+    EXPECT_NE(pdf_text(pdfs[2]).find("Hello scribpak \xe4\xbd\xa0\xe5\xa5\xbd"), std::string::npos);
 
     auto docs = libreoffice::convert({dir.file("made here.docx")}, "doc", dir.file("binary"));
     std::string docx = libreoffice::docx_from_binary(docs.front());

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/parallel_deflate.h"
+#include "platform/word/process.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
@@ -16,6 +17,7 @@ namespace scribpak::word {
 namespace {
 
 using scribpak::testing::build_zip;
+using scribpak::testing::file_contents;
 using scribpak::testing::TempDir;
 using scribpak::testing::ZipEntry;
 
@@ -84,6 +86,84 @@ TEST(PackageWriter, StreamedPartsAroundTheParallelThresholdReadBack) {
         }
 }
 
+// What python's zipfile reads of a package: each part's name, size and CRC check, one a line.
+std::string python_listing(const std::string& path) {
+    auto r = run_process("python3",
+                         {"-c",
+                          "import sys, zipfile\n"
+                          "z = zipfile.ZipFile(sys.argv[1])\n"
+                          "bad = z.testzip()\n"
+                          "for i in z.infolist(): print(i.filename, i.file_size, bad is None)\n",
+                          path});
+    EXPECT_TRUE(r.ok()) << r.err;
+    return r.out;
+}
+
+// Zip64 records, for every value (above 0), from a low threshold (a streamed part passing it
+// after its header was written moves on) or in local headers only: the engine and python's
+// zipfile read every part.
+TEST(PackageWriter, WritesZip64RecordsThatReadersTake) {
+    SKIP_WITHOUT_CORPUS();
+    TempDir dir;
+    auto source = Package::open_file(scribpak::testing::corpus_dir() + "/dx-tables.docx");
+    const std::string big = text_of_size(5 * ParallelDeflate::kChunk + 7);
+    for (Zip64Records zip64 :
+         {Zip64Records{0, false}, Zip64Records{1000, false}, Zip64Records{0xffffffff, true}}) {
+        const std::string path = dir.file("zip64-" + std::to_string(zip64.above) + ".docx");
+        auto write = [&](PackageWriter& writer) {
+            writer.copy_part(*source, "[Content_Types].xml");
+            writer.add_part("word/small.xml", "<small/>");
+            for (std::size_t piece : {std::size_t{300}, big.size()}) {
+                auto stream = writer.begin_part("word/streamed" + std::to_string(piece) + ".xml");
+                for (std::size_t at = 0; at < big.size(); at += piece)
+                    stream.write(std::string_view(big).substr(at, piece));
+            }
+            writer.add_deflated("word/deflated.xml", DeflatedPart(big));
+            writer.commit();
+        };
+        PackageWriter to_file(path, zip64);
+        write(to_file);
+        std::string in_memory;
+        PackageWriter to_memory(PackageWriter::InMemory{in_memory}, zip64);
+        write(to_memory);
+        const std::string bytes = file_contents(path);
+        EXPECT_EQ(in_memory, bytes) << "written to memory and to " << path;
+        EXPECT_EQ(bytes.find("PK\x06\x06") != std::string::npos, !zip64.every_local_header) << path;
+        EXPECT_EQ(has_zip64_records(path), !zip64.every_local_header) << path;
+        if (zip64.above == 1000) {  // a part's sizes only: no Zip64 end record
+            PackageWriter one(dir.file("one-part.docx"), Zip64Records{big.size() - 1});
+            one.add_part("word/document.xml", big);
+            one.commit();
+            EXPECT_EQ(file_contents(dir.file("one-part.docx")).find("PK\x06\x06"),
+                      std::string::npos);
+            EXPECT_TRUE(has_zip64_records(dir.file("one-part.docx")));
+        }
+        EXPECT_NE(bytes.find(std::string("\x01\x00\x10\x00", 4)), std::string::npos)
+            << "no Zip64 field in " << path;
+        auto package = Package::open_file(path);
+        EXPECT_EQ(package->read("[Content_Types].xml"), source->read("[Content_Types].xml"));
+        EXPECT_EQ(package->read("word/small.xml"), "<small/>");
+        EXPECT_EQ(package->read("word/streamed300.xml"), big);
+        EXPECT_EQ(package->read("word/streamed" + std::to_string(big.size()) + ".xml"), big);
+        EXPECT_EQ(package->read("word/deflated.xml"), big);
+        const std::string n = std::to_string(big.size());
+        EXPECT_EQ(
+            python_listing(path),
+            "[Content_Types].xml " + std::to_string(source->entry("[Content_Types].xml")->size) +
+                " True\nword/small.xml 8 True\nword/streamed300.xml " + n + " True\nword/streamed" +
+                n + ".xml " + n + " True\nword/deflated.xml " + n + " True\n");
+    }
+    // Below the threshold nothing changes: no Zip64 record at all.
+    PackageWriter writer(dir.file("classic.docx"));
+    writer.add_part("word/small.xml", "<small/>");
+    writer.commit();
+    const std::string classic = file_contents(dir.file("classic.docx"));
+    EXPECT_EQ(classic.find("PK\x06\x06"), std::string::npos);
+    EXPECT_FALSE(has_zip64_records(dir.file("classic.docx")));
+    EXPECT_FALSE(has_zip64_records(dir.file("absent.docx")));
+    EXPECT_EQ(classic.find(std::string("\x01\x00\x10\x00", 4)), std::string::npos);
+}
+
 TEST(Package, NamesCompareIgnoringCaseAndLeadingSlash) {
     auto package = Package::open_bytes(build_zip({ZipEntry::deflated("Word/Document.xml", "x")}));
     EXPECT_TRUE(package->has("word/document.xml"));
@@ -105,7 +185,7 @@ TEST(PackageWriter, CopyPartReusesStoredBytes) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
     // A real document saved by a word processor: its parts must come out byte for byte.
-    std::string corpus = std::string(SCRIBPAK_CORPUS_DIR) + "/dx-tables.docx";
+    std::string corpus = scribpak::testing::corpus_dir() + "/dx-tables.docx";
     auto source = Package::open_file(corpus);
     {
         PackageWriter writer(dir.file("copy.docx"));
@@ -127,7 +207,7 @@ TEST(PackageWriter, CopyPartReusesStoredBytes) {
 TEST(Package, ReadsEveryCorpusDocument) {
     SKIP_WITHOUT_CORPUS();
     int seen = 0;
-    for (const auto& file : std::filesystem::directory_iterator(SCRIBPAK_CORPUS_DIR)) {
+    for (const auto& file : std::filesystem::directory_iterator(scribpak::testing::corpus_dir())) {
         if (file.path().extension() != ".docx") continue;
         auto package = Package::open_file(file.path().string());
         EXPECT_TRUE(package->has("[Content_Types].xml")) << file.path();

@@ -27,7 +27,7 @@ namespace {
 
 using scribpak::testing::TempDir;
 
-const std::string kSchemas = std::string(SCRIBPAK_CORPUS_DIR) + "/../../ooxml-schemas";
+const std::string kSchemas = scribpak::testing::corpus_dir() + "/../../ooxml-schemas";
 const std::string kIsoSchemas = kSchemas + "/ISO-IEC29500-4_2016";
 const std::string kOpcSchemas = kSchemas + "/ecma/fouth-edition";
 constexpr const char* kMcNs = "http://schemas.openxmlformats.org/markup-compatibility/2006";

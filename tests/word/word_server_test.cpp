@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/word/libreoffice.h"
 #include "platform/word/package.h"
@@ -362,6 +363,58 @@ TEST(WordServer, PrintedDocumentsAreAsTheyWereAtPrintOut) {
     EXPECT_EQ(Document(Template::open_file(expected[30])).row_count(1), 3);
     EXPECT_EQ(Document(Template::open_file(expected[31])).field_result(1), "first");
     EXPECT_EQ(Document(Template::open_file(expected[32])).field_result(1), "second");
+}
+
+// A naming policy: each document is written on a writer thread under a temporary name, then
+// claimed in print order (the name taken at the claim, as a clash would take the next one);
+// the claim of a failed write raises at the next call, and the printouts after it are dropped.
+class CountingSave : public NamedSave {
+public:
+    CountingSave(std::string folder, std::vector<std::string>& claimed, bool fail)
+        : folder_(std::move(folder)), claimed_(claimed), fail_(fail) {}
+    void write(const Document& document) override {
+        if (fail_) throw EInOutError::Utf8("cannot write " + document.name() + ": refused");
+        writer_.emplace(folder_ + "/first.docx");
+        document.write_parts(*writer_);
+        writer_->sync();
+    }
+    std::string claim() override {
+        claimed_.push_back(folder_ + "/" + std::to_string(claimed_.size() + 1) + ".docx");
+        writer_->commit_new(claimed_.back(), [] { return std::string("/unused"); });
+        return claimed_.back();
+    }
+
+private:
+    std::string folder_;
+    std::vector<std::string>& claimed_;
+    bool fail_;
+    std::optional<PackageWriter> writer_;
+};
+
+TEST(WordServer, NamingPolicySavesOnWriterThreadsInPrintOrder) {
+    SKIP_WITHOUT_CORPUS();
+    TempDir dir;
+    std::vector<std::string> claimed;
+    PrintSettings settings = folder(dir.path());
+    int printed = 0;
+    settings.naming = [&](const Document&) {
+        return std::make_unique<CountingSave>(dir.path(), claimed, ++printed == 25);
+    };
+    Server server(settings);
+    for (int i = 1; i <= 20; ++i) {
+        server.add_document(corpus_file("tbl-2x2-table.docx"))
+            ->set_cell_text(1, 1, 1, "record " + std::to_string(i));
+        server.printout();
+    }
+    EXPECT_EQ(server.written(), claimed);
+    ASSERT_EQ(claimed.size(), 20u);
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(saved_cell(claimed[i - 1]), "record " + std::to_string(i));
+    EXPECT_EQ(dir.listing().size(), 20u);  // no temporary file left
+    for (int i = 21; i <= 25; ++i) server.printout();
+    EXPECT_EQ(server.written().size(), 24u);  // waits; raises nothing
+    EXPECT_EQ(claimed.size(), 24u);
+    EXPECT_THROW(server.add_document(corpus_file("tbl-2x2-table.docx")), EInOutError);
 }
 
 // A save that fails on its writer thread (a name too long for the file system) is raised by the

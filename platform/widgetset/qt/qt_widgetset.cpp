@@ -81,7 +81,7 @@ std::string QtDisplayProblem() { return qt::DisplayProblem(); }
 
 QtWidgetset::QtWidgetset() {
     if (const std::string problem = qt::DisplayProblem(); !problem.empty())
-        throw EInvalidOperation::Utf8("Cannot show windows: " + problem);
+        throw EInvalidOperation::Utf8("cannot show windows: " + problem);
     StartQt();
     UseApplicationIcon();
     RegisterViews();

@@ -1,5 +1,5 @@
-// Small component classes for the rtl tests: a root form with a published handler, items with
-// one property of every kind, and a nested persistent font.
+// Small component classes for the tests of the class and design-time layers: a root form with a
+// published handler, items with one property of every kind, and a nested persistent font.
 #pragma once
 
 #include <string>
@@ -45,7 +45,40 @@ private:
     int size_ = 8;
 };
 
-class TTestItem : public TComponent {
+// The published values that the test components share, one of every kind the type information
+// knows, each with its getter and setter. A class lists them in its own ClassInfo.
+class TTestValues {
+public:
+    int Count() const { return count_; }
+    void setCount(int v) { count_ = v; }
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool v) { enabled_ = v; }
+    TTestKind Kind() const { return kind_; }
+    void setKind(TTestKind v) { kind_ = v; }
+    TTestOptions Options() const { return options_; }
+    void setOptions(TTestOptions v) { options_ = v; }
+    TTestFont* Font() const { return const_cast<TTestFont*>(&font_); }
+    void setFont(TTestFont* v) {
+        font_.setName(v->Name());
+        font_.setSize(v->Size());
+    }
+    const std::vector<AnsiString>& Lines() const { return lines_; }
+    void setLines(std::vector<AnsiString> v) { lines_ = std::move(v); }
+    const TNotifyEvent& OnClick() const { return onClick_; }
+    void setOnClick(TNotifyEvent v) { onClick_ = std::move(v); }
+
+private:
+    int count_ = 0;
+    bool enabled_ = false;
+    TTestKind kind_ = tkdPlain;
+    TTestOptions options_;
+    TTestFont font_;
+    std::vector<AnsiString> lines_;
+    TNotifyEvent onClick_;
+};
+
+// Declares Count with the default 1 and holds 0 when new, so a form file writes it.
+class TTestItem : public TComponent, public TTestValues {
 public:
     explicit TTestItem(TComponent* owner) : TComponent(owner) {}
     ~TTestItem() override;
@@ -58,24 +91,10 @@ public:
         caption_ = v;
         loadingWhenSet = ComponentState().Contains(csLoading);
     }
-    int Count() const { return count_; }  // declared default 1; a new item holds 0
-    void setCount(int v) { count_ = v; }
-    bool Enabled() const { return enabled_; }
-    void setEnabled(bool v) { enabled_ = v; }
-    TTestKind Kind() const { return kind_; }
-    void setKind(TTestKind v) { kind_ = v; }
-    TTestOptions Options() const { return options_; }
-    void setOptions(TTestOptions v) { options_ = v; }
     TTestItem* Link() const { return link_; }
     void setLink(TTestItem* v) { link_ = v; }
-    TTestFont* Font() const { return const_cast<TTestFont*>(&font_); }
-    void setFont(TTestFont* v) { font_.setName(v->Name()); font_.setSize(v->Size()); }
-    const std::vector<AnsiString>& Lines() const { return lines_; }
-    void setLines(std::vector<AnsiString> v) { lines_ = std::move(v); }
     const TBytes& Data() const { return data_; }
     void setData(TBytes v) { data_ = std::move(v); }
-    const TNotifyEvent& OnClick() const { return onClick_; }
-    void setOnClick(TNotifyEvent v) { onClick_ = std::move(v); }
 
     void Loaded() override;
     // Whether the item was in the loading state when Caption was last set.
@@ -83,15 +102,8 @@ public:
 
 private:
     AnsiString caption_;
-    int count_ = 0;
-    bool enabled_ = false;
-    TTestKind kind_ = tkdPlain;
-    TTestOptions options_;
     TTestItem* link_ = nullptr;
-    TTestFont font_;
-    std::vector<AnsiString> lines_;
     TBytes data_;
-    TNotifyEvent onClick_;
 };
 
 // A container that nests the components whose parent it is, as a visual container does: the

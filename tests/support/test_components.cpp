@@ -1,14 +1,16 @@
-#include "tests/rtl/test_components.h"
+#include "tests/support/test_components.h"
 
 namespace scribpak {
 template <>
 const TTypeInfo& TypeInfo<test::TTestKind>() {
-    static const TTypeInfo t = TTypeInfo::Enumeration("TTestKind", {"tkdPlain", "tkdBold", "tkdBoxed"});
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration("TTestKind", {"tkdPlain", "tkdBold", "tkdBoxed"});
     return t;
 }
 template <>
 const TTypeInfo& TypeInfo<test::TTestOption>() {
-    static const TTypeInfo t = TTypeInfo::Enumeration("TTestOption", {"toFirst", "toSecond", "toThird"});
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration("TTestOption", {"toFirst", "toSecond", "toThird"});
     return t;
 }
 template <>
@@ -27,8 +29,9 @@ std::vector<std::string>& Log() {
 
 const TClassInfo& TTestFont::ClassInfo() {
     static const TClassInfo info = TClassBuilder<TTestFont, TPersistent>("TTestFont")
-        .Property("Name", &TTestFont::Name, &TTestFont::setName)
-        .Property("Size", &TTestFont::Size, &TTestFont::setSize).Default(8);
+                                       .Property("Name", &TTestFont::Name, &TTestFont::setName)
+                                       .Property("Size", &TTestFont::Size, &TTestFont::setSize)
+                                       .Default(8);
     return info;
 }
 
@@ -41,17 +44,21 @@ void TTestItem::Loaded() {
 }
 
 const TClassInfo& TTestItem::ClassInfo() {
-    static const TClassInfo info = TClassBuilder<TTestItem, TComponent>("TTestItem")
-        .Property("Caption", &TTestItem::Caption, &TTestItem::setCaption)
-        .Property("Count", &TTestItem::Count, &TTestItem::setCount).Default(1)
-        .Property("Enabled", &TTestItem::Enabled, &TTestItem::setEnabled)
-        .Property("Kind", &TTestItem::Kind, &TTestItem::setKind).Default(tkdPlain)
-        .Property("Options", &TTestItem::Options, &TTestItem::setOptions).Default(TTestOptions{})
-        .Property("Link", &TTestItem::Link, &TTestItem::setLink)
-        .Property("Font", &TTestItem::Font, &TTestItem::setFont)
-        .Property("Lines", &TTestItem::Lines, &TTestItem::setLines)
-        .Property("Data", &TTestItem::Data, &TTestItem::setData)
-        .Property("OnClick", &TTestItem::OnClick, &TTestItem::setOnClick);
+    static const TClassInfo info =
+        TClassBuilder<TTestItem, TComponent>("TTestItem")
+            .Property("Caption", &TTestItem::Caption, &TTestItem::setCaption)
+            .Property("Count", &TTestItem::Count, &TTestItem::setCount)
+            .Default(1)
+            .Property("Enabled", &TTestItem::Enabled, &TTestItem::setEnabled)
+            .Property("Kind", &TTestItem::Kind, &TTestItem::setKind)
+            .Default(tkdPlain)
+            .Property("Options", &TTestItem::Options, &TTestItem::setOptions)
+            .Default(TTestOptions{})
+            .Property("Link", &TTestItem::Link, &TTestItem::setLink)
+            .Property("Font", &TTestItem::Font, &TTestItem::setFont)
+            .Property("Lines", &TTestItem::Lines, &TTestItem::setLines)
+            .Property("Data", &TTestItem::Data, &TTestItem::setData)
+            .Property("OnClick", &TTestItem::OnClick, &TTestItem::setOnClick);
     return info;
 }
 
@@ -62,12 +69,13 @@ const TClassInfo& TTestBox::ClassInfo() {
 
 void TTestBox::GetChildren(std::vector<TComponent*>& children, const TComponent* root) const {
     for (int i = 0; i < root->ComponentCount(); ++i)
-        if (root->Components(i)->GetParentComponent() == this) children.push_back(root->Components(i));
+        if (root->Components(i)->GetParentComponent() == this)
+            children.push_back(root->Components(i));
 }
 
 const TClassInfo& TTestForm::ClassInfo() {
     static const TClassInfo info = TClassBuilder<TTestForm, TComponent>("TTestForm")
-        .Method("ItemClick", &TTestForm::ItemClick);
+                                       .Method("ItemClick", &TTestForm::ItemClick);
     return info;
 }
 
