@@ -67,8 +67,9 @@ StdinCopy::StdinCopy() {
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
         if (n > 0 && (copied += static_cast<std::uint64_t>(n)) > limit)
-            throw EInOutError::Utf8("standard input holds more than " + size_text(limit) +
-                                    " (SCRIBPAK_STDIN_LIMIT): give so large a CSV file as --csv FILE");
+            throw EInOutError::Utf8(
+                "standard input holds more than " + size_text(limit) +
+                " (SCRIBPAK_STDIN_LIMIT): give so large a CSV file as --csv FILE");
         if (n < 0 || write(file.Get(), buffer, static_cast<std::size_t>(n)) != n)
             cannot_copy(path_, n < 0 ? errno : (errno ? errno : EIO));
     }

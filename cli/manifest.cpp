@@ -37,7 +37,9 @@ long long number(const json& object, const char* key) {
     if (at == object.end()) return -1;
     if (at->is_number_unsigned()) {
         const auto n = at->get<std::uint64_t>();
-        return n <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max()) ? static_cast<long long>(n) : -1;
+        return n <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max())
+                   ? static_cast<long long>(n)
+                   : -1;
     }
     return at->is_number_integer() ? at->get<long long>() : -1;
 }
@@ -48,14 +50,16 @@ bool read_line(const std::string& line, Manifest& m, const std::string& path) {
     const json object = json::parse(line, nullptr, false);
     if (!object.is_object()) return false;
     if (object.contains("shard")) {
-        const long long k = number(object, "shard"), n = number(object, "shards"), records = number(object, "records");
+        const long long k = number(object, "shard"), n = number(object, "shards"),
+                        records = number(object, "records");
         if (k < 0 || n < 1 || k >= n || records < 0) return false;
         constexpr long long kMost = std::numeric_limits<int>::max();
         if (n > kMost || records > kMost)
-            throw EInOutError::Utf8("the manifest " + path + " says " +
-                                    (n > kMost ? "the run has " + std::to_string(n) + " shards"
-                                               : "the source has " + std::to_string(records) + " records") +
-                                    ", more than a run can have (" + std::to_string(kMost) + ")");
+            throw EInOutError::Utf8(
+                "the manifest " + path + " says " +
+                (n > kMost ? "the run has " + std::to_string(n) + " shards"
+                           : "the source has " + std::to_string(records) + " records") +
+                ", more than a run can have (" + std::to_string(kMost) + ")");
         m.shard = {static_cast<int>(k), static_cast<int>(n)};
         m.records = records;
         return true;

@@ -36,7 +36,9 @@ void RecordOutput::begin(TDataSet& source) {
     for (const ManifestEntry& e : old.entries) {
         auto& lines = files_[e.position];
         if (e.status == "failed")
-            std::erase_if(lines, [&](const ManifestEntry& l) { return l.status == "started" && l.file == e.file; });
+            std::erase_if(lines, [&](const ManifestEntry& l) {
+                return l.status == "started" && l.file == e.file;
+            });
         else if (e.size >= 0 && !e.sha256.empty())
             lines.push_back(e);
         last[e.position] = &e;
@@ -85,8 +87,9 @@ std::string RecordOutput::path_of(const std::string& name) const { return (fs::p
 bool RecordOutput::recorded(long long position, const std::string& file) const {
     auto at = files_.find(position);
     if (at == files_.end()) return false;
-    return std::any_of(at->second.begin(), at->second.end(),
-                       [&](const ManifestEntry& e) { return e.file == file && document_fault(out_, e).empty(); });
+    return std::any_of(at->second.begin(), at->second.end(), [&](const ManifestEntry& e) {
+        return e.file == file && document_fault(out_, e).empty();
+    });
 }
 
 std::string RecordOutput::left_alone() const {
@@ -185,13 +188,18 @@ std::string RecordOutput::claim_sharded(ShardedSave& save) {
         else
             save.file->commit_new([&]() -> std::string {
                 const auto& lines = files_[save.position];
-                const std::string where = "cannot save record " + std::to_string(save.position) + " as " + path;
-                if (std::none_of(lines.begin(), lines.end(), [&](const ManifestEntry& e) { return e.file == save.name; }))
+                const std::string where =
+                    "cannot save record " + std::to_string(save.position) + " as " + path;
+                if (std::none_of(lines.begin(), lines.end(),
+                                 [&](const ManifestEntry& e) { return e.file == save.name; }))
                     throw EInOutError::Utf8(where +
-                                            ": a file of that name is in the way, and it is not this record's document");
+                                            ": a file of that name is in the way, and it is not "
+                                            "this record's document");
                 left_alone_.push_back(save.name);
-                throw EInOutError::Utf8(where + ": the file there is not as the manifest recorded it, so it is left "
-                                        "alone (remove it to have it made again)");
+                throw EInOutError::Utf8(
+                    where +
+                    ": the file there is not as the manifest recorded it, so it is left "
+                    "alone (remove it to have it made again)");
             });
     } catch (const std::exception& e) {
         entry.status = "failed";

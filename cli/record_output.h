@@ -69,7 +69,8 @@ private:
     std::string base_name_;       // its name before a suffix for a clash
     std::string name_;            // its name
     std::unordered_set<long long> whole_;  // positions whose documents are in place
-    std::unordered_map<long long, std::vector<ManifestEntry>> files_;  // lines with a size, per position
+    std::unordered_map<long long, std::vector<ManifestEntry>>
+        files_;                            // lines with a size, per position
     std::vector<std::string> left_alone_;  // by the claims, one at a time
     std::unique_ptr<ManifestWriter> manifest_;
 };

@@ -45,13 +45,17 @@ void warn_about_csv_records(const TDataSet& data, const RunOptions& o) {
     const auto* csv = dynamic_cast<const TCsvDataSet*>(&data);
     if (!csv) return;
     const std::string file = o.csv == "-" ? std::string("standard input") : csv->FileName().ToUtf8();
-    auto records = [&](int n) { return std::to_string(n) + (n == 1 ? " record" : " records") + " of " + file; };
+    auto records = [&](int n) {
+        return std::to_string(n) + (n == 1 ? " record" : " records") + " of " + file;
+    };
     if (const int n = csv->ShortRecords())
-        warn(records(n) + (n == 1 ? " has" : " have") + " fewer fields than the header (the first on line " +
+        warn(records(n) + (n == 1 ? " has" : " have") +
+             " fewer fields than the header (the first on line " +
              std::to_string(csv->FirstShortLine()) + "); the missing values are empty");
     if (const int n = csv->NulRecords())
         warn(records(n) + (n == 1 ? " holds" : " hold") + " NUL characters (the first on line " +
-             std::to_string(csv->FirstNulLine()) + "), which a document cannot hold; they are left out");
+             std::to_string(csv->FirstNulLine()) +
+             "), which a document cannot hold; they are left out");
 }
 
 void warn_about_large_documents(const std::vector<std::string>& files) {

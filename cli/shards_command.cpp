@@ -62,12 +62,13 @@ long long first_position(const Shard& shard) { return shard.index == 0 ? shard.c
 // The shard's positions among 1..records that no line accounts for (present: those that lines
 // do, in order): counted from the sizes, and only the first few walked to name them, so that a
 // manifest of any size is checked in the time its lines take.
-void add_missing(const Shard& shard, long long records, const std::vector<long long>& present, Problems& missing) {
+void add_missing(const Shard& shard, long long records, const std::vector<long long>& present,
+                 Problems& missing) {
     const long long count = shard.size(records) - static_cast<long long>(present.size());
     long long named = 0;
     std::size_t at = 0;
-    for (long long p = first_position(shard); p <= records && named < static_cast<long long>(kPositionsShown);
-         p += shard.count) {
+    for (long long p = first_position(shard);
+         p <= records && named < static_cast<long long>(kPositionsShown); p += shard.count) {
         if (at < present.size() && present[at] == p) {
             ++at;
             continue;
@@ -89,7 +90,8 @@ void check_shard(const std::string& out, const Manifest& m, Findings& found) {
         if (e->status == "started") continue;  // counted as missing below
         present.push_back(p);
         std::string fault;
-        if (e->status == "failed") found.failed.add(p, e->error);
+        if (e->status == "failed")
+            found.failed.add(p, e->error);
         else if (!(fault = document_fault(out, *e)).empty()) found.corrupt.add(p, e->file + ": " + fault);
         else continue;
         again = true;

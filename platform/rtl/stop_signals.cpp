@@ -30,8 +30,8 @@ std::atomic<int> waits{0};
 std::atomic<int> stopRequest{0};  // the signal that stops the waits in progress, or 0
 std::atomic<int> lastStop{0};     // the signal that stopped a wait, ever, or 0
 
-std::atomic<int> holds{0};          // TSignalHold sections in progress, on any thread
-std::atomic<bool> ending{false};    // a signal is ending the process
+std::atomic<int> holds{0};        // TSignalHold sections in progress, on any thread
+std::atomic<bool> ending{false};  // a signal is ending the process
 
 // The files to list: text in chunks that are only ever appended to, so that the handler can
 // write out what a chunk holds (up to its published length) while another thread appends.
@@ -47,7 +47,8 @@ ListChunk* listTail = nullptr;  // under listLock
 std::mutex listLock;
 char listProgram[256];
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free &&
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<std::size_t>::is_always_lock_free &&
                   std::atomic<ListChunk*>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
 
@@ -72,10 +73,14 @@ void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text))
 
 const char* KnownSignalName(int signal) {
     switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "a signal";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
     }
 }
 
@@ -97,7 +102,8 @@ void ListWritten(int signal) {
     WriteText(2, ": stopped by ");
     WriteText(2, KnownSignalName(signal));
     WriteText(2, "; the documents written so far are kept\n");
-    for (ListChunk* c = listHead.load(); c; c = c->next.load()) WriteAll(fd, c->text, c->used.load());
+    for (ListChunk* c = listHead.load(); c; c = c->next.load())
+        WriteAll(fd, c->text, c->used.load());
 }
 
 // Removes name (in the folder dirfd) and, when it is a folder, what it holds. Only
@@ -205,7 +211,8 @@ TSignalHold::TSignalHold() {
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &stops, &before);
     // Signals already held back on this thread: an outer hold, or a thread that never takes them.
-    outermost_ = !(sigismember(&before, SIGINT) && sigismember(&before, SIGTERM) && sigismember(&before, SIGHUP));
+    outermost_ = !(sigismember(&before, SIGINT) && sigismember(&before, SIGTERM) &&
+                   sigismember(&before, SIGHUP));
     if (!outermost_) return;
     ++holds;
     if (!ending.load()) return;

@@ -34,8 +34,8 @@ std::string SignalName(int signal);
 
 // A file being written, or a folder of such files (removed with what it holds), removed when a
 // signal ends the process while this lives. Registered before the file is made, inside a
-// TSignalHold, so that no signal falls between making it and covering it. Up to 64 at a time are covered (a longer path, or
-// one more, is not). Thread-safe.
+// TSignalHold, so that no signal falls between making it and covering it. Up to 64 at a time are
+// covered (a longer path, or one more, is not). Thread-safe.
 class TRemoveOnSignal {
 public:
     explicit TRemoveOnSignal(const std::string& path);

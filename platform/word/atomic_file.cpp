@@ -84,7 +84,8 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
             // Registered and made with no signal in between: one that ends the process finds it.
             const TSignalHold hold;
             remove_on_signal_.emplace(temp_path_);
-            fd_ = FileDescriptor(::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd_ = FileDescriptor(
+                ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (fd_.Valid()) return;
             err = errno;
             remove_on_signal_.reset();

@@ -53,7 +53,8 @@ public:
     }
     // Writes text to the child's standard input, which stays open.
     void Write(std::string_view text) {
-        if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ADD_FAILURE() << "write failed";
+        if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            ADD_FAILURE() << "write failed";
     }
     // Reads standard error until it holds marker (or ends); returns what was read so far.
     const std::string& ReadErrorUntil(std::string_view marker) {

@@ -29,7 +29,8 @@ using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 
 constexpr int kRecords = 30;
-constexpr const char* kHalfSha256 = "a11ae06469c63740d7b0ecf802f282a0d46e94f31a654dfcd3c0dc6dc277f904";
+constexpr const char* kHalfSha256 =
+    "a11ae06469c63740d7b0ecf802f282a0d46e94f31a654dfcd3c0dc6dc277f904";
 
 std::string Name(int position) {
     char name[32];
@@ -119,7 +120,8 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     // The changed document is no longer what the manifest recorded: it is left alone until removed.
     r = Run({"--shard", "1/3"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("the file there is not as the manifest recorded it"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the file there is not as the manifest recorded it"), std::string::npos)
+        << r.err;
     fs::remove(out_ + "/" + Name(4));
     r = Run({"--shard", "1/3"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -162,9 +164,9 @@ TEST_F(Shards, AKilledTaskIsMadeWhole) {
     EXPECT_NE(check.out.find("run again: --shard 0/2 --shard 1/2\n"), std::string::npos) << check.out;
     // A task killed after saving a document but before saying so: the record's own file (the
     // bytes its started line recorded) is replaced, not taken for a stranger's.
-    std::ofstream(manifest, std::ios::app) << "{\"position\":199,\"file\":\"" << Name(199)
-                                           << "\",\"size\":4,\"sha256\":\"" << kHalfSha256
-                                           << "\",\"status\":\"started\"}\n";
+    std::ofstream(manifest, std::ios::app)
+        << "{\"position\":199,\"file\":\"" << Name(199) << "\",\"size\":4,\"sha256\":\""
+        << kHalfSha256 << "\",\"status\":\"started\"}\n";
     std::ofstream(out_ + "/" + Name(199)) << "half";
     for (const char* k : {"0/2", "1/2"}) ASSERT_EQ(Run({"--shard", k}).exit_code, 0) << k;
     check = Check();
@@ -212,16 +214,20 @@ TEST_F(Shards, ARerunTouchesOnlyTheFilesItRecorded) {
         std::ofstream m(manifest, std::ios::app);
         // notes.txt as record 2's document (its checksum not what the file holds), plan.txt as
         // record 3's in an older line without one; record 4's document no longer as recorded.
-        m << "{\"position\":2,\"file\":\"notes.txt\",\"size\":4,\"sha256\":\"00\",\"status\":\"done\"}\n";
+        m << "{\"position\":2,\"file\":\"notes.txt\",\"size\":4,\"sha256\":\"00\",\"status\":"
+             "\"done\"}\n";
         m << "{\"position\":3,\"file\":\"plan.txt\",\"status\":\"started\"}\n";
     }
     ProcessResult r = Run({"--shard", "0/1"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("cannot save record 4 as " + out_ + "/" + Name(4) + ": the file there is not as the manifest"),
+    EXPECT_NE(r.err.find("cannot save record 4 as " + out_ + "/" + Name(4) +
+                         ": the file there is not as the manifest"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("scribix run: warning: 2 files that the manifest names, not as it recorded, left alone: "
-                         "notes.txt, " + Name(4) + "\n"),
+    EXPECT_NE(r.err.find("scribix run: warning: 2 files that the manifest names, not as it "
+                         "recorded, left alone: "
+                         "notes.txt, " +
+                         Name(4) + "\n"),
               std::string::npos)
         << r.err;
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
@@ -240,7 +246,8 @@ TEST_F(Shards, ManifestsOfAnySize) {
     const std::string manifest = out_ + "/manifests/shard-0-of-1.jsonl";
     auto check_within = [&](const std::string& first_line) {
         fs::create_directories(out_ + "/manifests");
-        std::ofstream(manifest) << first_line << "\n{\"position\":2,\"file\":\"x.docx\",\"status\":\"failed\"}\n";
+        std::ofstream(manifest) << first_line
+                                << "\n{\"position\":2,\"file\":\"x.docx\",\"status\":\"failed\"}\n";
         return run_process("timeout", {"20", SCRIBIX_PATH, "shards", "check", out_});
     };
     const struct {
@@ -251,15 +258,18 @@ TEST_F(Shards, ManifestsOfAnySize) {
          "says the source has 1000000000000 records, more than a run can have (2147483647)"},
         {R"({"shard":0,"shards":1,"records":9223372036854775807})",
          "says the source has 9223372036854775807 records, more than a run can have"},
-        {R"({"shard":0,"shards":4294967297,"records":10})", "says the run has 4294967297 shards, more than a run can have"},
+        {R"({"shard":0,"shards":4294967297,"records":10})",
+         "says the run has 4294967297 shards, more than a run can have"},
         {R"({"shard":0,"shards":1,"records":2147483647})",
-         "missing 2147483646: 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, and 2147483626 more\n"
+         "missing 2147483646: 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
+         "21, and 2147483626 more\n"
          "failed 1: 2"},
     };
     for (const auto& c : cases) {
         ProcessResult r = check_within(c.line);
         EXPECT_EQ(r.exit_code, 1) << c.line << r.err;
-        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.line << "\n" << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.line << "\n"
+                                                                   << r.out << r.err;
     }
 }
 
@@ -267,10 +277,12 @@ TEST_F(Shards, ManifestsOfAnySize) {
 // shard says why as the other runs do: the manifests folder cannot be made.
 TEST_F(Shards, AReadOnlyFolderIsTheReasonGiven) {
     if (run_process("unshare", {"-r", "-m", "true"}).exit_code != 0)
-        GTEST_SKIP() << "needs unshare -r -m (a user and mount namespace) to mount a read-only tmpfs";
+        GTEST_SKIP()
+            << "needs unshare -r -m (a user and mount namespace) to mount a read-only tmpfs";
     fs::create_directories(out_);
-    std::vector<std::string> args{"-r", "-m", "sh", "-c", "mount -t tmpfs -o ro,size=1m tmpfs \"$0\" && exec \"$@\"",
-                                  out_, SCRIBIX_PATH};
+    std::vector<std::string> args{
+        "-r", "-m",        "sh", "-c", "mount -t tmpfs -o ro,size=1m tmpfs \"$0\" && exec \"$@\"",
+        out_, SCRIBIX_PATH};
     for (const std::string& a : Args({"--shard", "0/1"})) args.push_back(a);
     ProcessResult r = run_process("unshare", args);
     EXPECT_EQ(r.exit_code, 1);

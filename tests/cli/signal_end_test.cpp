@@ -44,8 +44,10 @@ Folder Read(const std::string& out) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(out, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.ends_with(".tmp")) f.temporaries.push_back(name);
-        else if (name.ends_with(".docx")) f.documents.insert(out + "/" + name);
+        if (name.ends_with(".tmp"))
+            f.temporaries.push_back(name);
+        else if (name.ends_with(".docx"))
+            f.documents.insert(out + "/" + name);
     }
     return f;
 }
@@ -73,12 +75,14 @@ TEST(SignalEnd, ListsWhatIsOnDiskAndLeavesNoTemporaryFile) {
         const int signal = signals[trial % 3];
         const bool sharded = trial % 2 == 1;
         const std::string out = dir.file("out" + std::to_string(trial));
-        std::vector<std::string> args{"run", "--template", kReport, "--csv", dir.file("data.csv"), "--per-record",
-                                      "--out", out, "--quiet"};
+        std::vector<std::string> args{
+            "run",          "--template", kReport, "--csv",  dir.file("data.csv"),
+            "--per-record", "--out",      out,     "--quiet"};
         if (sharded) args.insert(args.end(), {"--shard", "0/1"});
         const int delay = delay_ms(random);
         SCOPED_TRACE("trial " + std::to_string(trial) + ": " + SignalName(signal) + " after " +
-                     std::to_string(delay) + " ms" + (sharded ? ", sharded" : "") + ", seed " + std::to_string(seed));
+                     std::to_string(delay) + " ms" + (sharded ? ", sharded" : "") + ", seed " +
+                     std::to_string(seed));
         ScribixChild child(args);
         usleep(delay * 1000);
         child.Signal(signal);

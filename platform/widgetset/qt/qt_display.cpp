@@ -76,16 +76,20 @@ std::string WaylandProblem() {
 // QT_QPA_PLATFORM_PLUGIN_PATH name.
 QStringList PluginFolders() {
     QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"};
-    for (const QString& dir : QString::fromLocal8Bit(Env("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
+    for (const QString& dir :
+         QString::fromLocal8Bit(Env("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
         folders << dir + "/platforms";
-    if (const std::string dir = Env("QT_QPA_PLATFORM_PLUGIN_PATH"); !dir.empty()) folders << QString::fromLocal8Bit(dir);
+    if (const std::string dir = Env("QT_QPA_PLATFORM_PLUGIN_PATH"); !dir.empty())
+        folders << QString::fromLocal8Bit(dir);
     return folders;
 }
 
 // Whether a file is there for the platform as Qt names its own (libqxcb.so, libqwayland-egl.so).
 bool PluginFileFor(const QStringList& folders, const std::string& name) {
     for (const QString& folder : folders)
-        if (!QDir(folder).entryList({"libq" + QString::fromStdString(name) + "*.so"}, QDir::Files).isEmpty())
+        if (!QDir(folder)
+                 .entryList({"libq" + QString::fromStdString(name) + "*.so"}, QDir::Files)
+                 .isEmpty())
             return true;
     return false;
 }
@@ -97,8 +101,10 @@ std::set<std::string> PluginNames(const QStringList& folders) {
     std::set<std::string> names;
     for (const QString& folder : folders)
         for (const QString& file : QDir(folder).entryList({"*.so"}, QDir::Files)) {
-            const QJsonObject meta = QPluginLoader(folder + "/" + file).metaData().value("MetaData").toObject();
-            for (const auto& key : meta.value("Keys").toArray()) names.insert(key.toString().toLower().toStdString());
+            const QJsonObject meta =
+                QPluginLoader(folder + "/" + file).metaData().value("MetaData").toObject();
+            for (const auto& key : meta.value("Keys").toArray())
+                names.insert(key.toString().toLower().toStdString());
         }
     return names;
 }
