@@ -347,6 +347,8 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
               TDataSet*& source, MergeRun& merge) {
     try {
         HandleStopSignals();
+        // With -o - standard output holds the document, never a listing.
+        if (o.output.file != "-") ListWrittenOnSignal(STDOUT_FILENO, "scribix run");
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
         if (const int code = choose_widgetset(o)) return code;
         register_report_classes();
@@ -396,12 +398,13 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
 // After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
 // a signal), as the exit status.
 int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
-            const TDataSet& source, const MergeRun& merge, const std::set<std::string>& previewed) {
+            const NamedRecords& named, const TDataSet& source, const MergeRun& merge,
+            const std::set<std::string>& previewed) {
     std::string failure = s.LastFailure();
     const bool component_said = !failure.empty();  // its message is on the screen
     const bool cancelled = failure.empty() && (s.autoprint() || merge.letters() || report.detail) &&
                            !s.Dataset()->Eof();
-    warn_about_short_records(source, o);
+    warn_about_csv_records(source, o);
     if (report.pictures && !report.pictures->problems().empty())
         std::fprintf(stderr, "scribix run: warning: %s\n", report.pictures->problems().c_str());
     // Before Word quits: a failure there would go unreported.
@@ -411,13 +414,21 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
     report.root.reset();  // Word quits here, unless previewing
 
     const std::vector<std::string> written = written_by(servers);
-    // With -o - standard output holds the document itself.
-    if (o.output.file != "-")
-        for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    {
+        const TSignalHold hold;  // listed here or by the signal, never half of it twice
+        ListWrittenOnSignal(-1, "");
+        // With -o - standard output holds the document itself.
+        if (o.output.file != "-")
+            for (const std::string& file : written) std::printf("%s\n", file.c_str());
+        std::fflush(stdout);
+    }
     if (o.preview) warn_about_replaced_previews(written, previewed);
     if (table_mode) warn_about_large_documents(written);
     if (report.detail && report.counts.documents > 0)
         std::fprintf(stderr, "scribix run: %s\n", summary(report.counts).c_str());
+    if (named.output)
+        if (const std::string alone = named.output->left_alone(); !alone.empty())
+            std::fprintf(stderr, "scribix run: warning: %s\n", alone.c_str());
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());
@@ -460,7 +471,7 @@ int run_main(const RunOptions& given) {
     const std::set<std::string> previewed =
         o.preview ? files_in(preview_folder(o)) : std::set<std::string>();
     s.Execute();
-    return end_run(s, o, report, servers, *source, merge, previewed);
+    return end_run(s, o, report, servers, named, *source, merge, previewed);
 }
 
 }  // namespace scribpak::cli

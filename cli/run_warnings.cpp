@@ -82,14 +82,21 @@ void warn_about_columns(int table, int columns, const TDataSet& data, const std:
          " fields; these are not written: " + left);
 }
 
-void warn_about_short_records(const TDataSet& data, const RunOptions& o) {
+void warn_about_csv_records(const TDataSet& data, const RunOptions& o) {
     const auto* csv = dynamic_cast<const TCsvDataSet*>(&data);
-    if (!csv || csv->ShortRecords() == 0) return;
+    if (!csv) return;
     const std::string file = o.csv == "-" ? std::string("standard input") : csv->FileName().ToUtf8();
-    const int n = csv->ShortRecords();
-    warn(std::to_string(n) + (n == 1 ? " record" : " records") + " of " + file +
-         (n == 1 ? " has" : " have") + " fewer fields than the header (the first on line " +
-         std::to_string(csv->FirstShortLine()) + "); the missing values are empty");
+    auto records = [&](int n) {
+        return std::to_string(n) + (n == 1 ? " record" : " records") + " of " + file;
+    };
+    if (const int n = csv->ShortRecords())
+        warn(records(n) + (n == 1 ? " has" : " have") +
+             " fewer fields than the header (the first on line " +
+             std::to_string(csv->FirstShortLine()) + "); the missing values are empty");
+    if (const int n = csv->NulRecords())
+        warn(records(n) + (n == 1 ? " holds" : " hold") + " NUL characters (the first on line " +
+             std::to_string(csv->FirstNulLine()) +
+             "), which a document cannot hold; they are left out");
 }
 
 void warn_about_large_documents(const std::vector<std::string>& files) {

@@ -27,8 +27,9 @@ void warn_about_no_records(const TDataSet& data);
 // After a preview: the files it wrote over, of an earlier one (names as the folder held them).
 void warn_about_replaced_previews(const std::vector<std::string>& written,
                                   const std::set<std::string>& before);
-// After the run: CSV records that had fewer fields than the header (read with empty values).
-void warn_about_short_records(const TDataSet& data, const RunOptions& o);
+// After the run: CSV records that had fewer fields than the header (read with empty values), and
+// records holding NUL characters (left out of the documents).
+void warn_about_csv_records(const TDataSet& data, const RunOptions& o);
 // After a run in table mode, once: the first document too large for Word or LibreOffice to open.
 void warn_about_large_documents(const std::vector<std::string>& files);
 

@@ -23,6 +23,38 @@ void SetACP(int codePage);
 // other (the C locale included). A locale this machine lacks is read from its name.
 int LocaleCodePage();
 
+namespace text_literal {
+
+// Whether a character array is ASCII up to a terminating NUL.
+template <std::size_t N>
+constexpr bool IsAscii(const char (&literal)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (literal[i] == '\0') return true;
+        if (static_cast<unsigned char>(literal[i]) >= 0x80) return false;
+    }
+    return false;
+}
+
+}  // namespace text_literal
+
+// The text types' literal constructors are checked by the compiler. With GCC they are consteval.
+// Clang 14 miscompiles an immediate invocation in a full-expression that made temporaries before
+// it: their destructors run at the end of the enclosing block instead, so in a function-local
+// static's initialiser (every ClassInfo()) they run again, on storage never initialised, on each
+// later call. Under clang the constructors are constexpr instead, and an enable_if attribute
+// refuses any argument that is not an ASCII literal, just as consteval does.
+#if defined(__clang__)
+#define SCRIBPAK_LITERAL_CONSTRUCTOR constexpr
+#define SCRIBPAK_ASCII_LITERAL(literal)                                                            \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wgcc-compat\"")          \
+        __attribute__((enable_if(::scribpak::text_literal::IsAscii(literal),                       \
+                                 "a text literal must be ASCII: write u8\"...\" for other text"))) \
+        _Pragma("clang diagnostic pop")
+#else
+#define SCRIBPAK_LITERAL_CONSTRUCTOR consteval
+#define SCRIBPAK_ASCII_LITERAL(literal)
+#endif
+
 namespace ansistring_detail {
 // Text of no stated encoding: a std::string, a std::string_view, a char pointer (not a literal).
 template <class T>
@@ -38,7 +70,8 @@ class AnsiString {
 public:
     AnsiString() = default;
     template <std::size_t N>
-    consteval AnsiString(const char (&literal)[N])
+    SCRIBPAK_LITERAL_CONSTRUCTOR AnsiString(const char (&literal)[N])
+        SCRIBPAK_ASCII_LITERAL(literal)
         : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
     // A std::string, std::string_view or char pointer is refused when compiled: its bytes may be
     // UTF-8 or the code page's, and only the caller knows which.
@@ -94,9 +127,18 @@ public:
     }
 
 private:
+    friend class FieldValue;
+    friend class OleVariant;
+    struct Checked {};
+    // A literal that the caller's own literal constructor has checked.
+    template <std::size_t N>
+    SCRIBPAK_LITERAL_CONSTRUCTOR AnsiString(Checked, const char (&literal)[N])
+        : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
+
     // The length of an ASCII literal, up to its terminating NUL. The compiler reports a call to
     // this function that throws as "not a constant expression" at the literal.
-    static consteval std::size_t AsciiLength(const char* literal, std::size_t size) {
+    static SCRIBPAK_LITERAL_CONSTRUCTOR std::size_t AsciiLength(const char* literal,
+                                                                std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) {
             if (literal[i] == '\0') return i;
             if (static_cast<unsigned char>(literal[i]) >= 0x80)

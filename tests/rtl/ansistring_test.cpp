@@ -6,8 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer, as GCC and clang each say it is on.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRIBPAK_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SCRIBPAK_ASAN)
 #include <sanitizer/lsan_interface.h>
+#define SCRIBPAK_ASAN
 #endif
 
 #include "platform/rtl/exceptions.h"
@@ -21,7 +28,7 @@ namespace {
 
 // newlocale (glibc 2.36) does not free its copy of LOCPATH: not this code's leak.
 struct GlibcLocaleMemoryKept {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef SCRIBPAK_ASAN
     GlibcLocaleMemoryKept() { __lsan_disable(); }
     ~GlibcLocaleMemoryKept() { __lsan_enable(); }
 #endif
