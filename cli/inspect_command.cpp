@@ -11,6 +11,9 @@
 #include "platform/rtl/ansistring.h"
 #include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/word/document.h"
+#include "platform/word/stories.h"
+#include "platform/word/template.h"
 #include "platform/word/word_server.h"
 
 namespace scribpak::cli {
@@ -26,9 +29,14 @@ struct FieldInfo {
     const char* kind = "text";
 };
 
+struct MergeFieldInfo {
+    std::string name, part, switches;  // UTF-8
+};
+
 struct Inspection {
     std::vector<TableShape> tables;
     std::vector<FieldInfo> fields;
+    std::vector<MergeFieldInfo> merge_fields;
 };
 
 const char* kind_of(std::int64_t type) {
@@ -72,6 +80,9 @@ Inspection inspect(const std::string& template_path) {
                                  kind_of(field.OleFunction("Type").AsInteger())});
     }
     word.OleProcedure("Quit", false);
+    word::Document engine_doc(word::Template::open_file(template_path));
+    for (const auto& use : engine_doc.fields().merge_fields())
+        result.merge_fields.push_back({use.name, use.part, use.switches});
     return result;
 }
 
@@ -84,7 +95,18 @@ void print_json(const Inspection& in) {
     for (std::size_t i = 0; i < in.fields.size(); ++i)
         fields.push_back(
             {{"number", i + 1}, {"name", in.fields[i].name}, {"kind", in.fields[i].kind}});
-    print_json_line({{"tables", tables}, {"formfields", fields}});
+    Json out = {{"tables", tables}, {"formfields", fields}};
+    // Listed only when the template has some, so that the output of other templates stays as it was.
+    if (!in.merge_fields.empty()) {
+        Json merge_fields = Json::array();
+        for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
+            const MergeFieldInfo& m = in.merge_fields[i];
+            merge_fields.push_back(
+                {{"number", i + 1}, {"name", m.name}, {"part", m.part}, {"switches", m.switches}});
+        }
+        out["mergefields"] = merge_fields;
+    }
+    print_json_line(out);
 }
 
 void print_text(const Inspection& in) {
@@ -94,6 +116,13 @@ void print_text(const Inspection& in) {
     std::printf("Form fields: %zu\n", in.fields.size());
     for (std::size_t i = 0; i < in.fields.size(); ++i)
         std::printf("  %zu: %s (%s)\n", i + 1, in.fields[i].name.c_str(), in.fields[i].kind);
+    if (in.merge_fields.empty()) return;
+    std::printf("Merge fields: %zu\n", in.merge_fields.size());
+    for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
+        const MergeFieldInfo& m = in.merge_fields[i];
+        std::printf("  %zu: %s (%s)%s%s\n", i + 1, m.name.c_str(), m.part.c_str(),
+                    m.switches.empty() ? "" : " ", m.switches.c_str());
+    }
 }
 
 }  // namespace

@@ -168,8 +168,10 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     run.add_flag("--pdf", o.pdf, "Each printed document also as PDF (needs LibreOffice)");
     add_text(run, "--printer", o.printer, "Print through CUPS instead", "NAME");
     add_pairs(run, "--field", o.fields, "A form field written into each document");
-    run.add_flag("--merge-fields", o.merge_fields,
-                 "With --per-record: form fields named as dataset fields get the record's values");
+    run.add_flag(
+        "--merge-fields", o.merge_fields,
+        "Merge fields and, with --per-record, form fields take the record's values (in table mode, "
+        "the --field values); a template with no table makes one document per record");
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
     define_output(run, o.output);
@@ -196,7 +198,8 @@ void define_shards(CLI::App& parent, ShardsOptions& o, bool& version) {
 }
 
 void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
-    CLI::App& inspect = *subcommand(parent, "inspect", "Show the tables and form fields of a template",
+    CLI::App& inspect = *subcommand(parent, "inspect",
+                                    "Show the tables, form fields and merge fields of a template",
                                     "usage: scribix inspect TEMPLATE [--json]", version);
     inspect.add_option("TEMPLATE", o.templ, "A Word template (.docx, .dotx, .doc...)")->check(kNotEmpty)->type_name("");
     inspect.add_flag("--json", o.json, "Print JSON instead of text");
@@ -206,15 +209,19 @@ void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
 void define_template(CLI::App& parent, TemplateOptions& o, bool& version) {
     CLI::App& group = *subcommand(parent, "template", "Make templates", "usage: scribix template new OUT.docx [OPTIONS]",
                                   version);
-    CLI::App& made = *subcommand(group, "new", "Write a ready template: a heading, form fields and a table",
-                                 "usage: scribix template new OUT.docx [--field-names A,B] "
-                                 "[--columns A,B | SOURCE] [--heading TEXT]",
-                                 version);
+    CLI::App& made =
+        *subcommand(group, "new", "Write a ready template: a heading, form fields, merge fields and a table",
+                    "usage: scribix template new OUT.docx [--field-names A,B] [--merge-fields A,B] "
+                    "[--columns A,B | SOURCE] [--heading TEXT]",
+                    version);
     made.add_option("OUT.docx", o.out, "The template to write; an existing file is not replaced")
         ->check(kNotEmpty)
         ->type_name("");
     add_list(made, "--field-names", o.field_names, "Names of the form fields, comma-separated");
     add_list(made, "--columns", o.columns, "The title row of the table, comma-separated");
+    add_list(made, "--merge-fields", o.merge_fields,
+             "Names of Word merge fields, comma-separated (the first also in the header, the last "
+             "in the footer)");
     add_text(made, "--heading", o.heading, "The heading (default: the file's name without its extension)", "TEXT");
     define_source(made, o);
     made.footer("The table's title row comes from --columns or from the fields of the source, with one\n"

@@ -38,6 +38,7 @@ struct TemplateOptions : SourceOptions {
     std::string out;
     std::string heading;  // "" for the output file's name without its extension
     std::vector<std::string> field_names, columns;
+    std::vector<std::string> merge_fields;  // --merge-fields A,B
 };
 
 struct ShardsOptions {

@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/data_source.h"
 #include "cli/gui_module.h"
+#include "cli/merge_run.h"
 #include "cli/record_output.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
@@ -99,21 +100,22 @@ void apply_flags(TScribix& s, const RunOptions& o) {
 }
 
 // Warns about the first document the run makes, and writes the --field values, and with
-// --merge-fields the current record's values, into each one: varPrint is called right after a
-// document is made and after each value the fill writes, so the first call in a new document
-// does it.
-void watch_documents(TScribix& s, const RunOptions& o) {
+// --merge-fields the current record's values (form fields and merge fields), into each one:
+// varPrint is called right after a document is made and after each value the fill writes, so
+// the first call in a new document does it.
+void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge) {
     auto last_document = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, last_document](TScribix* sender, OleVariant&) {
+    s.setvarPrint([&o, &merge, last_document](TScribix* sender, OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *last_document) return;
-        if (!*last_document) warn_about_document(*sender, o);
+        if (!*last_document) warn_about_document(*sender, o, merge.names());
         *last_document = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
         if (!o.merge_fields) return;
+        merge.merge(*sender);
         TDataSet& data = *sender->Dataset();
-        if (data.Eof()) return;
+        if (data.Eof() || !sender->pageperrecord()) return;
         for (int i = 0; i < data.FieldCount(); ++i)
             sender->setformfiledvalue(OleVariant(data.Fields(i)->FieldName()), data.Fields(i)->AsString());
     });
@@ -258,10 +260,6 @@ int choose_widgetset(const RunOptions& o) {
 
 // The flags that the report's own settings rule out; kBadUsage when one is given.
 int check_report_flags(const TScribix& s, const RunOptions& o) {
-    if (o.merge_fields && !s.pageperrecord()) {
-        std::fprintf(stderr, "%s\nscribix run: --merge-fields needs --per-record\n", kRunUsage);
-        return kBadUsage;
-    }
     const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
     if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
         std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
@@ -282,7 +280,7 @@ void make_output_folder(const RunOptions& o) {
 // Everything before the run, in one try: a bad setting is bad usage, any other failure a
 // failed report. 0 when the run may start, else the exit status, the reason said.
 int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecords& named,
-              TDataSet*& source) {
+              TDataSet*& source, MergeRun& merge) {
     try {
         HandleStopSignals();
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
@@ -301,12 +299,13 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
             s.Execute();  // the component's own message first, then the reason
             return fail(s.LastFailure());
         }
+        if (o.merge_fields && MergeRun::is_letter(s.FILEName().ToUtf8())) merge.make_letters(s);
         make_output_folder(o);
         if (!s.Dataset()->Active()) s.Dataset()->Open();
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
-        watch_documents(s, o);
+        watch_documents(s, o, merge);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
@@ -319,9 +318,9 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
 // After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
 // a signal), as the exit status.
 int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
-            const TDataSet& source) {
+            const TDataSet& source, const MergeRun& merge) {
     std::string failure = s.LastFailure();
-    const bool cancelled = failure.empty() && s.autoprint() && !s.Dataset()->Eof();
+    const bool cancelled = failure.empty() && (s.autoprint() || merge.letters()) && !s.Dataset()->Eof();
     warn_about_short_records(source, o);
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
@@ -354,10 +353,13 @@ int run_main(const RunOptions& o) {
     Servers servers;
     NamedRecords named;
     TDataSet* source = nullptr;  // a run of named records fills from a selection of it
-    if (const int code = start_run(o, report, servers, named, source)) return code;
+    MergeRun merge(o, [&servers]() -> std::shared_ptr<word::Document> {
+        return servers && !servers->empty() ? servers->back()->active_document() : nullptr;
+    });
+    if (const int code = start_run(o, report, servers, named, source, merge)) return code;
     TScribix& s = *report.scribix;
     s.Execute();
-    return end_run(s, o, report, servers, *source);
+    return end_run(s, o, report, servers, *source, merge);
 }
 
 }  // namespace scribpak::cli

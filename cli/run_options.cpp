@@ -17,8 +17,6 @@ std::string check_run_options(const RunOptions& o) {
     if (!o.templ.empty() && o.count() != 1) return "--template needs one source: --db, --csv or --pg";
     if (!o.report.empty() && o.count() != 0) return "a report form file brings its own dataset";
     if (std::string why = check_source_options(o, true); !why.empty()) return why;
-    if (o.merge_fields && !o.per_record && o.report.empty())
-        return "--merge-fields needs --per-record";
     if (o.pdf && !o.printer.empty()) return "--pdf and --printer do not go together";
     return check_output_options(o.output,
                                 {o.per_record, !o.report.empty(), o.preview, !o.printer.empty()});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/db/csvdataset.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/word/package.h"
 
 namespace scribpak::cli {
@@ -18,17 +19,29 @@ void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning:
 
 }  // namespace
 
-void warn_about_document(TScribix& s, const RunOptions& o) {
+void warn_about_document(TScribix& s, const RunOptions& o,
+                         const std::vector<std::string>& merge_fields) {
     const std::unique_ptr<TStringList> names(s.getformfields());
+    auto merge_field = [&merge_fields](const std::string& name) {
+        for (const std::string& m : merge_fields)
+            if (SameTextUtf8(m, name)) return true;
+        return false;
+    };
     for (const auto& [name, value] : o.fields)
-        if (names->IndexOf(AnsiString::FromUtf8(name)) < 0)
+        if (names->IndexOf(AnsiString::FromUtf8(name)) < 0 && !merge_field(name))
             warn("no form field is named '" + name + "'; --field " + name + " is not written");
 
     TDataSet& data = *s.Dataset();
     if (o.merge_fields) {
         bool matched = false;
-        for (int i = 0; i < data.FieldCount() && !matched; ++i) matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
-        if (!matched) warn("--merge-fields: no form field is named as a dataset field");
+        for (int i = 0; i < data.FieldCount() && !matched; ++i) {
+            matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
+            for (const std::string& merge_field : merge_fields)
+                matched =
+                    matched || SameTextUtf8(merge_field, data.Fields(i)->FieldName().ToUtf8());
+        }
+        if (!matched && s.pageperrecord())
+            warn("--merge-fields: no form field or merge field is named as a dataset field");
     }
     if (!s.autoprint()) return;
     const int table = s.wordtable() == 0 ? 1 : s.wordtable();

@@ -10,10 +10,11 @@
 
 namespace scribpak::cli {
 
-// With the first document made: a --field that no form field bears, dataset fields beyond the
-// columns of the table the fill writes, and --merge-fields where no form field is named as a
-// dataset field.
-void warn_about_document(TScribix& s, const RunOptions& o);
+// With the first document made: a --field that no form field nor merge field bears, dataset fields
+// beyond the columns of the table the fill writes, and --merge-fields where no form field and none
+// of merge_fields (the template's merge fields) is named as a dataset field.
+void warn_about_document(TScribix& s, const RunOptions& o,
+                         const std::vector<std::string>& merge_fields = {});
 // After the run: CSV records that had fewer fields than the header (read with empty values).
 void warn_about_short_records(const TDataSet& data, const RunOptions& o);
 // After a run in table mode, once: the first document too large for Word or LibreOffice to open.

@@ -35,6 +35,7 @@ int template_new_main(const TemplateOptions& o) {
         word::TemplateLayout layout;
         layout.heading = o.heading.empty() ? fs::path(o.out).stem().string() : o.heading;
         layout.field_names = o.field_names;
+        layout.merge_fields = o.merge_fields;
         layout.columns = o.count() > 0 ? source_columns(o) : o.columns;
         word::write_new_template(o.out, layout);
     } catch (const std::exception& e) {

@@ -1,9 +1,9 @@
 // Fuzz target for the template loader and the document model. An input that starts like a zip is
 // a package; any other input gives the XML of a package's parts, main document first, since
 // mutated bytes inside a zip rarely get past its deflate and CRC. A template that loads is edited
-// the way a report edits it (cells, rows, columns, form fields), saved, and opened again: the
-// saved document must open, with its tables and rows. Expected failures are scribpak::Exception;
-// any other exception, a crash, a hang or a sanitizer report is a finding.
+// the way a report edits it (merge fields, cells, rows, columns, form fields), saved, and opened
+// again: the saved document must open, with its tables and rows. Expected failures are
+// scribpak::Exception; any other exception, a crash, a hang or a sanitizer report is a finding.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/document.h"
 #include "platform/word/main_index.h"
+#include "platform/word/merge.h"
 #include "platform/word/package.h"
+#include "platform/word/stories.h"
 #include "platform/word/template.h"
 #include "tests/support/zip_fixture.h"
 
@@ -83,8 +85,25 @@ void attempt(F&& f) {
     std::abort();
 }
 
+// A merge of every merge field, then the Word fields' own edits: a result written, a field
+// unlinked.
+void merge(Document& doc) {
+    MergeValues values;
+    for (const auto& use : doc.fields().merge_fields()) values.add(use.name, "merged\t& <value>");
+    doc.merge_fields(values);
+    DocumentFields& fields = doc.fields();
+    for (std::size_t i = 0; i < fields.collection().size(); i += 2) {
+        const FieldRef ref = fields.collection()[i];
+        fields.code(ref);
+        fields.result(ref);
+        attempt([&] { fields.set_result(ref, "new result"); });
+    }
+    if (!fields.collection().empty()) attempt([&] { fields.unlink(fields.collection().back()); });
+}
+
 // The edits a report makes. Each may fail on its own with an expected error.
 void edit(Document& doc) {
+    merge(doc);
     for (int t = 1; t <= doc.table_count(); ++t) {
         doc.row_count(t);
         doc.column_count(t);

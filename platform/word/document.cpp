@@ -9,6 +9,7 @@
 #include "platform/word/form_field.h"
 #include "platform/word/package.h"
 #include "platform/word/part_name.h"
+#include "platform/word/stories.h"
 #include "platform/word/table_edit.h"
 #include "platform/word/template.h"
 #include "platform/word/xml_part.h"
@@ -16,6 +17,16 @@
 
 namespace scribpak::word {
 namespace {
+
+// A story part the document changed, written from its tree. Headers, footers and notes are
+// small: the part is made in memory.
+void write_story(PackageWriter& writer, const std::string& name, const pugi::xml_document& xml) {
+    std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    XmlSink sink([&](std::string_view piece) { bytes += piece; });
+    sink.print(xml.document_element());
+    sink.finish();
+    writer.add_part(name, bytes);
+}
 
 std::string field_label(int field, const std::string& name) {
     return "form field " + std::to_string(field) + (name.empty() ? "" : " \"" + name + "\"");
@@ -74,6 +85,7 @@ void Document::unshare_edit(std::size_t table) {
 std::shared_ptr<const Document> Document::frozen() {
     std::shared_ptr<const Document> copy(new Document(*this));
     tree_shared_ = own_tree_;
+    fields_shared_ = fields_ != nullptr;
     stores_shared_ = !stores_.empty();
     for (std::size_t i = 0; i < edits_.size(); ++i) edits_shared_[i] = edits_[i] != nullptr;
     return copy;
@@ -197,12 +209,16 @@ void Document::take_own_tree() {
     if (own_tree_ && !tree_shared_) return;
     auto copy = std::make_shared<pugi::xml_document>();
     copy->reset(*main_->xml);
+    const std::shared_ptr<const MainIndex> old = main_;
     main_ = index_main(std::move(copy), template_->source());
     for (std::size_t i = 0; i < edits_.size(); ++i) {
         if (!edits_[i]) continue;
         unshare_edit(i);
         edits_[i]->rebind(&main_->tables[i]);
     }
+    // The fields of every story go with the tree (the other parts are copied with it).
+    if (fields_) fields_ = std::make_shared<DocumentFields>(*fields_, *old->xml, *main_->xml);
+    fields_shared_ = false;
     own_tree_ = true;
     tree_shared_ = false;
 }
@@ -215,6 +231,7 @@ void Document::set_field_result(int field, std::string_view utf8) {
     const FieldInfo& info = main_->fields[at];
     std::vector<std::size_t> inside = fields_in_result(info, main_->fields);
     word::set_field_result(info, cleaned, field_label(field, info.name));
+    if (fields_) fields_->main_result_replaced(info.start.parent());
     update_controls(info.start, nullptr);
     // Their nodes are gone: they must not be reached again.
     remove_fields(inside, "was in the result of a field written before, and went with it");
@@ -266,6 +283,32 @@ void Document::set_field_result(int field, std::u16string_view text) {
     diagnostics_.dropped_characters += dropped;
 }
 
+DocumentFields& Document::fields() {
+    if (!fields_) {
+        // A main part without fields is never changed through them: it stays the template's.
+        const bool main_fields = main_->xml->find_node([](pugi::xml_node n) {
+            const std::string_view name = n.name();
+            return name == "w:fldChar" || name == "w:fldSimple";
+        });
+        if (main_fields) take_own_tree();
+        auto& main = *main_->xml;
+        fields_ = std::make_shared<DocumentFields>(template_->story_parts(), main,
+                                                   template_->main_part());
+    } else if (fields_shared_) {
+        take_own_tree();
+        if (fields_shared_)
+            fields_ = std::make_shared<DocumentFields>(*fields_, *main_->xml, *main_->xml);
+    }
+    fields_shared_ = false;
+    return *fields_;
+}
+
+MergeOutcome Document::merge_fields(const MergeValues& values) {
+    MergeOutcome outcome = fields().merge(values);
+    if (outcome.merged > 0) merged_ = true;
+    return outcome;
+}
+
 bool Document::changed() const {
     if (own_tree_) return true;
     for (const auto& e : edits_)
@@ -299,10 +342,14 @@ void Document::write_parts(PackageWriter& writer) const {
         if (template_->removed_parts().count(name)) return;
         auto it = replaced.find(name);
         auto store = stores_.find(name);
-        if (it != replaced.end())
+        if (merged_ && name == template_->merged_settings().part)
+            writer.add_part(name, template_->merged_settings().bytes);
+        else if (it != replaced.end())
             writer.add_deflated(name, template_->deflated_part(name));
         else if (store != stores_.end())
             writer.add_part(name, print_store(*store->second));
+        else if (const pugi::xml_document* story = fields_ ? fields_->changed_part(name) : nullptr)
+            write_story(writer, name, *story);
         else if (name == template_->core_part())
             writer.add_part(name, core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))

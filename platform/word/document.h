@@ -25,7 +25,10 @@ namespace scribpak::word {
 class PackageWriter;
 class Template;
 class TableEdit;
+class DocumentFields;
+class MergeValues;
 struct MainIndex;
+struct MergeOutcome;
 enum class FieldKind;
 
 // What writing lost or changed: characters that XML 1.0 forbids are dropped from written text and
@@ -92,6 +95,13 @@ public:
     // The field's number now; raises the error saying where it went once it has been removed.
     int field_number(FieldId id) const;
 
+    // Word's fields of every story (MERGEFIELD, IF, PAGE, form fields, ...): see stories.h. The
+    // first call takes the document's own copy of its main part and of the parts with fields.
+    DocumentFields& fields();
+    // Merges the MERGEFIELD and IF fields of every story with a record's values (see merge.h);
+    // once one is merged, the document names no mail-merge data source.
+    MergeOutcome merge_fields(const MergeValues& values);
+
     const Diagnostics& diagnostics() const { return diagnostics_; }
     bool changed() const;
 
@@ -144,6 +154,9 @@ private:
     std::vector<bool> edits_shared_;                 // by table: with a frozen copy
     std::vector<std::size_t> live_fields_;     // positions of the fields still there, in order
     std::vector<std::string> removed_fields_;  // by position: why it is gone, "" while it is there
+    std::shared_ptr<DocumentFields> fields_;   // made at the first fields()
+    bool fields_shared_ = false;               // with a frozen copy
+    bool merged_ = false;  // a merge replaced a field: the document names no mail-merge data source
     // The custom XML parts the document has written into (by stored name), shared with a frozen
     // copy until this document writes again.
     std::map<std::string, std::shared_ptr<pugi::xml_document>> stores_;

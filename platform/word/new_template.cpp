@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/merge_template.h"
 #include "platform/word/package.h"
 #include "platform/word/xml_text.h"
 
@@ -111,21 +112,32 @@ void append_table(std::string& out, const std::vector<std::string>& columns) {
 }
 
 std::string document(const TemplateLayout& layout) {
-    std::string out = std::string(kXmlHead) + "<w:document " + kMainNs + "><w:body>";
+    std::string out =
+        std::string(kXmlHead) + "<w:document " + kMainNs +
+        " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>";
     out += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>";
     append_text_run(out, cleaned(layout.heading));
     out += "</w:p>";
     for (std::size_t i = 0; i < layout.field_names.size(); ++i)
         append_field(out, cleaned(layout.field_names[i]), static_cast<int>(i));
+    out += merge_field_paragraphs(layout.merge_fields);
     if (!layout.columns.empty()) {
         std::vector<std::string> columns;
         for (const std::string& c : layout.columns) columns.push_back(cleaned(c));
         append_table(out, columns);
     }
     // A paragraph ends the body: Word wants one after a table.
-    out += "<w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-           "w:bottom=\"1440\" w:left=\"1440\" w:header=\"851\" w:footer=\"992\" w:gutter=\"0\"/></w:sectPr>"
-           "</w:body></w:document>";
+    out += "<w:p/><w:sectPr>";
+    if (!layout.merge_fields.empty())
+        out +=
+            "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:footerReference "
+            "w:type=\"default\" "
+            "r:id=\"rIdFooter\"/>";
+    out +=
+        "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+        "w:bottom=\"1440\" w:left=\"1440\" w:header=\"851\" w:footer=\"992\" "
+        "w:gutter=\"0\"/></w:sectPr>"
+        "</w:body></w:document>";
     return out;
 }
 
@@ -145,14 +157,22 @@ void check_field_names(const std::vector<std::string>& names) {
 
 void write_new_template(const std::string& path, const TemplateLayout& layout) {
     check_field_names(layout.field_names);
+    check_merge_field_names(layout.merge_fields);
+    const bool merge = !layout.merge_fields.empty();
     PackageWriter writer(path);
-    writer.add_part("[Content_Types].xml", content_types());
+    writer.add_part("[Content_Types].xml",
+                    merge ? with_header_and_footer_types(content_types()) : content_types());
     writer.add_part("_rels/.rels",
                     relationship("officeDocument/2006/relationships/officeDocument", "word/document.xml"));
+    const std::string rels = relationship("officeDocument/2006/relationships/styles", "styles.xml");
     writer.add_part("word/_rels/document.xml.rels",
-                    relationship("officeDocument/2006/relationships/styles", "styles.xml"));
+                    merge ? with_header_and_footer_rels(rels) : rels);
     writer.add_part("word/document.xml", document(layout));
     writer.add_part("word/styles.xml", styles());
+    if (merge) {
+        writer.add_part("word/header1.xml", merge_header_part(layout.merge_fields));
+        writer.add_part("word/footer1.xml", merge_footer_part(layout.merge_fields));
+    }
     writer.commit();
 }
 

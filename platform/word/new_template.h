@@ -13,6 +13,9 @@ struct TemplateLayout {
     // A table of two rows: these as the title row, and one empty data row below it, as the
     // automatic fill expects. No table when empty.
     std::vector<std::string> columns;
+    // A Word merge field each, on a line of its own after the form fields; the first is also in
+    // the header, the last in the footer.
+    std::vector<std::string> merge_fields;
 };
 
 // Writes the template as a .docx at path, atomically. Raises EDocumentError when a field name

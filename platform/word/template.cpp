@@ -217,6 +217,8 @@ std::shared_ptr<const Template> Template::open_package(std::shared_ptr<const Pac
     t->main_ = parse_main(t->package_->read(t->main_part_), source + ": " + t->main_part_);
     t->make_document_parts();
     t->find_custom_xml_parts();
+    t->story_parts_ = find_story_parts(*t->package_, t->main_part_);
+    t->merged_settings_ = word::merged_settings(*t->package_, t->main_part_, t->replaced_);
     return t;
 }
 

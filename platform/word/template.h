@@ -14,6 +14,7 @@
 #include "platform/word/content_types.h"
 #include "platform/word/main_index.h"
 #include "platform/word/package.h"
+#include "platform/word/stories.h"
 
 namespace scribpak::word {
 
@@ -55,6 +56,10 @@ public:
     const std::map<std::string, std::string>& custom_xml_parts() const { return custom_xml_; }
     // A replaced or added part, deflated once for every document.
     const DeflatedPart& deflated_part(const std::string& name) const { return deflated_.at(name); }
+    // The parts besides the main document that hold Word fields, parsed (see find_story_parts).
+    const std::vector<StoryPart>& story_parts() const { return story_parts_; }
+    // The settings a document writes once its merge fields are merged (see merged_settings).
+    const MergedSettings& merged_settings() const { return merged_settings_; }
 
 private:
     void find_main_part();
@@ -81,6 +86,8 @@ private:
     std::set<std::string> removed_;
     std::map<std::string, std::string> custom_xml_;
     std::map<std::string, DeflatedPart> deflated_;
+    std::vector<StoryPart> story_parts_;
+    MergedSettings merged_settings_;
 };
 
 }  // namespace scribpak::word

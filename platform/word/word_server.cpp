@@ -3,9 +3,15 @@
 #include <variant>
 
 #include "platform/word/main_index.h"
+#include "platform/word/stories.h"
 #include "platform/word/xml_text.h"
 
 namespace scribpak::word {
+
+static_assert(kFieldMergeField == field_types::kMergeField && kFieldIf == field_types::kIf &&
+              kFieldFormTextInput == field_types::kFormTextInput &&
+              kFieldFormCheckBox == field_types::kFormCheckBox && kFieldFormDropDown == field_types::kFormDropDown);
+
 namespace {
 
 using Args = std::span<OleVariant>;
@@ -295,6 +301,166 @@ private:
     OleVariant Count(InvokeKind, Args) { return document().field_count(); }
 };
 
+// Text written to a document: cleaned for XML, whichever form the caller's text had.
+std::string cleaned_arg(Args args) {
+    WideString storage;
+    std::string out;
+    std::visit([&](auto text) { clean_text(text, out); }, ArgText(args, 0, storage));
+    return out;
+}
+
+// A field, held by its place in its story: it stays the same field while others go, and using
+// it once it has gone raises the error saying so.
+class FieldObject : public WordObject<FieldObject> {
+public:
+    FieldObject(Scope::Ref scope, FieldRef field) : WordObject(std::move(scope)), field_(field) {}
+    std::string_view ClassName() const override { return "Field"; }
+    static const DispatchTable<FieldObject>& Members() {
+        static const DispatchTable<FieldObject> table{{"Type", &FieldObject::Type, Get, 0},
+                                                      {"Code", &FieldObject::Code, Get, 0},
+                                                      {"Result", &FieldObject::Result, Get, 0},
+                                                      {"Unlink", &FieldObject::Unlink, Method, 0}};
+        return table;
+    }
+
+    // Code and Result: a range whose Text is the field's code or its result.
+    class TextObject : public WordObject<TextObject> {
+    public:
+        TextObject(Scope::Ref scope, FieldRef field, bool code)
+            : WordObject(std::move(scope)), field_(field), code_(code) {}
+        std::string_view ClassName() const override { return "Range"; }
+        static const DispatchTable<TextObject>& Members() {
+            static const DispatchTable<TextObject> table{{"Text", &TextObject::Text, GetPut, 0}};
+            return table;
+        }
+
+    private:
+        OleVariant Text(InvokeKind kind, Args args) {
+            DocumentFields& fields = live(document(), field_);
+            if (kind == InvokeKind::PropertyPut) {
+                if (code_)
+                    throw EOleException::Utf8(
+                        OleErrorCode::ServerException,
+                        "Field.Code.Text: the code of a field is not written; write Result.Text");
+                fields.set_result(field_, cleaned_arg(args));
+                return {};
+            }
+            return text_variant(code_ ? fields.code(field_) : fields.result(field_));
+        }
+        FieldRef field_;
+        bool code_;
+    };
+
+    // The document's fields, once the field is known to be still there.
+    static DocumentFields& live(Document& doc, FieldRef field) {
+        DocumentFields& fields = doc.fields();
+        if (fields.field(field).gone)
+            throw EOleException::Utf8(
+                OleErrorCode::ServerException,
+                "Field: the field {" + fields.code(field) + "} is no longer in the document");
+        return fields;
+    }
+
+private:
+    OleVariant Type(InvokeKind, Args) { return live(document(), field_).type(field_); }
+    OleVariant Code(InvokeKind, Args) {
+        live(document(), field_);
+        return make<TextObject>(field_, true);
+    }
+    OleVariant Result(InvokeKind, Args) {
+        live(document(), field_);
+        return make<TextObject>(field_, false);
+    }
+    OleVariant Unlink(InvokeKind, Args) {
+        live(document(), field_).unlink(field_);
+        return {};
+    }
+    FieldRef field_;
+};
+
+// Word's Fields: every field of every story, the main text first.
+class FieldsObject : public WordObject<FieldsObject> {
+public:
+    using WordObject::WordObject;
+    std::string_view ClassName() const override { return "Fields"; }
+    static const DispatchTable<FieldsObject>& Members() {
+        static const DispatchTable<FieldsObject> table{{"Item", &FieldsObject::Item, Get, 1},
+                                                       {"Count", &FieldsObject::Count, Get, 0}};
+        return table;
+    }
+
+private:
+    OleVariant Item(InvokeKind, Args args) {
+        const int number = static_cast<int>(ArgInt(args, 0));
+        const auto& all = document().fields().collection();
+        check_item(ClassName(), "field", number, static_cast<int>(all.size()));
+        return make<FieldObject>(all[number - 1]);
+    }
+    OleVariant Count(InvokeKind, Args) {
+        return static_cast<int>(document().fields().collection().size());
+    }
+};
+
+// MailMerge.Fields: the merge fields still in the document, each with its Name.
+class MailMergeFieldObject : public WordObject<MailMergeFieldObject> {
+public:
+    MailMergeFieldObject(Scope::Ref scope, std::string name)
+        : WordObject(std::move(scope)), name_(std::move(name)) {}
+    std::string_view ClassName() const override { return "MailMergeField"; }
+    static const DispatchTable<MailMergeFieldObject>& Members() {
+        static const DispatchTable<MailMergeFieldObject> table{
+            {"Name", &MailMergeFieldObject::Name, Get, 0}};
+        return table;
+    }
+
+private:
+    OleVariant Name(InvokeKind, Args) {
+        document();
+        return text_variant(name_);
+    }
+    std::string name_;
+};
+
+class MailMergeFieldsObject : public WordObject<MailMergeFieldsObject> {
+public:
+    using WordObject::WordObject;
+    std::string_view ClassName() const override { return "MailMergeFields"; }
+    static const DispatchTable<MailMergeFieldsObject>& Members() {
+        static const DispatchTable<MailMergeFieldsObject> table{
+            {"Item", &MailMergeFieldsObject::Item, Get, 1},
+            {"Count", &MailMergeFieldsObject::Count, Get, 0}};
+        return table;
+    }
+
+private:
+    OleVariant Item(InvokeKind, Args args) {
+        const int number = static_cast<int>(ArgInt(args, 0));
+        const auto uses = document().fields().merge_fields();
+        check_item(ClassName(), "merge field", number, static_cast<int>(uses.size()));
+        return make<MailMergeFieldObject>(uses[number - 1].name);
+    }
+    OleVariant Count(InvokeKind, Args) {
+        return static_cast<int>(document().fields().merge_fields().size());
+    }
+};
+
+class MailMergeObject : public WordObject<MailMergeObject> {
+public:
+    using WordObject::WordObject;
+    std::string_view ClassName() const override { return "MailMerge"; }
+    static const DispatchTable<MailMergeObject>& Members() {
+        static const DispatchTable<MailMergeObject> table{
+            {"Fields", &MailMergeObject::Fields, Get, 0}};
+        return table;
+    }
+
+private:
+    OleVariant Fields(InvokeKind, Args) {
+        document();
+        return make<MailMergeFieldsObject>();
+    }
+};
+
 class DocumentObject : public WordObject<DocumentObject> {
 public:
     using WordObject::WordObject;
@@ -303,6 +469,8 @@ public:
         static const DispatchTable<DocumentObject> table{
             {"Close", &DocumentObject::Close, Method, 0, 3},
             {"FormFields", &DocumentObject::FormFields, Get, 0},
+            {"Fields", &DocumentObject::Fields, Get, 0},
+            {"MailMerge", &DocumentObject::MailMerge, Get, 0},
             {"Tables", &DocumentObject::Tables, Get, 0},
             {"Name", &DocumentObject::Name, Get, 0},
             {"Activate", &DocumentObject::Activate, Method, 0},
@@ -329,6 +497,14 @@ private:
         document();
         if (!tables_.IsObject()) tables_ = make<TablesObject>();
         return tables_;
+    }
+    OleVariant Fields(InvokeKind, Args) {
+        document();
+        return make<FieldsObject>();
+    }
+    OleVariant MailMerge(InvokeKind, Args) {
+        document();
+        return make<MailMergeObject>();
     }
     OleVariant Name(InvokeKind, Args) { return text_variant(document().name()); }
     OleVariant Activate(InvokeKind, Args) {

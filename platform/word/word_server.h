@@ -1,8 +1,8 @@
 // The automation server answering "word.application": late-bound objects (Application,
-// Documents, Document, FormFields, FormField, Tables, Table, Rows, Columns, Cell, Range) over a
-// Server. Member names ignore case. Once the server has quit, every object of it raises
-// EOleException(Disconnected); so does every object of a document once it is closed.
-// Threads: as for every automation object (platform/ole/automation.h), one thread only.
+// Documents, Document, FormFields, FormField, Fields, Field, MailMerge, Tables, Table, Rows,
+// Columns, Cell, Range) over a Server. Member names ignore case. Once the server has quit, every
+// object of it raises EOleException(Disconnected); so does every object of a document once it is
+// closed. Threads: as for every automation object (platform/ole/automation.h), one thread only.
 #pragma once
 
 #include <functional>
@@ -32,5 +32,8 @@ OleVariant word_application(std::shared_ptr<Server> server);
 constexpr int kFieldFormTextInput = 70;
 constexpr int kFieldFormCheckBox = 71;
 constexpr int kFieldFormDropDown = 83;
+// The types of Word's merge fields (Field.Type); the others are in field_code.h.
+constexpr int kFieldMergeField = 59;
+constexpr int kFieldIf = 7;
 
 }  // namespace scribpak::word

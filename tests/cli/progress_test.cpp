@@ -128,6 +128,25 @@ TEST(Progress, BarsTakeTheTerminalsWidthFollowAResizeAndShowTheRate) {
     EXPECT_TRUE(wider) << child.Text().substr(resized);
 }
 
+// A letter (merge fields, no table) shows its records' progress, and Ctrl-C stops it at the next
+// record with the documents written so far kept.
+TEST(Progress, LetterRunShowsProgressAndStopsOnCtrlC) {
+    TempDir dir;
+    ASSERT_EQ(scribpak::testing::scribix(
+                  {"template", "new", dir.file("letter.docx"), "--merge-fields", "a,b"})
+                  .exit_code,
+              0);
+    PtyChild child({"run", "--template", dir.file("letter.docx"), "--csv", BigCsv(dir, 600000),
+                    "--merge-fields", "--out", dir.file("out")},
+                   "xterm", 80);
+    ASSERT_TRUE(child.ReadUntil("record 1 of 600000")) << child.Text();
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(), 3);
+    EXPECT_NE(child.Text().find("cancelled; the documents written so far are kept"),
+              std::string::npos)
+        << child.Text();
+}
+
 TEST(Progress, DumbTerminalGetsNoEscapeSequences) {
     TempDir dir;
     PtyChild child({"run", "--template", kReport, "--csv", BigCsv(dir, 2000), "--out", dir.file("out")}, "dumb", 60);

@@ -118,18 +118,24 @@ TEST(RunCommand, ExitCodesAndReasons) {
         {{"--template", kReport}, 2, "needs one source"},
         {{"--template", kReport, "--csv", "x.csv", "--table", "0"}, 2, "--table"},
         {{"--template", kReport, "--db", "x.db"}, 2, "need --sql"},
-        {{"--template", kReport, "--csv", "x.csv", "--merge-fields"}, 2, "--per-record"},
-        {{"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py", "--out", out}, 1,
+        {{"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py", "--out", out},
+         1,
          "template not found"},
-        {{"--template", kReport, "--db", dir.file("none.db"), "--sql", "select 1", "--out", out}, 1,
+        {{"--template", kReport, "--db", dir.file("none.db"), "--sql", "select 1", "--out", out},
+         1,
          "none.db"},
-        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select nope from sales", "--out", out},
-         1, "no such column"},
-        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select * from sales", "--table", "5",
-          "--out", out, "--quiet"},
-         1, "5"},
-        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select 1", "--out", "/proc/x/out"},
-         1, "/proc/x/out"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select nope from sales",
+          "--out", out},
+         1,
+         "no such column"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select * from sales",
+          "--table", "5", "--out", out, "--quiet"},
+         1,
+         "5"},
+        {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select 1", "--out",
+          "/proc/x/out"},
+         1,
+         "/proc/x/out"},
     };
     for (const Case& c : cases) {
         ProcessResult r = scribix_run(c.args);
@@ -214,7 +220,9 @@ TEST(RunCommand, MergeFieldsMatchingNoFormFieldWarns) {
     ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--per-record", "--merge-fields",
                                "--out", dir.file("out"), "--quiet"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "scribix run: warning: --merge-fields: no form field is named as a dataset field\n");
+    EXPECT_EQ(r.err,
+              "scribix run: warning: --merge-fields: no form field or merge field is named as a "
+              "dataset field\n");
 }
 
 // PostgreSQL through libpq's PG* variables (--pg ""), timestamptz in the zone of TZ.

@@ -9,6 +9,7 @@
 #include "platform/word/document.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -88,6 +89,41 @@ TEST(TemplateCommand, FailuresSayWhatAndWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.docx")));
     std::ifstream kept(dir.file("kept.docx"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+}
+
+}  // namespace
+
+namespace {
+
+// A letter with merge fields and no table: inspect lists its fields, and a run makes one merged
+// document per record (body, header and footer), warning once about a name no record has.
+TEST(TemplateCommand, MergeFieldLetterRunsPerRecord) {
+    TempDir dir;
+    const std::string letter = dir.file("letter.docx");
+    ASSERT_EQ(scribix({"template", "new", letter, "--merge-fields", "Name,Town,Extra"}).exit_code,
+              0);
+    const ProcessResult listed = scribix({"inspect", letter, "--json"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_NE(
+        listed.out.find(
+            R"({"number":4,"name":"Name","part":"word/header1.xml","switches":"\\* MERGEFORMAT"})"),
+        std::string::npos)
+        << listed.out;
+    scribpak::testing::write_file(dir.file("people.csv"), "name,town\nAnn,Paris\nBob,Lyon\n");
+    const ProcessResult run =
+        scribpak::testing::scribix_run({"--template", letter, "--csv", dir.file("people.csv"),
+                                        "--merge-fields", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "scribix run: warning: --merge-fields: no dataset field or --field is named 'Extra'; "
+              "its merge fields "
+              "are left as they are\n");
+    const std::vector<std::string> files = scribpak::testing::Lines(run.out);
+    ASSERT_EQ(files.size(), 2u);
+    auto package = scribpak::word::Package::open_file(files[1]);
+    EXPECT_NE(package->read("word/document.xml").find("<w:t>Lyon</w:t>"), std::string::npos);
+    EXPECT_NE(package->read("word/header1.xml").find("<w:t>Bob</w:t>"), std::string::npos);
+    EXPECT_NE(package->read("word/footer1.xml").find("MERGEFIELD Extra"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // TScribix: construction, Execute, runprint and the destructor, against the real engine.
 #include <stdexcept>
 
+#include "platform/word/new_template.h"
+#include "platform/word/package.h"
 #include "report_fixture.h"
 #include "tests/rtl/acp_guard.h"
+#include "tests/support/temp_dir.h"
 
 namespace scribpak::testing {
 namespace {
@@ -144,6 +147,50 @@ TEST_F(RunTest, VarPrintThenDetailPrintWithComponentAndItsWord) {
     scribix->Execute();
     EXPECT_EQ(calls, (std::vector<std::string>{"varPrint", "DetailPrint"}));
     EXPECT_EQ(word.last().printed().size(), 1u);
+}
+
+// A handler fills the merge fields through Word's Fields, as it would with Word: the header's
+// field as well as the body's, each result written, then unlinked.
+TEST_F(RunTest, DetailPrintFillsMergeFieldsThroughFields) {
+    TempDir dir;
+    word::TemplateLayout layout{"letter", {}, {}, {"name", "qty"}};
+    word::write_new_template(dir.file("letter.docx"), layout);
+    scribix->setFILEName(AnsiString::FromUtf8(dir.file("letter.docx")));
+    scribix->setDataset(&data);
+    std::vector<std::string> names;
+    scribix->setDetailPrint([&](TScribix*, OleVariant& w) {
+        OleVariant doc = w.OleFunction("ActiveDocument");
+        OleVariant merge_fields = doc.OleFunction("MailMerge").OleFunction("Fields");
+        for (int i = 1; i <= merge_fields.OleFunction("Count").AsInteger(); ++i)
+            names.push_back(
+                merge_fields.OleFunction("Item", i).OleFunction("Name").AsAnsiString().ToUtf8());
+        OleVariant fields = doc.OleFunction("Fields");
+        ASSERT_EQ(fields.OleFunction("Count").AsInteger(), 4);
+        // Unlinking takes the field out of the collection: the first is always the next one.
+        while (fields.OleFunction("Count").AsInteger() > 0) {
+            OleVariant field = fields.OleFunction("Item", 1);
+            EXPECT_EQ(field.OleFunction("Type").AsInteger(), word::kFieldMergeField);
+            const std::string code =
+                field.OleFunction("Code").OleFunction("Text").AsAnsiString().ToUtf8();
+            const std::string value = code.find("qty") != std::string::npos ? "7" : "Ann";
+            OleVariant result = field.OleFunction("Result");
+            result.OlePropertySet("Text", OleVariant(AnsiString::FromUtf8(value)));
+            EXPECT_EQ(result.OleFunction("Text").AsAnsiString().ToUtf8(), value);
+            field.OleProcedure("Unlink");
+            EXPECT_THROW(field.OleFunction("Type"), EOleException);
+        }
+    });
+    scribix->Execute();
+    EXPECT_EQ(scribix->LastFailure(), "");
+    EXPECT_EQ(names, (std::vector<std::string>{"name", "qty", "name", "qty"}));
+    ASSERT_EQ(word.last().printed().size(), 1u);
+    auto package = word::Package::open_bytes(word.last().printed()[0].bytes);
+    const std::string main = package->read("word/document.xml");
+    EXPECT_NE(main.find("<w:t>Ann</w:t>"), std::string::npos);
+    EXPECT_NE(main.find("<w:t>7</w:t>"), std::string::npos);
+    EXPECT_EQ(main.find("MERGEFIELD"), std::string::npos);
+    EXPECT_NE(package->read("word/header1.xml").find("<w:t>Ann</w:t>"), std::string::npos);
+    EXPECT_NE(package->read("word/footer1.xml").find("<w:t>7</w:t>"), std::string::npos);
 }
 
 TEST_F(RunTest, DetailPrintIsNeverCalledWithAutoprint) {

@@ -14,9 +14,11 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/content_types.h"
 #include "platform/word/document.h"
+#include "platform/word/merge.h"
 #include "platform/word/new_template.h"
 #include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "platform/word/stories.h"
 #include "platform/word/template.h"
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
@@ -112,10 +114,14 @@ private:
     std::set<std::string> ignorable_;
 };
 
-// A document made from the template as a report makes one: in each table a cell written, a row
-// appended and written; in the last a column added; every text field written.
+// A document made from the template as a report makes one: its merge fields merged; in each table
+// a cell written, a row appended and written; in the last a column added; every text field
+// written.
 std::string written_main(const std::shared_ptr<const Template>& tpl, const TempDir& dir) {
     Document doc(tpl);
+    MergeValues values;
+    for (const auto& use : doc.fields().merge_fields()) values.add(use.name, "merged & <ok>");
+    doc.merge_fields(values);
     for (int t = 1; t <= doc.table_count(); ++t) {
         for (int r = 1, done = 0; r <= doc.row_count(t) && !done; ++r)
             for (int c = 1; c <= doc.column_count(t) && !done; ++c) {
@@ -199,19 +205,31 @@ TEST(Schemas, WrittenDocumentsGainNoSchemaError) {
     }
 }
 
-// A template written from nothing is valid as it stands: its main part and its styles.
+// A template written from nothing is valid as it stands (its main part, styles, header and
+// footer), and so is the document its merge fields make.
 TEST(Schemas, NewTemplatesAreValid) {
     if (!std::filesystem::exists(kIsoSchemas))
         GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
     ASSERT_FALSE(find_program("xmllint").empty()) << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
     TempDir dir;
-    TemplateLayout layout{"客户 & <orders>", {"rq", "标题"}, {"编号", "客户", "城市"}};
+    TemplateLayout layout{
+        "客户 & <orders>", {"rq", "标题"}, {"编号", "客户", "城市"}, {"客户", "合计"}};
     write_new_template(dir.file("new.docx"), layout);
-    auto package = Package::open_file(dir.file("new.docx"));
+    Document merged(Template::open_file(dir.file("new.docx")));
+    MergeValues values;
+    values.add("客户", "甲 & <乙>");
+    values.add("合计", "12");
+    ASSERT_EQ(merged.merge_fields(values).merged, 4);
+    merged.save(dir.file("merged.docx"));
     std::vector<std::string> files;
-    for (const char* part : {"word/document.xml", "word/styles.xml"}) {
-        files.push_back(dir.file(std::filesystem::path(part).filename().string()));
-        std::ofstream(files.back(), std::ios::binary) << package->read(part);
+    for (const char* docx : {"new.docx", "merged.docx"}) {
+        auto package = Package::open_file(dir.file(docx));
+        for (const char* part :
+             {"word/document.xml", "word/styles.xml", "word/header1.xml", "word/footer1.xml"}) {
+            files.push_back(dir.file(std::string(docx) + "-" +
+                                     std::filesystem::path(part).filename().string()));
+            std::ofstream(files.back(), std::ios::binary) << package->read(part);
+        }
     }
     for (const auto& [file, errors] : schema_errors(files, dir))
         for (const auto& e : errors) ADD_FAILURE() << file << ": " << e;
