@@ -95,10 +95,12 @@ private:
     // each (a call chain compares a name at every step); false for other lengths.
     static bool SameBytes(std::string_view a, std::string_view b) noexcept {
         const std::size_t n = a.size();
-        if (n >= 8 && n <= 16) return Load<std::uint64_t>(a, 0) == Load<std::uint64_t>(b, 0) &&
-                                      Load<std::uint64_t>(a, n - 8) == Load<std::uint64_t>(b, n - 8);
-        if (n >= 4 && n < 8) return Load<std::uint32_t>(a, 0) == Load<std::uint32_t>(b, 0) &&
-                                    Load<std::uint32_t>(a, n - 4) == Load<std::uint32_t>(b, n - 4);
+        if (n >= 8 && n <= 16)
+            return Load<std::uint64_t>(a, 0) == Load<std::uint64_t>(b, 0) &&
+                   Load<std::uint64_t>(a, n - 8) == Load<std::uint64_t>(b, n - 8);
+        if (n >= 4 && n < 8)
+            return Load<std::uint32_t>(a, 0) == Load<std::uint32_t>(b, 0) &&
+                   Load<std::uint32_t>(a, n - 4) == Load<std::uint32_t>(b, n - 4);
         return false;
     }
     template <class U>

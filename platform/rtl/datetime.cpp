@@ -149,11 +149,21 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
             case 'm':
                 AppendPadded(out, afterHour ? mi : mo, run >= 2 ? 2 : 1);
                 break;
-            case 'd': AppendPadded(out, d, run >= 2 ? 2 : 1); break;
-            case 'h': AppendPadded(out, h, run >= 2 ? 2 : 1); break;
-            case 'n': AppendPadded(out, mi, run >= 2 ? 2 : 1); break;
-            case 's': AppendPadded(out, s, run >= 2 ? 2 : 1); break;
-            case 'z': AppendPadded(out, ms, run >= 3 ? 3 : 1); break;
+            case 'd':
+                AppendPadded(out, d, run >= 2 ? 2 : 1);
+                break;
+            case 'h':
+                AppendPadded(out, h, run >= 2 ? 2 : 1);
+                break;
+            case 'n':
+                AppendPadded(out, mi, run >= 2 ? 2 : 1);
+                break;
+            case 's':
+                AppendPadded(out, s, run >= 2 ? 2 : 1);
+                break;
+            case 'z':
+                AppendPadded(out, ms, run >= 3 ? 3 : 1);
+                break;
             default: out.append(f, i, run); break;
         }
         if (lower >= 'a' && lower <= 'z') afterHour = lower == 'h';

@@ -114,7 +114,9 @@ std::size_t clean_text(std::u16string_view text, std::string& out) {
 
 std::size_t clean_text(std::string_view s, std::string& out) { return clean_utf8(s, out, true); }
 
-bool is_clean_text(std::string_view utf8) { return first_dropped(utf8, true) == std::string_view::npos; }
+bool is_clean_text(std::string_view utf8) {
+    return first_dropped(utf8, true) == std::string_view::npos;
+}
 
 std::size_t clean_xml_value(std::string_view s, std::string& out) { return clean_utf8(s, out, false); }
 
