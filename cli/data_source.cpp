@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -59,13 +60,39 @@ DataSource make_data_source(const SourceOptions& o, TComponent* owner) {
         location = source.input->path();
     }
     source.data = FindDatasetDriver(flag)->Make(owner, ansi(location));
+    // Named as the user gave it; a connection text is not repeated, as it may hold a password.
+    source.data->setDescription(
+        ansi(o.pg ? std::string("the --pg query")
+                  : std::string(flag) + " " + (o.db.empty() ? o.csv : o.db)));
     if (auto* query = dynamic_cast<TCustomQuery*>(source.data)) {
         query->setSQL(ansi(o.sql));
         for (const auto& [name, value] : o.params) query->Params().Add(ansi(name + "=" + value));
+        query->setOnUnusedParam([unused = source.unused_params](const AnsiString& name) {
+            if (std::find(unused->begin(), unused->end(), name.ToUtf8()) == unused->end())
+                unused->push_back(name.ToUtf8());
+        });
     }
     if (auto* csv = dynamic_cast<TCsvDataSet*>(source.data); csv && !o.encoding.empty())
         csv->setEncoding(ansi(o.encoding));
     return source;
+}
+
+std::string with_advice(const std::string& message, const SourceOptions& o) {
+    std::string advised = message;
+    if (!o.csv.empty() && o.encoding.empty() &&
+        message.find("not valid UTF-8") != std::string::npos)
+        advised +=
+            "; for a file in another encoding, name it with --encoding (GBK, GB18030, BIG5...)";
+    const std::string missing = "' has no value in Params";
+    if (const auto end = advised.find(missing); end != std::string::npos) {
+        const auto start = advised.rfind("parameter '", end);
+        if (start != std::string::npos) {
+            const std::string name = advised.substr(start + 11, end - start - 11);
+            advised.replace(end, missing.size(),
+                            "' has no value: give it with --param " + name + "=VALUE");
+        }
+    }
+    return advised;
 }
 
 }  // namespace scribpak::cli

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/run_options.h"
 #include "platform/db/dataset.h"
@@ -29,9 +30,16 @@ private:
 struct DataSource {
     TDataSet* data = nullptr;  // owned by the owner given to make_data_source
     std::unique_ptr<StdinCopy> input;  // with --csv -
+    // The --param names that the SQL does not use, found when the query opens (left unbound).
+    std::shared_ptr<std::vector<std::string>> unused_params =
+        std::make_shared<std::vector<std::string>>();
 };
 
 // A query or a CSV dataset, not opened yet, owned by owner.
 DataSource make_data_source(const SourceOptions& o, TComponent* owner);
+
+// A failure of the source with what the user can do about it: --encoding for a CSV file that
+// is not UTF-8, --param for a parameter of the SQL with no value.
+std::string with_advice(const std::string& message, const SourceOptions& o);
 
 }  // namespace scribpak::cli

@@ -22,6 +22,7 @@ namespace {
 struct TableShape {
     int rows = 0;
     int columns = 0;
+    std::vector<std::string> first_row;  // the texts of its first row's cells (UTF-8): the titles
 };
 
 struct FieldInfo {
@@ -51,6 +52,23 @@ int count_of(const OleVariant& collection) {
     return static_cast<int>(collection.OleFunction("Count").AsInteger());
 }
 
+// The texts of the table's first row, each cell's paragraphs joined by a space.
+std::vector<std::string> first_row_texts(OleVariant& table, int columns) {
+    std::vector<std::string> texts;
+    for (int c = 1; c <= columns; ++c) {
+        std::string text(table.OleFunction("Cell", 1, c)
+                             .OleFunction("Range")
+                             .OleFunction("Text")
+                             .AsAnsiString()
+                             .bytes());
+        if (text.ends_with("\r\a")) text.resize(text.size() - 2);
+        for (char& ch : text)
+            if (ch == '\r' || ch == '\a') ch = ' ';
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 // A FIFO or a device would keep the engine waiting on it: only a regular file is opened. A name
 // that names nothing is left to the engine, which says why it cannot read it.
 void refuse_other_than_files(const std::string& path) {
@@ -71,7 +89,11 @@ Inspection inspect(const std::string& template_path) {
     OleVariant tables = doc.OleFunction("Tables");
     for (int i = 1, n = count_of(tables); i <= n; ++i) {
         OleVariant table = tables.OleFunction("Item", i);
-        result.tables.push_back({count_of(table.OleFunction("Rows")), count_of(table.OleFunction("Columns"))});
+        const int rows = count_of(table.OleFunction("Rows")),
+                  columns = count_of(table.OleFunction("Columns"));
+        result.tables.push_back(
+            {rows, columns,
+             rows > 0 ? first_row_texts(table, columns) : std::vector<std::string>()});
     }
     OleVariant fields = doc.OleFunction("FormFields");
     for (int i = 1, n = count_of(fields); i <= n; ++i) {
@@ -89,8 +111,10 @@ Inspection inspect(const std::string& template_path) {
 void print_json(const Inspection& in) {
     Json tables = Json::array();
     for (std::size_t i = 0; i < in.tables.size(); ++i)
-        tables.push_back(
-            {{"number", i + 1}, {"rows", in.tables[i].rows}, {"columns", in.tables[i].columns}});
+        tables.push_back({{"number", i + 1},
+                          {"rows", in.tables[i].rows},
+                          {"columns", in.tables[i].columns},
+                          {"first_row", in.tables[i].first_row}});
     Json fields = Json::array();
     for (std::size_t i = 0; i < in.fields.size(); ++i)
         fields.push_back(
@@ -111,8 +135,13 @@ void print_json(const Inspection& in) {
 
 void print_text(const Inspection& in) {
     std::printf("Tables: %zu\n", in.tables.size());
-    for (std::size_t i = 0; i < in.tables.size(); ++i)
-        std::printf("  %zu: %d rows, %d columns\n", i + 1, in.tables[i].rows, in.tables[i].columns);
+    for (std::size_t i = 0; i < in.tables.size(); ++i) {
+        std::string titles;
+        for (const std::string& text : in.tables[i].first_row)
+            titles += (titles.empty() ? "" : " | ") + text;
+        std::printf("  %zu: %d rows, %d columns%s%s\n", i + 1, in.tables[i].rows,
+                    in.tables[i].columns, titles.empty() ? "" : ": ", titles.c_str());
+    }
     std::printf("Form fields: %zu\n", in.fields.size());
     for (std::size_t i = 0; i < in.fields.size(); ++i)
         std::printf("  %zu: %s (%s)\n", i + 1, in.fields[i].name.c_str(), in.fields[i].kind);

@@ -54,6 +54,20 @@ std::string roff(const std::string& text) {
     return out;
 }
 
+// A section of tagged paragraphs: the name in bold (a command line: as code, on a line of its
+// own), then what it means.
+std::string section(const char* heading, const scribpak::cli::NamedLines& lines, bool commands) {
+    if (lines.empty()) return "";
+    std::string out = ".SH " + std::string(heading) + "\n";
+    for (const auto& [name, meaning] : lines) {
+        if (commands)
+            out += ".PP\n.nf\n\\fB" + roff(name) + "\\fR\n.fi\n.RS\n" + roff(meaning) + "\n.RE\n";
+        else
+            out += ".TP\n\\fB" + roff(name) + "\\fR\n" + roff(meaning) + "\n";
+    }
+    return out;
+}
+
 std::string man_page(const CLI::App& command) {
     const std::string page = joined(path_of(command), "-");
     std::string upper = page;
@@ -65,7 +79,8 @@ std::string man_page(const CLI::App& command) {
     std::string out = ".TH " + upper + " 1 \"\" \"" + scribpak::cli::kVersion + "\" \"User Commands\"\n";
     out += ".SH NAME\n" + roff(page) + " \\- " + roff(command.get_description()) + "\n";
     out += ".SH SYNOPSIS\n.nf\n" + roff(usage) + "\n.fi\n";
-    if (!command.get_footer().empty()) out += ".SH DESCRIPTION\n" + roff(command.get_footer()) + "\n";
+    const scribpak::cli::CommandNotes& notes = scribpak::cli::notes_of(command);
+    if (!notes.description.empty()) out += ".SH DESCRIPTION\n" + roff(notes.description) + "\n";
     out += ".SH OPTIONS\n";
     for (const CLI::Option* option : command.get_options()) {
         std::string names = option->get_name(true, true);
@@ -80,11 +95,15 @@ std::string man_page(const CLI::App& command) {
         commands.push_back(sub->get_name());
         out += ".TP\n\\fB" + roff(sub->get_name()) + "\\fR\n" + roff(sub->get_description()) + "\n";
     }
+    out += section("ENVIRONMENT", notes.environment, false);
+    out += section("EXIT STATUS", notes.exit_status, false);
+    out += section("EXAMPLES", notes.examples, true);
     out += ".SH SEE ALSO\n";
     std::vector<std::string> others;
     for (const CLI::App* c : commands_of(root_of(command)))
         if (c != &command) others.push_back("\\fB" + roff(joined(path_of(*c), "-")) + "\\fR(1)");
-    return out + joined(others, ",\n") + "\n";
+    return out + joined(others, ",\n") + "\n.PP\nThe full guide: " + roff(SCRIBPAK_DOC_DIR) +
+           "/README.md\n";
 }
 
 // The words that the option's value completes to: "file", "dir" or nothing.
@@ -96,7 +115,7 @@ const char* value_kind(const CLI::Option& option) {
 }
 
 std::string bash_completion(const CLI::App& app) {
-    std::string paths, cases;
+    std::string paths, cases, choice_cases;
     for (const CLI::App* command : commands_of(app)) {
         std::vector<std::string> words = path_of(*command);
         words.erase(words.begin());
@@ -105,12 +124,20 @@ std::string bash_completion(const CLI::App& app) {
         std::vector<std::string> options, files, dirs, values, subcommands;
         for (const CLI::Option* option : command->get_options()) {
             if (!option->nonpositional()) continue;
-            for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
-            for (const std::string& name : option->get_snames()) options.push_back("-" + name);
+            std::vector<std::string> names;
+            for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+            for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+            options.insert(options.end(), names.begin(), names.end());
             if (option->get_type_name().empty()) continue;
             const std::string kind = value_kind(*option);
             auto& into = kind == "file" ? files : kind == "dir" ? dirs : values;
-            for (const std::string& name : option->get_lnames()) into.push_back("--" + name);
+            into.insert(into.end(), names.begin(), names.end());
+            if (const std::vector<std::string> choices = scribpak::cli::value_choices(*option);
+                !choices.empty())
+                for (const std::string& name : names)
+                    choice_cases += "        \"" + (path.empty() ? "" : " " + path) + " " + name +
+                                    "\") mapfile -t COMPREPLY < <(compgen -W \"" +
+                                    joined(choices, " ") + "\" -- \"$cur\"); return ;;\n";
         }
         for (const CLI::App* sub : command->get_subcommands([](const CLI::App*) { return true; }))
             subcommands.push_back(sub->get_name());
@@ -118,21 +145,38 @@ std::string bash_completion(const CLI::App& app) {
                  "\" files=\"" + joined(files, " ") + "\" dirs=\"" + joined(dirs, " ") + "\"\n            values=\"" +
                  joined(values, " ") + "\" commands=\"" + joined(subcommands, " ") + "\" ;;\n";
     }
-    return "# bash completion of scribix, made from its option definitions.\n"
+    return "# bash completion of scribix and scribix-design, made from their option definitions.\n"
            "_scribix() {\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=\"\" i\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=\"\" i "
+           "prefix=\"\"\n"
+           "    # --opt=value: the value is completed, split off by readline (COMP_WORDBREAKS has "
+           "=) or not.\n"
+           "    if [[ $cur == --*=* ]]; then\n"
+           "        prev=${cur%%=*} cur=${cur#*=}\n"
+           "        [[ $COMP_WORDBREAKS == *=* ]] || prefix=\"$prev=\"\n"
+           "    elif [[ $cur == = ]]; then\n"
+           "        cur=\"\"\n"
+           "    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then\n"
+           "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
+           "    fi\n"
+           "    # scribix-design takes the options of scribix design.\n"
+           "    [[ ${COMP_WORDS[0]##*/} == scribix-design ]] && path=\" design\"\n"
            "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
            "        case \"$path ${COMP_WORDS[i]}\" in\n"
-           "            " + paths + ") path=\"$path ${COMP_WORDS[i]}\" ;;\n"
+           "            " +
+           paths +
+           ") path=\"$path ${COMP_WORDS[i]}\" ;;\n"
            "        esac\n"
            "    done\n"
            "    local options=\"\" files=\"\" dirs=\"\" values=\"\" commands=\"\"\n"
-           "    case \"$path\" in\n" + cases +
+           "    case \"$path\" in\n" +
+           cases +
            "    esac\n"
            "    COMPREPLY=()\n"
-           "    case \" $files \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return ;; esac\n"
-           "    case \" $dirs \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\"); return ;; esac\n"
-           "    case \" $values \" in *\" $prev \"*) return ;; esac\n"
+           "    _scribix_value \"$path\" \"$prev\" \"$cur\" \"$files\" \"$dirs\" \"$values\" && {\n"
+           "        [[ -n $prefix ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$prefix}\")\n"
+           "        return\n"
+           "    }\n"
            "    if [[ $cur == -* ]]; then\n"
            "        mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n"
            "    elif [[ -n $commands ]]; then\n"
@@ -141,7 +185,21 @@ std::string bash_completion(const CLI::App& app) {
            "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
            "    fi\n"
            "}\n"
-           "complete -o filenames -F _scribix scribix\n";
+           "# The value of the option prev, when it takes one: true, with the candidates in "
+           "COMPREPLY.\n"
+           "_scribix_value() {\n"
+           "    local path=$1 prev=$2 cur=$3\n"
+           "    case \"$path $prev\" in\n" +
+           choice_cases +
+           "    esac\n"
+           "    case \" $4 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); "
+           "return 0 ;; esac\n"
+           "    case \" $5 \" in *\" $prev \"*) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\"); "
+           "return 0 ;; esac\n"
+           "    case \" $6 \" in *\" $prev \"*) return 0 ;; esac\n"
+           "    return 1\n"
+           "}\n"
+           "complete -o filenames -F _scribix scribix scribix-design\n";
 }
 
 bool write(const fs::path& file, const std::string& text) {

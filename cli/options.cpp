@@ -1,17 +1,16 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
-
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
 
+#include "cli/command_notes.h"
 #include "cli/shard.h"
 
 namespace scribpak::cli {
 namespace {
-
-constexpr const char* kExitCodes = "Exit status: 0 done, 1 the command failed, 2 bad usage";
 
 // Help in CLI11's layout, with the command's own usage lines at its head.
 class CommandFormatter : public CLI::Formatter {
@@ -19,10 +18,19 @@ public:
     explicit CommandFormatter(std::string usage) : usage_(std::move(usage)) { column_width(34); }
     std::string make_usage(const CLI::App*, std::string) const override { return usage_ + "\n"; }
     const std::string& usage() const { return usage_; }
+    const CommandNotes& notes() const { return notes_; }
+    void set_notes(CommandNotes notes) { notes_ = std::move(notes); }
 
 private:
     std::string usage_;
+    CommandNotes notes_;
 };
+
+// The notes shown below the command's options, kept for its manual page.
+void describe(CLI::App& app, CommandNotes notes) {
+    app.footer(notes_help(notes));
+    dynamic_cast<CommandFormatter&>(*app.get_formatter()).set_notes(std::move(notes));
+}
 
 CLI::App* command(CLI::App& app, std::string usage, bool& version) {
     app.formatter(std::make_shared<CommandFormatter>(std::move(usage)));
@@ -122,7 +130,15 @@ void define_output(CLI::App& run, OutputOptions& o) {
              "With --per-record: documents named from the record's fields, \"{id}-{customer}.docx\"",
              "PATTERN")
         ->group(group);
-    add_text(run, "-o,--output", o.file, "Table mode: the one document is written to FILE", "FILE")->group(group);
+    add_text(run, "-o,--output", o.file,
+             "Table mode: the one document is written to FILE, as its extension says (.docx, "
+             ".docm, .dotx; "
+             ".pdf: a PDF made from it); - writes it to standard output",
+             "FILE")
+        ->group(group);
+    run.add_flag("--keep-docx", o.keep_docx,
+                 "With -o FILE.pdf: keep the .docx the PDF is made from")
+        ->group(group);
     run.add_option_function<std::string>(
            "--shard",
            [&o](const std::string& k_n) {
@@ -175,15 +191,7 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
     define_output(run, o.output);
-    run.footer(
-        "Ctrl-C or Esc cancels the fill at the next record; a second Ctrl-C stops at once.\n"
-        "A sharded run names each document by position (00000042.docx) or --name, keeps a manifest per\n"
-        "shard in OUT/manifests/, and run again makes only what is missing (scribix shards check OUT).\n"
-        "Slurm: SLURM_ARRAY_TASK_ID - SLURM_ARRAY_TASK_MIN of SLURM_ARRAY_TASK_COUNT; Kubernetes:\n"
-        "JOB_COMPLETION_INDEX of --shards N.\n"
-        "Environment: SCRIBPAK_PRINT, SCRIBPAK_PRINT_DIR, SCRIBPAK_PDF, SCRIBPAK_VIEWER (see the README).\n"
-        "Exit status: 0 done, 1 the report failed, 2 bad usage, 3 cancelled (the documents written so far\n"
-        "are kept and listed)");
+    describe(run, run_notes());
 }
 
 void define_shards(CLI::App& parent, ShardsOptions& o, bool& version) {
@@ -192,9 +200,8 @@ void define_shards(CLI::App& parent, ShardsOptions& o, bool& version) {
     CLI::App& check = *subcommand(group, "check", "Say whether every record of a sharded run has its document",
                                   "usage: scribix shards check OUT", version);
     check.add_option("OUT", o.out, "The output folder of the run (its --out)")->check(kNotEmpty)->type_name("");
-    check.footer("Reads the manifests in OUT/manifests/ and the documents they list, and says complete, or\n"
-                 "which records are missing, failed or corrupt and which shards to run again.\n"
-                 "Exit status: 0 complete, 1 not complete (or no manifests), 2 bad usage");
+    describe(group, shards_notes());
+    describe(check, shards_check_notes());
 }
 
 void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
@@ -203,7 +210,7 @@ void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
                                     "usage: scribix inspect TEMPLATE [--json]", version);
     inspect.add_option("TEMPLATE", o.templ, "A Word template (.docx, .dotx, .doc...)")->check(kNotEmpty)->type_name("");
     inspect.add_flag("--json", o.json, "Print JSON instead of text");
-    inspect.footer(kExitCodes);
+    describe(inspect, inspect_notes());
 }
 
 void define_template(CLI::App& parent, TemplateOptions& o, bool& version) {
@@ -224,9 +231,8 @@ void define_template(CLI::App& parent, TemplateOptions& o, bool& version) {
              "in the footer)");
     add_text(made, "--heading", o.heading, "The heading (default: the file's name without its extension)", "TEXT");
     define_source(made, o);
-    made.footer("The table's title row comes from --columns or from the fields of the source, with one\n"
-                "empty data row below it, as `scribix run` fills it.\n" +
-                std::string(kExitCodes));
+    describe(group, template_notes());
+    describe(made, template_new_notes());
 }
 
 CommandFormatter* formatter_of(const CLI::App& app) {
@@ -276,7 +282,7 @@ void define_design(CLI::App& app, DesignOptions& o, bool& version) {
              "COMPONENT.PROPERTY");
     add_text(app, "--package", o.package, "The package to load (default: SCRIBPAK_PACKAGE, else the installed one)",
              "FILE");
-    app.footer(kExitCodes);
+    describe(app, design_notes());
 }
 
 void define_scribix(CLI::App& app, Options& o) {
@@ -295,7 +301,19 @@ void define_scribix(CLI::App& app, Options& o) {
                   o.version);
     define_template(app, o.templ, o.version);
     define_shards(app, o.shards, o.version);
-    app.footer("Run 'scribix COMMAND --help' for the options of a command. " + std::string(kExitCodes));
+    describe(app, scribix_notes());
+}
+
+std::vector<std::string> value_choices(const CLI::Option& option) {
+    if (option.get_name() == "--encoding")
+        return {"UTF-8", "GBK", "GB18030", "BIG5", "Shift_JIS", "EUC-KR", "windows-1252"};
+    return {};
+}
+
+const CommandNotes& notes_of(const CLI::App& app) {
+    static const CommandNotes none;
+    const CommandFormatter* formatter = formatter_of(app);
+    return formatter ? formatter->notes() : none;
 }
 
 std::string usage_of(const CLI::App& app) {
@@ -321,8 +339,14 @@ std::optional<int> parse_arguments(CLI::App& app, int argc, const char* const* a
         return bad_usage(deepest(app), e.what());
     }
     const CLI::App& command = deepest(app);
-    for (const CLI::App* c = &command; c; c = c->get_parent())
-        if (const std::vector<std::string> left = c->remaining(); !left.empty()) return bad_usage(*c, unexpected(*c, left));
+    for (const CLI::App* c = &command; c; c = c->get_parent()) {
+        std::vector<std::string> left = c->remaining();
+        // "--" ends the options: the parser keeps it among what is left, and takes what follows
+        // as arguments.
+        if (const auto mark = std::find(left.begin(), left.end(), "--"); mark != left.end())
+            left.erase(mark);
+        if (!left.empty()) return bad_usage(*c, unexpected(*c, left));
+    }
     if (version) {
         std::puts(kVersion);
         return 0;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_notes.h"
 #include "cli/run_options.h"
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace scribpak::cli {
@@ -59,6 +61,13 @@ struct Options {
 void define_scribix(CLI::App& app, Options& o);
 // The options of `scribix design`, on its subcommand or on the design host program itself.
 void define_design(CLI::App& app, DesignOptions& o, bool& version);
+
+// The values the completion offers for the option ("--encoding": the usual encodings); none for
+// an option whose value is free or a file.
+std::vector<std::string> value_choices(const CLI::Option& option);
+
+// The notes below the options of app: its description, environment, exit status and examples.
+const CommandNotes& notes_of(const CLI::App& app);
 
 // The usage lines of app (the deepest command given), as its help and its errors show them.
 std::string usage_of(const CLI::App& app);

@@ -2,16 +2,19 @@
 // filled by TScribix's automatic fill and printed to a folder (or CUPS), with progress and
 // cancel on the terminal.
 #include <signal.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "cli/command.h"
 #include "cli/data_source.h"
 #include "cli/gui_module.h"
 #include "cli/merge_run.h"
+#include "cli/output_file.h"
 #include "cli/record_output.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
@@ -26,7 +29,7 @@
 #include "platform/vcl/formroot.h"
 #include "platform/widgetset/terminal.h"
 #include "platform/word/libreoffice.h"
-#include "platform/word/package.h"
+#include "platform/word/print_variables.h"
 #include "platform/word/word_server.h"
 #include "report/Scribix.h"
 
@@ -52,12 +55,15 @@ struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
+    // The --param names that the SQL does not use.
+    std::shared_ptr<std::vector<std::string>> unused_params{};
 };
 
 Report report_from_flags(const RunOptions& o) {
     Report r{std::make_unique<TDataModule>(nullptr)};
     DataSource source = make_data_source(o, r.root.get());
     r.input = std::move(source.input);
+    r.unused_params = source.unused_params;
     TDataSet* data = source.data;
     r.scribix = new TScribix(r.root.get());
     r.scribix->setFILEName(ansi(o.templ));
@@ -123,12 +129,27 @@ void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge) {
 
 using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
 
-// The files the run's servers wrote, in print order (names sort so).
+// The files the run's servers wrote, in print order, each PDF right after its document (the
+// PDFs are made in batches, after their documents).
 std::vector<std::string> written_by(const Servers& servers) {
-    std::vector<std::string> files;
+    std::vector<std::string> written, files;
     for (const auto& server : *servers)
-        files.insert(files.end(), server->written().begin(), server->written().end());
-    std::sort(files.begin(), files.end());
+        written.insert(written.end(), server->written().begin(), server->written().end());
+    auto stem = [](const std::string& file) { return fs::path(file).replace_extension().string(); };
+    std::map<std::string, std::string> pdf_of;  // by the path of its document without extension
+    std::set<std::string> documents;
+    for (const std::string& file : written)
+        if (fs::path(file).extension() != ".pdf") documents.insert(stem(file));
+    for (const std::string& file : written)
+        if (fs::path(file).extension() == ".pdf" && documents.count(stem(file)))
+            pdf_of[stem(file)] = file;
+    for (const std::string& file : written) {
+        const bool pdf = fs::path(file).extension() == ".pdf";
+        if (pdf && pdf_of.count(stem(file))) continue;
+        files.push_back(file);
+        if (auto it = pdf_of.find(stem(file)); !pdf && it != pdf_of.end())
+            files.push_back(it->second);
+    }
     return files;
 }
 
@@ -147,6 +168,12 @@ std::string flush_pdfs(const Servers& servers) {
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "scribix run: %s\n", what.c_str());
+    return kFailed;
+}
+
+// Below the component's own message, which says the same whatever failed: what did.
+int fail_with_reason(const std::string& why) {
+    std::fprintf(stderr, "scribix run: reason: %s\n", why.c_str());
     return kFailed;
 }
 
@@ -190,30 +217,19 @@ int name_records(TScribix& s, const RunOptions& o, NamedRecords& named) {
     return 0;
 }
 
-// -o FILE: the one document of table mode goes to FILE, replacing what is there.
-class FileSave : public word::NamedSave {
-public:
-    explicit FileSave(std::string file) : writer_(file), file_(std::move(file)) {}
-    void write(const word::Document& document) override {
-        document.write_parts(writer_);
-        writer_.sync();
-    }
-    std::string claim() override {
-        writer_.commit();
-        return file_;
-    }
+// Where --preview writes: SCRIBPAK_PREVIEW_DIR, else OUT/preview.
+std::string preview_folder(const RunOptions& o) {
+    const std::string set = EnvironmentSetting(word::kPreviewDirVariable.name);
+    return set.empty() ? (fs::path(o.out) / "preview").string() : set;
+}
 
-private:
-    word::PackageWriter writer_;
-    std::string file_;
-};
-
-word::PrintNaming save_to(const std::string& file) {
-    return [file, printed = std::make_shared<int>(0)](const word::Document&) {
-        if ((*printed)++)
-            throw EInOutError::Utf8("-o " + file + " names one document, and the run prints more");
-        return std::make_unique<FileSave>(file);
-    };
+// The files in folder now, to tell which ones a preview replaces.
+std::set<std::string> files_in(const std::string& folder) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        files.insert(entry.path().filename().string());
+    return files;
 }
 
 // Registers the engine with the environment's print settings as the flags change them; the
@@ -223,8 +239,14 @@ Servers register_word(const RunOptions& o, word::PrintNaming naming) {
     word::PrintSettings settings = word::PrintSettings::from_environment();
     settings.naming = std::move(naming);
     settings.print_dir = o.out;
-    settings.preview_dir = (fs::path(o.out) / "preview").string();
+    settings.preview_dir = preview_folder(o);
     settings.pdf = settings.pdf || o.pdf;
+    std::string refused;
+    const std::optional<OutputKind> file_kind =
+        o.output.file.empty() ? std::nullopt : std::optional(output_kind(o.output.file, refused));
+    // -o FILE.pdf makes its PDF itself, unless it keeps the .docx; -o - writes the document only.
+    if (file_kind == OutputKind::Pdf) settings.pdf = o.output.keep_docx;
+    if (file_kind == OutputKind::StandardOutput) settings.pdf = false;
     if (!o.printer.empty()) {
         settings.mode = word::PrintMode::Printer;
         settings.printer = o.printer;
@@ -236,6 +258,9 @@ Servers register_word(const RunOptions& o, word::PrintNaming naming) {
                          !word::libreoffice::find_soffice().empty();
     if (o.pdf && !soffice)
         throw EInOutError::Utf8("LibreOffice (soffice) is not installed; --pdf needs it to make PDFs");
+    if (file_kind == OutputKind::Pdf && word::libreoffice::find_soffice().empty())
+        throw EInOutError::Utf8("LibreOffice (soffice) is not installed; -o " + o.output.file +
+                                " needs it to make the PDF");
     auto servers = std::make_shared<std::vector<std::shared_ptr<word::Server>>>();
     word::register_word_server(settings, [servers](const std::shared_ptr<word::Server>& server) {
         servers->push_back(server);
@@ -260,7 +285,7 @@ int choose_widgetset(const RunOptions& o) {
 
 // The flags that the report's own settings rule out; kBadUsage when one is given.
 int check_report_flags(const TScribix& s, const RunOptions& o) {
-    const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty()};
+    const RunMode mode{s.pageperrecord(), false, o.preview, !o.printer.empty(), o.pdf};
     if (const std::string why = check_output_options(o.output, mode); !why.empty()) {
         std::fprintf(stderr, "%s\nscribix run: %s\n", kRunUsage, why.c_str());
         return kBadUsage;
@@ -268,10 +293,12 @@ int check_report_flags(const TScribix& s, const RunOptions& o) {
     return 0;
 }
 
-// The folder the documents go to (--out, or that of -o FILE).
+// The folder the documents go to (--out, or that of -o FILE; none for -o -).
 void make_output_folder(const RunOptions& o) {
-    const std::string folder =
-        o.output.file.empty() ? o.out : fs::path(o.output.file).parent_path().string();
+    const std::string folder = o.output.file.empty() ? o.out
+                               : o.output.file == "-"
+                                   ? std::string()
+                                   : fs::path(o.output.file).parent_path().string();
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(folder, ec);
     if (ec) throw EInOutError::Utf8("cannot make the folder " + folder + ": " + ec.message());
@@ -289,7 +316,7 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
         const bool by_record = o.output.sharded || !o.output.name.empty();
         servers = register_word(
             o, by_record ? [&named](const word::Document& d) { return named.output->save(d); }
-               : !o.output.file.empty() ? save_to(o.output.file)
+               : !o.output.file.empty() ? save_output_file(o.output.file, o.output.keep_docx)
                                         : word::PrintNaming());
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
@@ -297,11 +324,20 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
         if (const int code = check_report_flags(s, o)) return code;
         if (!FileExists(s.FILEName())) {
             s.Execute();  // the component's own message first, then the reason
-            return fail(s.LastFailure());
+            return fail_with_reason(s.LastFailure());
+        }
+        if (o.output.file == "-" && isatty(STDOUT_FILENO) == 1) {
+            std::fprintf(stderr,
+                         "%s\nscribix run: -o - writes the document to standard output, which is a "
+                         "terminal; send it to a file or a pipe\n",
+                         kRunUsage);
+            return kBadUsage;
         }
         if (o.merge_fields && MergeRun::is_letter(s.FILEName().ToUtf8())) merge.make_letters(s);
         make_output_folder(o);
         if (!s.Dataset()->Active()) s.Dataset()->Open();
+        if (report.unused_params) warn_about_unused_params(*report.unused_params);
+        if (s.Dataset()->IsEmpty()) warn_about_no_records(*s.Dataset());
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
@@ -310,7 +346,8 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
     } catch (const std::exception& e) {
-        return fail(report.input ? report.input->said(e.what()) : e.what());
+        const std::string why = with_advice(e.what(), o);
+        return fail(report.input ? report.input->said(why) : why);
     }
     return 0;
 }
@@ -318,9 +355,11 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
 // After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
 // a signal), as the exit status.
 int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
-            const TDataSet& source, const MergeRun& merge) {
+            const TDataSet& source, const MergeRun& merge, const std::set<std::string>& previewed) {
     std::string failure = s.LastFailure();
-    const bool cancelled = failure.empty() && (s.autoprint() || merge.letters()) && !s.Dataset()->Eof();
+    const bool component_said = !failure.empty();  // its message is on the screen
+    const bool cancelled =
+        failure.empty() && (s.autoprint() || merge.letters()) && !s.Dataset()->Eof();
     warn_about_short_records(source, o);
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
@@ -329,7 +368,10 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
     report.root.reset();  // Word quits here, unless previewing
 
     const std::vector<std::string> written = written_by(servers);
-    for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    // With -o - standard output holds the document itself.
+    if (o.output.file != "-")
+        for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    if (o.preview) warn_about_replaced_previews(written, previewed);
     if (table_mode) warn_about_large_documents(written);
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
@@ -338,7 +380,11 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
         std::fflush(stdout);
         EndBySignal(signal);  // as a program that SIGTERM or SIGHUP ends
     }
-    if (!failure.empty()) return fail(report.input ? report.input->said(failure) : failure);
+    if (!failure.empty()) {
+        const std::string why =
+            report.input ? report.input->said(with_advice(failure, o)) : with_advice(failure, o);
+        return component_said ? fail_with_reason(why) : fail(why);
+    }
     if (cancelled) {
         std::fputs("scribix run: cancelled; the documents written so far are kept\n", stderr);
         return kCancelled;
@@ -346,9 +392,17 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
     return 0;
 }
 
+// The output folder: --out, else SCRIBPAK_PRINT_DIR, else out/.
+RunOptions with_output_folder(RunOptions o) {
+    if (o.out.empty()) o.out = EnvironmentSetting(word::kPrintDirVariable.name);
+    if (o.out.empty()) o.out = "out";
+    return o;
+}
+
 }  // namespace
 
-int run_main(const RunOptions& o) {
+int run_main(const RunOptions& given) {
+    const RunOptions o = with_output_folder(given);
     Report report;
     Servers servers;
     NamedRecords named;
@@ -358,8 +412,10 @@ int run_main(const RunOptions& o) {
     });
     if (const int code = start_run(o, report, servers, named, source, merge)) return code;
     TScribix& s = *report.scribix;
+    const std::set<std::string> previewed =
+        o.preview ? files_in(preview_folder(o)) : std::set<std::string>();
     s.Execute();
-    return end_run(s, o, report, servers, *source, merge);
+    return end_run(s, o, report, servers, *source, merge, previewed);
 }
 
 }  // namespace scribpak::cli

@@ -18,8 +18,8 @@ std::string check_run_options(const RunOptions& o) {
     if (!o.report.empty() && o.count() != 0) return "a report form file brings its own dataset";
     if (std::string why = check_source_options(o, true); !why.empty()) return why;
     if (o.pdf && !o.printer.empty()) return "--pdf and --printer do not go together";
-    return check_output_options(o.output,
-                                {o.per_record, !o.report.empty(), o.preview, !o.printer.empty()});
+    return check_output_options(
+        o.output, {o.per_record, !o.report.empty(), o.preview, !o.printer.empty(), o.pdf});
 }
 
 }  // namespace scribpak::cli

@@ -26,7 +26,7 @@ struct RunOptions : SourceOptions {
     std::optional<int> table;
     bool titles = false, per_record = false, preview = false, pdf = false;
     bool merge_fields = false, quiet = false, gui = false;
-    std::string out = "out";
+    std::string out;  // --out; "" when not given: SCRIBPAK_PRINT_DIR, else "out"
     std::string printer;
     std::vector<std::pair<std::string, std::string>> fields;  // --field NAME=VALUE
     OutputOptions output;  // --name, -o, --shard

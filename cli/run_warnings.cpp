@@ -19,6 +19,29 @@ void warn(const std::string& text) { std::fprintf(stderr, "scribix run: warning:
 
 }  // namespace
 
+void warn_about_unused_params(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string listed;
+    for (const std::string& name : names)
+        listed += (listed.empty() ? "--param " : ", --param ") + name;
+    warn(listed + ": the SQL has no such parameter" + (names.size() > 1 ? "s" : "") + "; not used");
+}
+
+void warn_about_no_records(const TDataSet& data) {
+    const std::string named = data.Description().IsEmpty() ? "the dataset " + data.Name().ToUtf8()
+                                                           : data.Description().ToUtf8();
+    warn(named + " has no records; the documents hold none");
+}
+
+void warn_about_replaced_previews(const std::vector<std::string>& written,
+                                  const std::set<std::string>& before) {
+    std::string replaced;
+    for (const std::string& file : written)
+        if (before.count(std::filesystem::path(file).filename().string()))
+            replaced += (replaced.empty() ? "" : ", ") + file;
+    if (!replaced.empty()) warn("the preview replaces the earlier " + replaced);
+}
+
 void warn_about_document(TScribix& s, const RunOptions& o,
                          const std::vector<std::string>& merge_fields) {
     const std::unique_ptr<TStringList> names(s.getformfields());

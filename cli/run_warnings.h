@@ -2,6 +2,7 @@
 // than the command line asked without a word.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace scribpak::cli {
 // of merge_fields (the template's merge fields) is named as a dataset field.
 void warn_about_document(TScribix& s, const RunOptions& o,
                          const std::vector<std::string>& merge_fields = {});
+// When the query opens: the --param names that its SQL does not use, in one line.
+void warn_about_unused_params(const std::vector<std::string>& names);
+// When the dataset opens empty: the report holds no records.
+void warn_about_no_records(const TDataSet& data);
+// After a preview: the files it wrote over, of an earlier one (names as the folder held them).
+void warn_about_replaced_previews(const std::vector<std::string>& written,
+                                  const std::set<std::string>& before);
 // After the run: CSV records that had fewer fields than the header (read with empty values).
 void warn_about_short_records(const TDataSet& data, const RunOptions& o);
 // After a run in table mode, once: the first document too large for Word or LibreOffice to open.

@@ -69,6 +69,8 @@ void check_shard(const std::string& out, const Manifest& m, Findings& found) {
         std::string fault;
         if (!e || e->status == "started") found.missing.add(p, "");
         else if (e->status == "failed") found.failed.add(p, e->error);
+        else if (!fs::exists(fs::path(out) / e->file))
+            found.missing.add(p, e->file + " is gone");
         else if (!(fault = document_fault(out, *e)).empty()) found.corrupt.add(p, e->file + ": " + fault);
         else continue;
         found.rerun.insert(m.shard.index);

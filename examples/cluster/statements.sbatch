@@ -9,6 +9,9 @@
 #
 # Resubmitting the whole array works too: complete shards only check their documents and end.
 # The settings below can be given in the environment (sbatch --export=ALL,OUT=/shared/x ...).
+# By default it runs, from the top of a clone, on the example's own template and 200 customers
+# (examples/cluster/make_example.sh made them): each statement's form fields id and customer
+# get the record's values (--merge-fields), its table the record's row.
 #SBATCH --job-name=statements
 #SBATCH --cpus-per-task=1
 #SBATCH --mem=200M
@@ -16,8 +19,8 @@
 #SBATCH --output=statements-%A_%a.log
 set -euo pipefail
 
-TEMPLATE=${TEMPLATE:-statement.docx}
-SOURCE=${SOURCE:-customers.db}
+TEMPLATE=${TEMPLATE:-examples/cluster/statement.docx}
+SOURCE=${SOURCE:-examples/cluster/customers.db}
 SQL=${SQL:-'select * from customers order by id'}  # the same order in every task
 NAME=${NAME:-'{id}-{customer}.docx'}
 OUT=${OUT:-statements}
@@ -26,4 +29,4 @@ shard=(--shard)  # K and N from the array task
 if [ -n "${SHARD:-}" ]; then shard=(--shard "$SHARD"); fi
 
 exec "${SCRIBIX:-scribix}" run --template "$TEMPLATE" --db "$SOURCE" --sql "$SQL" --per-record \
-  "${shard[@]}" --name "$NAME" --out "$OUT" --quiet
+  --merge-fields "${shard[@]}" --name "$NAME" --out "$OUT" --quiet

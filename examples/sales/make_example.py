@@ -54,20 +54,30 @@ def date_field():
             + run('yyyy-mm-dd') + '<w:r><w:fldChar w:fldCharType="end"/></w:r>')
 
 
+# Each column as wide as its content needs (twentieths of a point, 9000 in all); the numbers
+# right-aligned.
+WIDTHS = [1500, 900, 2200, 800, 1100, 2500]
+NUMERIC = ['数量', '单价']
+
+
 def table():
     border = 'w:val="single" w:sz="4" w:space="0" w:color="000000"'
     borders = ''.join(f'<w:{side} {border}/>'
                       for side in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
-    grid = ''.join('<w:gridCol w:w="1500"/>' for _ in COLUMNS)
+    grid = ''.join(f'<w:gridCol w:w="{w}"/>' for w in WIDTHS)
 
-    def row(texts):
-        return '<w:tr>' + ''.join(
-            f'<w:tc><w:tcPr><w:tcW w:w="1500" w:type="dxa"/></w:tcPr><w:p>{t}</w:p></w:tc>'
-            for t in texts) + '</w:tr>'
+    def row(texts, title):
+        # No row splits across pages; the title row repeats at the top of each page.
+        props = '<w:trPr><w:cantSplit/>' + ('<w:tblHeader/>' if title else '') + '</w:trPr>'
+        cells = ''
+        for column, width, text in zip(COLUMNS, WIDTHS, texts):
+            align = '<w:pPr><w:jc w:val="right"/></w:pPr>' if column in NUMERIC else ''
+            cells += f'<w:tc><w:tcPr><w:tcW w:w="{width}" w:type="dxa"/></w:tcPr><w:p>{align}{text}</w:p></w:tc>'
+        return f'<w:tr>{props}{cells}</w:tr>'
 
     return (f'<w:tbl><w:tblPr><w:tblW w:w="9000" w:type="dxa"/><w:tblBorders>{borders}'
-            f'</w:tblBorders></w:tblPr><w:tblGrid>{grid}</w:tblGrid>'
-            + row(run(c, '<w:b/>') for c in COLUMNS) + row('' for _ in COLUMNS) + '</w:tbl>')
+            f'</w:tblBorders><w:tblLayout w:type="fixed"/></w:tblPr><w:tblGrid>{grid}</w:tblGrid>'
+            + row([run(c, '<w:b/>') for c in COLUMNS], True) + row(['' for _ in COLUMNS], False) + '</w:tbl>')
 
 
 def document():
@@ -85,7 +95,9 @@ def write_template(path):
 
 
 def main():
-    write_database(os.path.join(HERE, 'sales.db'))
+    # --template-only: the template again, the database as it is.
+    if '--template-only' not in sys.argv[1:]:
+        write_database(os.path.join(HERE, 'sales.db'))
     write_template(os.path.join(HERE, 'sales.docx'))
 
 

@@ -8,6 +8,6 @@ object SalesReport: TDataModule
   end
   object Sales: TSQLiteQuery
     DatabaseName = 'sales.db'
-    SQL = 'select * from sales order by rowid'
+    SQL = 'select * from sales order by '#26085#26399', rowid'
   end
 end

@@ -28,6 +28,8 @@ TCsvDataSet::TCsvDataSet(TComponent* owner) : TDataSet(owner) {}
 TCsvDataSet::~TCsvDataSet() { Close(); }
 
 AnsiString TCsvDataSet::ReadWhere() const {
+    // A description in the user's words names the file already.
+    if (!Description().IsEmpty()) return AnsiString("cannot read ") + Described();
     return AnsiString("cannot read ") + Described() + " from CSV file '" + fileName_ + "'";
 }
 

@@ -57,9 +57,13 @@ std::vector<std::string> TCustomQuery::ParamValues(const std::vector<std::string
         values.push_back(params_.Values(name).ToUtf8());
     }
     for (int i = 0; i < params_.Count(); ++i)
-        if (!used[i] && !params_[i].IsEmpty())
-            throw EDatabaseError(where + "Params names parameter '" + params_.Names(i) +
-                                 "', which the SQL does not use");
+        if (!used[i] && !params_[i].IsEmpty()) {
+            if (onUnusedParam_)
+                onUnusedParam_(params_.Names(i));
+            else
+                throw EDatabaseError(where + "Params names parameter '" + params_.Names(i) +
+                                     "', which the SQL does not use");
+        }
     return values;
 }
 

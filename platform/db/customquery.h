@@ -1,6 +1,7 @@
 // TCustomQuery: the SQL text and the parameters shared by the SQL drivers.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +28,19 @@ public:
     // Published "Params".
     TStrings& Params() { return params_; }
     const TStrings& Params() const { return params_; }
+    // Called at Open with each name of Params that the SQL does not use, which then goes
+    // unbound; unset (the default), such a name is an EDatabaseError.
+    void setOnUnusedParam(std::function<void(const AnsiString& name)> handler) {
+        onUnusedParam_ = std::move(handler);
+    }
 
 protected:
     // The SQL in UTF-8 without trailing spaces and semicolons; EDatabaseError when it is empty.
     std::string SqlText() const;
     // The values (UTF-8) of the parameters that the SQL uses, one per name of names (UTF-8,
     // without the ':'). EDatabaseError for a Params line that is not "name=value", a name given
-    // twice, a name the SQL does not use, or a parameter that Params gives no value.
+    // twice, a name the SQL does not use (unless OnUnusedParam takes it), or a parameter that
+    // Params gives no value.
     std::vector<std::string> ParamValues(const std::vector<std::string>& names) const;
     // A query that counts the rows of sql.
     static std::string CountSql(std::string_view sql);
@@ -54,6 +61,7 @@ private:
     AnsiString sql_;
     TStringList params_;
     mutable std::optional<int> count_;
+    std::function<void(const AnsiString&)> onUnusedParam_;
 };
 
 }  // namespace scribpak

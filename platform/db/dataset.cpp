@@ -22,6 +22,7 @@ TDataSet::~TDataSet() {
 }
 
 AnsiString TDataSet::Described() const {
+    if (!description_.IsEmpty()) return description_;
     AnsiString name = Name().IsEmpty() ? AnsiString(ClassName()) : Name();
     return AnsiString("dataset '") + name + "'";
 }

@@ -70,6 +70,11 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
+    // How messages name the dataset, in the words of a program that made it from its user's
+    // ("--csv data.csv"); empty (the default): "dataset 'Name'", or its class without a name.
+    const AnsiString& Description() const { return description_; }
+    void setDescription(const AnsiString& value) { description_ = value; }
+
 protected:
     virtual void DoOpen() = 0;
     virtual void DoClose() {}
@@ -83,7 +88,8 @@ protected:
     // name is empty or already used (case-insensitive).
     TField& DefineField(const AnsiString& name, TFieldType type);
 
-    // "dataset 'Name'" (the class name when the dataset has no name), for messages.
+    // Description, else "dataset 'Name'" (the class name when the dataset has no name), for
+    // messages.
     AnsiString Described() const;
     // EDatabaseError "Cannot <what> of <dataset>: the dataset is closed" unless open.
     void CheckActive(const AnsiString& what) const;
@@ -112,6 +118,7 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     bool empty_ = true;
+    AnsiString description_;
 };
 
 }  // namespace scribpak

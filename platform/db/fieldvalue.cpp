@@ -146,6 +146,8 @@ AnsiString FieldValue::ToString(TFieldType type) const& {
         case Kind::DateTime:
             if (type == ftDate) return DateToStr(u_.d);
             if (type == ftTime) return TimeToStr(u_.d);
+            // Every value of a date-and-time column in one form: midnight shows its time too.
+            if (type == ftDateTime) return DateToStr(u_.d) + " " + TimeToStr(u_.d);
             return DateTimeToStr(u_.d);
     }
     return {};

@@ -100,6 +100,22 @@ std::string WithoutTrailingNewlines(std::string text) {
     return text;
 }
 
+// The server's message about the cursor's statement quotes it ("LINE 1: DECLARE report_rows
+// ... FOR select ...", a caret below): the user wrote only the query, so the message shows
+// that, the caret moved with it.
+std::string WithoutCursorStatement(std::string message, const std::string& prefix) {
+    const auto at = message.find(prefix);
+    if (at == std::string::npos) return message;
+    message.erase(at, prefix.size());
+    const auto caret_line = message.find('\n', at);
+    if (caret_line == std::string::npos) return message;
+    const auto caret = message.find('^', caret_line);
+    if (caret != std::string::npos && caret - caret_line - 1 >= prefix.size() &&
+        message.find_first_not_of(' ', caret_line + 1) == caret)
+        message.erase(caret_line + 1, prefix.size());
+    return message;
+}
+
 }  // namespace
 
 void TPgQuery::ResultFree::operator()(pg_result* result) const { PQclear(result); }
@@ -126,8 +142,10 @@ AnsiString TPgQuery::ShownConnInfo() const {
 void TPgQuery::Fail(const AnsiString& what, const pg_result* result) const {
     const char* message = result ? PQresultErrorMessage(result) : "";
     if (!*message) message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+    const std::string shown = WithoutCursorStatement(
+        message, std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR ");
     throw EDatabaseError(what + " " + Described() + " (" + ShownConnInfo() +
-                         "): " + AnsiString::FromUtf8(WithoutTrailingNewlines(message)));
+                         "): " + AnsiString::FromUtf8(WithoutTrailingNewlines(shown)));
 }
 
 TPgQuery::Result TPgQuery::Exec(const std::string& sql, bool withParams) const {

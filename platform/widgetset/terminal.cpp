@@ -113,6 +113,8 @@ TerminalWidgetset::TerminalWidgetset(TerminalOptions options)
       live_(LiveOf(options)),
       columns_(options.Columns),
       keyboard_(KeyboardOf(options)) {
+    // A run in the background (`&`, or under timeout(1)) writes its progress and runs to its end.
+    if (!options.Output || !options.Input) terminal::KeepRunningInTheBackground();
     if (live_ && !columns_ && !options.Output && isatty(STDERR_FILENO) == 1)
         width_ = std::make_unique<terminal::TerminalWidth>(STDERR_FILENO);
 }

@@ -26,9 +26,18 @@ int catchers = 0;
 bool installed = false;
 struct sigaction previous {};
 
+// Whether this process may set the terminal's modes: it is in the terminal's foreground process
+// group, or the terminal is not its controlling one (tcgetpgrp fails then). A background job
+// that set them would change the modes under the shell (or be stopped by SIGTTOU).
+// Async-signal-safe.
+bool InForeground(int fd) {
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
 void RestoreKeyboard() {
     int fd = keyboardFd.load();
-    if (fd >= 0) tcsetattr(fd, TCSANOW, &keyboardSaved);
+    if (fd >= 0 && InForeground(fd)) tcsetattr(fd, TCSANOW, &keyboardSaved);
 }
 
 // Only async-signal-safe calls here: a SIGINT raised inside the handler stays blocked until the
@@ -75,7 +84,7 @@ void InterruptCatcher::EndProcess() {
 KeyboardMode::KeyboardMode(int fd) : fd_(fd), terminal_(fd >= 0 && isatty(fd) == 1) {}
 
 void KeyboardMode::Enter() {
-    if (!terminal_ || active_) return;
+    if (!terminal_ || active_ || !InForeground(fd_)) return;
     termios saved{};
     if (tcgetattr(fd_, &saved) != 0) return;
     termios raw = saved;
@@ -94,7 +103,8 @@ void KeyboardMode::Enter() {
 void KeyboardMode::Leave() {
     if (!active_) return;
     keyboardFd = -1;
-    tcsetattr(fd_, TCSANOW, &keyboardSaved);
+    // Sent to the background meanwhile (Ctrl-Z, bg): the shell has set the modes it wants.
+    if (InForeground(fd_)) tcsetattr(fd_, TCSANOW, &keyboardSaved);
     active_ = false;
 }
 
@@ -111,6 +121,17 @@ bool KeyboardMode::EscPressed() {
         }
     }
     return esc;
+}
+
+void KeepRunningInTheBackground() {
+    for (int signal : {SIGTTOU, SIGTTIN}) {
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) continue;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(signal, &ignore, nullptr);
+    }
 }
 
 }  // namespace scribpak::terminal

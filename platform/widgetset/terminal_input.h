@@ -24,7 +24,8 @@ public:
 };
 
 // Key-by-key, no-echo mode of a terminal, so that an Esc press can be read while forms are
-// shown. Does nothing when fd is not a terminal.
+// shown. Does nothing when fd is not a terminal, or when the process is not in the terminal's
+// foreground process group (a background job has no keyboard).
 class KeyboardMode {
 public:
     explicit KeyboardMode(int fd);
@@ -46,5 +47,10 @@ private:
     bool terminal_;
     bool active_ = false;
 };
+
+// A job run in the background is not stopped by SIGTTOU when it writes to the terminal (with
+// stty tostop) or by SIGTTIN when it reads from it: output goes on, and a read finds no input.
+// Signals that the program handles or ignores already are left as they are.
+void KeepRunningInTheBackground();
 
 }  // namespace scribpak::terminal

@@ -17,6 +17,7 @@
 #include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stop_signals.h"
+#include "platform/word/print_variables.h"
 #include "platform/word/process.h"
 
 namespace fs = std::filesystem;
@@ -192,11 +193,11 @@ std::string fnv1a_hex(const std::string& text) {
 }  // namespace
 
 std::string find_soffice() {
-    const std::string configured = EnvironmentSetting("SCRIBPAK_SOFFICE");
+    const std::string configured = EnvironmentSetting(kSofficeVariable.name);
     if (configured.empty()) return find_program("soffice");
     std::string found = find_program(configured);
     if (found.empty())
-        BadEnvironmentSetting("SCRIBPAK_SOFFICE", configured,
+        BadEnvironmentSetting(kSofficeVariable.name, configured,
                               "the LibreOffice program: a path, or a name found in PATH");
     return found;
 }
@@ -217,9 +218,10 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
              describe(inputs) + " to " + target_ext);
 
     std::error_code ec;
-    fs::create_directories(out_dir, ec);
-    if (ec) fail("cannot create the folder " + out_dir + ": " + ec.message());
-    std::string out_abs = fs::absolute(out_dir).lexically_normal().string();
+    const std::string folder = out_dir.empty() ? "." : out_dir;  // the folder of a bare file name
+    fs::create_directories(folder, ec);
+    if (ec) fail("cannot create the folder " + folder + ": " + ec.message());
+    std::string out_abs = fs::absolute(folder).lexically_normal().string();
 
     // Absolute paths: soffice never reads an input name as an option, and names are unambiguous.
     std::vector<std::string> sources, outputs;

@@ -12,8 +12,9 @@ namespace scribpak::word::libreoffice {
 std::string find_soffice();
 bool available();
 
-// Converts every input to target_ext ("pdf", "docx") into out_dir (created when missing) and
-// returns the output paths in input order: out_dir/<input name without extension>.<target_ext>,
+// Converts every input to target_ext ("pdf", "docx") into out_dir (created when missing; "" is
+// the current folder) and returns the output paths in input order: out_dir/<input name without
+// extension>.<target_ext>,
 // replacing files of that name. Inputs are converted in as few soffice runs as their names allow
 // (one, unless two inputs share a name). soffice runs with a private profile folder, so it never
 // meets a LibreOffice the user has open. Every output is checked: it must exist and, for a PDF,

@@ -1,5 +1,6 @@
 #include "platform/word/new_template.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/rtl/exceptions.h"
@@ -91,23 +92,61 @@ void append_field(std::string& out, const std::string& name, int id) {
     out += "<w:bookmarkEnd w:id=\"" + bookmark + "\"/></w:p>";
 }
 
-void append_row(std::string& out, const std::vector<std::string>& texts, int width, bool title) {
-    out += title ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
-    for (const std::string& text : texts) {
-        out += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(width) + "\" w:type=\"dxa\"/></w:tcPr><w:p>";
-        if (!text.empty()) append_text_run(out, text, title ? "<w:rPr><w:b/><w:bCs/></w:rPr>" : "");
+// Characters as a page shows them: a CJK character (three UTF-8 bytes) takes two widths.
+int shown_width(const std::string& utf8) {
+    int width = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        width += c >= 0xE0 ? 2 : 1;
+    }
+    return width;
+}
+
+// The page's text width shared out by the weights (a title's width where none is given).
+std::vector<int> column_widths(const TemplateLayout& layout,
+                               const std::vector<std::string>& columns) {
+    std::vector<int> weights;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int given = i < layout.column_weights.size() ? layout.column_weights[i] : 0;
+        // Two widths more for the cell's margins.
+        weights.push_back(std::max(given > 0 ? given : shown_width(columns[i]), 4) + 2);
+    }
+    long total = 0;
+    for (int w : weights) total += w;
+    std::vector<int> widths;
+    for (int w : weights)
+        widths.push_back(static_cast<int>(kTextWidth * static_cast<long>(w) / total));
+    return widths;
+}
+
+// A row that does not split across pages; the title row repeats at the top of each page.
+void append_row(std::string& out, const std::vector<std::string>& texts,
+                const std::vector<int>& widths, const std::vector<bool>& right, bool title) {
+    out += title ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"
+                 : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        out += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(widths[i]) +
+               "\" w:type=\"dxa\"/></w:tcPr><w:p>";
+        if (i < right.size() && right[i]) out += "<w:pPr><w:jc w:val=\"right\"/></w:pPr>";
+        if (!texts[i].empty())
+            append_text_run(out, texts[i], title ? "<w:rPr><w:b/><w:bCs/></w:rPr>" : "");
         out += "</w:p></w:tc>";
     }
     out += "</w:tr>";
 }
 
-void append_table(std::string& out, const std::vector<std::string>& columns) {
-    const int width = kTextWidth / static_cast<int>(columns.size());
-    out += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>";
-    for (std::size_t i = 0; i < columns.size(); ++i) out += "<w:gridCol w:w=\"" + std::to_string(width) + "\"/>";
+void append_table(std::string& out, const TemplateLayout& layout,
+                  const std::vector<std::string>& columns) {
+    const std::vector<int> widths = column_widths(layout, columns);
+    out +=
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+        "<w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
+    for (int width : widths) out += "<w:gridCol w:w=\"" + std::to_string(width) + "\"/>";
     out += "</w:tblGrid>";
-    append_row(out, columns, width, true);
-    append_row(out, std::vector<std::string>(columns.size()), width, false);
+    append_row(out, columns, widths, layout.numeric_columns, true);
+    append_row(out, std::vector<std::string>(columns.size()), widths, layout.numeric_columns,
+               false);
     out += "</w:tbl>";
 }
 
@@ -124,7 +163,7 @@ std::string document(const TemplateLayout& layout) {
     if (!layout.columns.empty()) {
         std::vector<std::string> columns;
         for (const std::string& c : layout.columns) columns.push_back(cleaned(c));
-        append_table(out, columns);
+        append_table(out, layout, columns);
     }
     // A paragraph ends the body: Word wants one after a table.
     out += "<w:p/><w:sectPr>";

@@ -17,6 +17,7 @@
 #include "platform/word/libreoffice.h"
 #include "platform/word/package.h"
 #include "platform/word/print_names.h"
+#include "platform/word/print_variables.h"
 #include "platform/word/process.h"
 #include "platform/word/template.h"
 
@@ -96,18 +97,20 @@ void start_detached(const std::string& program, const std::vector<std::string>& 
 
 PrintSettings PrintSettings::from_environment() {
     PrintSettings s;
-    const std::string mode = EnvironmentChoice("SCRIBPAK_PRINT", {"folder", "printer", "memory"}, "folder");
+    const std::string mode =
+        EnvironmentChoice(kPrintVariable.name, {"folder", "printer", "memory"}, "folder");
     s.mode = mode == "printer" ? PrintMode::Printer : mode == "memory" ? PrintMode::Memory : PrintMode::Folder;
-    s.print_dir = folder_setting("SCRIBPAK_PRINT_DIR", s.print_dir);
-    s.pdf = EnvironmentFlag("SCRIBPAK_PRINT_PDF");
-    s.printer = EnvironmentSetting("SCRIBPAK_PRINTER");
+    s.print_dir = folder_setting(kPrintDirVariable.name, s.print_dir);
+    s.pdf = EnvironmentFlag(kPrintPdfVariable.name);
+    s.printer = EnvironmentSetting(kPrinterVariable.name);
     if (!is_printer_name(s.printer))
-        BadEnvironmentSetting("SCRIBPAK_PRINTER", s.printer,
+        BadEnvironmentSetting(kPrinterVariable.name, s.printer,
                               "a CUPS printer name (no spaces, '/', '\\', '?', quotes or '#')");
-    s.preview_dir = folder_setting("SCRIBPAK_PREVIEW_DIR", s.preview_dir);
-    s.viewer = EnvironmentSetting("SCRIBPAK_VIEWER");
+    s.preview_dir = folder_setting(kPreviewDirVariable.name, s.preview_dir);
+    s.viewer = EnvironmentSetting(kViewerVariable.name);
     if (!s.viewer.empty() && find_program(s.viewer).empty())
-        BadEnvironmentSetting("SCRIBPAK_VIEWER", s.viewer, "a program: a path, or a name found in PATH");
+        BadEnvironmentSetting(kViewerVariable.name, s.viewer,
+                              "a program: a path, or a name found in PATH");
     return s;
 }
 

@@ -3,9 +3,12 @@
 // --opt=value and --opt value; and the bash completion made from the same definitions.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/word/print_variables.h"
 #include "platform/word/process.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
@@ -83,6 +86,13 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
         {{"shards"}, 2, "", "scribix shards: a command is needed: check"},
         {{"shards", "check"}, 2, "", "scribix shards check: the output folder is needed"},
         {{"design", "f.dfm", "--edti", "x"}, 2, "", "scribix design: unknown option '--edti'"},
+        // "--" ends the options: what follows is an argument, also when it starts with a dash.
+        {{"inspect", "--", kReport}, 0, "Tables: 2\n", ""},
+        {{"inspect", "--json", "--", kReport}, 0, "{\"tables\"", ""},
+        {{"inspect", "--", "--json"}, 1, "", "--json"},
+        {{"inspect", "--"}, 2, "", "scribix inspect: a template is needed"},
+        {{"--"}, 2, "", "scribix: a command is needed"},
+        {{"shards", "check", "--", "-no-such"}, 1, "", "-no-such"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -111,9 +121,52 @@ TEST(Conventions, ValuesAfterAnEqualsSignOrAsTheNextArgument) {
         ProcessResult made = run_process(SCRIBIX_PATH, args);
         ASSERT_EQ(made.exit_code, 0) << made.err;
         ProcessResult r = run_process(SCRIBIX_PATH, {"inspect", "--json", args[2]});
-        EXPECT_EQ(r.out, "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":2}],"
-                         "\"formfields\":[{\"number\":1,\"name\":\"f\",\"kind\":\"text\"}]}\n");
+        EXPECT_EQ(
+            r.out,
+            "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":2,\"first_row\":[\"x\",\"y\"]}],"
+            "\"formfields\":[{\"number\":1,\"name\":\"f\",\"kind\":\"text\"}]}\n");
     }
+}
+
+// The settings that run's help and the README list are the ones the server reads, and only those.
+TEST(Conventions, EnvironmentListedIsTheOneRead) {
+    const std::string help = scribpak::testing::scribix({"run", "--help"}).out;
+    std::ifstream in(SCRIBPAK_SOURCE_DIR "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    for (const scribpak::word::SettingVariable* v : scribpak::word::kPrintVariables) {
+        EXPECT_NE(help.find("\n  " + std::string(v->name) + " "), std::string::npos) << v->name;
+        EXPECT_NE(readme.find("| `" + std::string(v->name)), std::string::npos) << v->name;
+    }
+    std::size_t listed = 0;
+    for (std::size_t at = 0; (at = help.find("\n  SCRIBPAK_", at)) != std::string::npos; ++at)
+        ++listed;
+    EXPECT_EQ(listed, std::size(scribpak::word::kPrintVariables)) << help;
+}
+
+// Each manual page tells the exit status and gives examples; run's lists its environment.
+TEST(Conventions, ManualPagesHaveExitStatusEnvironmentAndExamples) {
+    const std::string completion = SCRIBIX_COMPLETION;
+    const std::string man1 = completion.substr(0, completion.rfind("/bash-completion/")) + "/man1/";
+    for (const char* page :
+         {"scribix", "scribix-run", "scribix-inspect", "scribix-design", "scribix-template",
+          "scribix-template-new", "scribix-shards", "scribix-shards-check"}) {
+        std::ifstream in(man1 + page + ".1");
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(text.empty()) << page;
+        EXPECT_NE(text.find(".SH EXIT STATUS\n"), std::string::npos) << page;
+        // The installed guide is named once, at the end; no page sends the reader to "the README".
+        EXPECT_EQ(text.find("README"), text.rfind("README")) << page;
+        EXPECT_NE(text.find("The full guide: "), std::string::npos) << page;
+        if (std::string(page) != "scribix-shards") {
+            EXPECT_NE(text.find(".SH EXAMPLES\n"), std::string::npos) << page;
+        }
+    }
+    std::ifstream run(man1 + "scribix-run.1");
+    const std::string text((std::istreambuf_iterator<char>(run)), {});
+    EXPECT_NE(text.find(".SH ENVIRONMENT\n.TP\n\\fBSCRIBPAK_PRINT\\fR"), std::string::npos);
+    std::ifstream top(man1 + "scribix.1");
+    const std::string scribix((std::istreambuf_iterator<char>(top)), {});
+    EXPECT_NE(scribix.find(".TP\n\\fB3\\fR\nscribix run was cancelled"), std::string::npos);
 }
 
 // The completion script, sourced into bash, completes commands, options and file names.
@@ -129,11 +182,25 @@ TEST(Conventions, BashCompletion) {
              {"scribix run --sha", "--shard\n--shards"},
              {"scribix shards c", "check"},
              {"scribix template new x.docx --field-", "--field-names"},
-             {"scribix run --out " SCRIBPAK_SOURCE_DIR "/tests/fixt", SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
+             {"scribix run --out " SCRIBPAK_SOURCE_DIR "/tests/fixt",
+              SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
              {"scribix inspect " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d", kReport},
+             {"scribix run --csv x --encoding GB", "GBK\nGB18030"},
+             {"scribix template new x.docx --encoding=GB1",
+              "--encoding=GB18030"},  // '=' not a word break here
+             {"scribix run --out=" SCRIBPAK_SOURCE_DIR "/tests/fixt",
+              "--out=" SCRIBPAK_SOURCE_DIR "/tests/fixtures"},
+             {"scribix run --template = " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d",
+              kReport},  // split at '='
+             {"scribix-design --ed", "--edit"},
+             {"scribix-design x.dfm --package " SCRIBPAK_SOURCE_DIR "/tests/fixtures/report.d",
+              kReport},
          }) {
-        const std::string script = "source " SCRIBIX_COMPLETION "; COMP_WORDS=(" + c.words +
-                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _scribix; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        const std::string breaks = c.words.find(" = ") != std::string::npos ? "=" : "";
+        const std::string script = "source " SCRIBIX_COMPLETION "; COMP_WORDBREAKS=' \t\n" +
+                                   breaks + "'; COMP_WORDS=(" + c.words +
+                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _scribix; printf "
+                                   "'%s\\n' \"${COMPREPLY[@]}\"";
         ProcessResult r = run_process("bash", {"-c", script});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, c.expected + "\n") << c.words;

@@ -1,11 +1,13 @@
 """`scribix run --gui` under Xvfb on the bundled example: the progress window appears centred,
 and a picture taken part way through the fill shows the record gauge filled with its colour up
-to its share and its background past it; the run then ends normally. Without a display, `run
---gui` and `design --gui` say so and exit 2.
+to its share and its background past it; the run then ends normally. Ctrl-C while the window
+is up cancels at the next record, as without --gui: the document is kept and listed, exit 3.
+Without a display, `run --gui` and `design --gui` say so and exit 2.
 
     gui_run_test.py SCRIBIX SOURCE_DIR
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -41,6 +43,27 @@ def expect_no_display(scribix, example):
         assert "--gui: cannot show windows: no display" in done.stderr, done.stderr
 
 
+def expect_interrupt_cancels(scribix, example, x):
+    with tempfile.TemporaryDirectory() as out:
+        run = subprocess.Popen(
+            [scribix, "run", "--gui", "--template", os.path.join(example, "sales.docx"),
+             "--db", os.path.join(example, "sales.db"), "--sql", "select a.* from sales a, sales b, sales c limit 1000000",
+             "--out", out],
+            env=x.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            x.find_window((365, 158), run)
+            run.send_signal(signal.SIGINT)
+            stdout, stderr = run.communicate(timeout=120)
+        finally:
+            if run.poll() is None:
+                run.kill()
+        assert run.returncode == 3, (run.returncode, stderr)
+        assert "cancelled" in stderr, stderr
+        document = os.path.join(out, "0001-Document1.docx")
+        assert stdout == document + "\n", stdout
+        assert os.path.getsize(document) > 0
+
+
 def main():
     scribix, source = sys.argv[1], sys.argv[2]
     example = os.path.join(source, "examples", "sales")
@@ -67,6 +90,7 @@ def main():
                 run.kill()
         assert run.returncode == 0, stderr
         assert stdout.strip().endswith("0001-Document1.docx"), stdout
+        expect_interrupt_cancels(scribix, example, x)
     print("record gauge filled over %d of %d pixels when grabbed" % (share, GAUGE_WIDTH))
 
 

@@ -38,10 +38,12 @@ std::string docx_with_field(const std::string& xml_name) {
 TEST(InspectCommand, JsonOfTablesAndTextFields) {
     ProcessResult r = scribix({"inspect", kReport, "--json"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":3},{\"number\":2,\"rows\":2,\"columns\":2}],"
-              "\"formfields\":[{\"number\":1,\"name\":\"rq\",\"kind\":\"text\"},"
-              "{\"number\":2,\"name\":\"Title\",\"kind\":\"text\"}]}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"tables\":[{\"number\":1,\"rows\":2,\"columns\":3,\"first_row\":[\"T1\",\"T2\",\"T3\"]},"
+        "{\"number\":2,\"rows\":2,\"columns\":2,\"first_row\":[\"b11\",\"b12\"]}],"
+        "\"formfields\":[{\"number\":1,\"name\":\"rq\",\"kind\":\"text\"},"
+        "{\"number\":2,\"name\":\"Title\",\"kind\":\"text\"}]}\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -70,8 +72,8 @@ TEST(InspectCommand, ReadableText) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,
               "Tables: 2\n"
-              "  1: 2 rows, 3 columns\n"
-              "  2: 2 rows, 2 columns\n"
+              "  1: 2 rows, 3 columns: T1 | T2 | T3\n"
+              "  2: 2 rows, 2 columns: b11 | b12\n"
               "Form fields: 2\n"
               "  1: rq (text)\n"
               "  2: Title (text)\n");

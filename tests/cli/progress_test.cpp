@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,10 +23,13 @@ namespace {
 using scribpak::testing::kReport;
 using scribpak::testing::TempDir;
 
-// scribix as the session leader of a new pseudo-terminal of the given width.
+// scribix on a new pseudo-terminal of the given width: in its foreground process group, or as a
+// background job (`scribix ... &`) of the session leader, which reports a stop by SIGTTOU or
+// SIGTTIN as exit status 100 + the signal.
 class PtyChild {
 public:
-    PtyChild(std::vector<std::string> args, const char* term, unsigned short columns) {
+    PtyChild(std::vector<std::string> args, const char* term, unsigned short columns,
+             bool background = false) {
         winsize size{};
         size.ws_row = 24;
         size.ws_col = columns;
@@ -36,6 +40,7 @@ public:
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
+            if (background) RunInTheBackground(argv.data());
             execv(SCRIBIX_PATH, argv.data());
             _exit(127);
         }
@@ -73,6 +78,29 @@ public:
     const std::string& Text() const { return text_; }
 
 private:
+    // In the session leader: runs the program in a process group of its own, which is not the
+    // terminal's foreground group, on a terminal that stops background output (stty tostop).
+    [[noreturn]] static void RunInTheBackground(char** argv) {
+        termios modes{};
+        tcgetattr(STDIN_FILENO, &modes);
+        modes.c_lflag |= TOSTOP;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        const pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            execv(SCRIBIX_PATH, argv);
+            _exit(127);
+        }
+        setpgid(job, job);
+        int status = 0;
+        waitpid(job, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            kill(job, SIGKILL);
+            _exit(100 + WSTOPSIG(status));
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    }
+
     bool ReadSome() {
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, 1000) <= 0) return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
@@ -153,6 +181,19 @@ TEST(Progress, DumbTerminalGetsNoEscapeSequences) {
     EXPECT_EQ(child.Wait(), 0) << child.Text();
     EXPECT_EQ(child.Text().find('\x1b'), std::string::npos) << child.Text();
     EXPECT_NE(child.Text().find("  record 1000 of 2000  50%\r\n"), std::string::npos) << child.Text();
+}
+
+// A background job takes no keyboard and is not stopped by the terminal: it runs to its end.
+TEST(Progress, ABackgroundRunIsNotStoppedByTheTerminal) {
+    TempDir dir;
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--quiet"}}) {
+        std::vector<std::string> args = {
+            "run", "--template", kReport, "--csv", BigCsv(dir, 2000), "--out", dir.file("out")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        PtyChild child(args, "xterm", 80, true);
+        EXPECT_EQ(child.Wait(), 0)
+            << "(" << SIGTTOU + 100 << " is a stop by SIGTTOU) " << child.Text();
+    }
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/output_lines.h"
 #include "platform/word/document.h"
+#include "platform/word/libreoffice.h"
 #include "platform/word/process.h"
+#include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -93,6 +94,56 @@ TEST(RecordNames, OutputFileOfTableMode) {
     EXPECT_FALSE(fs::exists(dir.file("out")));  // nothing else was written
 }
 
+// -o - writes the document to standard output; nothing else is listed there.
+TEST(RecordNames, OutputToStandardOutput) {
+    TempDir dir;
+    std::ofstream(dir.file("data.csv")) << "a,b,c\n1,2,3\n4,5,6\n";
+    ProcessResult r =
+        run_process("sh", {"-c", std::string(SCRIBIX_PATH) + " run --template '" + kReport +
+                                     "' --csv '" + dir.file("data.csv") + "' -o - --quiet > '" +
+                                     dir.file("piped.docx") + "'"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Document::open(dir.file("piped.docx"))->row_count(1), 3);
+    EXPECT_FALSE(fs::exists(dir.file("-")));
+}
+
+// The extension of -o chooses the output; a bare name is in the current folder.
+TEST(RecordNames, OutputFileExtensionChoosesWordOrPdf) {
+    if (!scribpak::word::libreoffice::available()) GTEST_SKIP() << "LibreOffice is not installed";
+    TempDir dir;
+    std::ofstream(dir.file("data.csv")) << "a,b,c\n1,2,3\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> listed;
+        std::vector<std::string> absent;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"-o", "bare.docx", "--pdf"}, {"bare.docx", "bare.pdf"}, {}},
+             {{"-o", "report.pdf"}, {"report.pdf"}, {"report.docx"}},
+             {{"-o", "sub/kept.pdf", "--keep-docx"}, {"sub/kept.docx", "sub/kept.pdf"}, {}},
+         }) {
+        std::vector<std::string> args = {"--chdir=" + dir.path(),
+                                         SCRIBIX_PATH,
+                                         "run",
+                                         "--template",
+                                         kReport,
+                                         "--csv",
+                                         "data.csv",
+                                         "--quiet"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = run_process("env", args);
+        ASSERT_EQ(r.exit_code, 0) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(Lines(r.out), c.listed);
+        for (const std::string& file : c.listed) {
+            std::ifstream in(dir.file(file), std::ios::binary);
+            std::string head(4, '\0');
+            in.read(head.data(), 4);
+            EXPECT_EQ(head, file.ends_with(".pdf") ? "%PDF" : "PK\x03\x04") << file;
+        }
+        for (const std::string& file : c.absent) EXPECT_FALSE(fs::exists(dir.file(file))) << file;
+    }
+}
+
 TEST(RecordNames, BadUsage) {
     TempDir dir;
     std::ofstream(dir.file("data.csv")) << "id,customer\n1,x\n";
@@ -109,6 +160,11 @@ TEST(RecordNames, BadUsage) {
         {{"--per-record", "--name", "{}"}, "empty {}"},
         {{"--name", "{id}"}, "--name needs --per-record"},
         {{"--per-record", "-o", dir.file("x.docx")}, "use --name"},
+        {{"-o", dir.file("x.txt")},
+         "x.txt: the extension chooses what is written: .docx, .docm, .dotx or .pdf"},
+        {{"-o", dir.file("x")}, "the extension chooses"},
+        {{"-o", "-", "--pdf"}, "for a PDF give -o FILE.pdf"},
+        {{"-o", dir.file("x.docx"), "--keep-docx"}, "--keep-docx goes with -o FILE.pdf"},
         {{"--per-record", "--name", "{id}", "--preview"}, "--preview"},
     };
     for (const Case& c : cases) {

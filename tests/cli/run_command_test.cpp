@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/output_lines.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/document.h"
 #include "platform/word/libreoffice.h"
+#include "platform/word/package.h"
 #include "platform/word/process.h"
+#include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/db/pg_server.h"
@@ -46,6 +47,74 @@ TEST(RunCommand, BundledReportInTableMode) {
     EXPECT_EQ(doc->row_count(1), 1 + 300);
     EXPECT_EQ(doc->cell_text(1, 1, 2), "地区");  // titles from the field names
     EXPECT_EQ(doc->field_result(1), "2026-12-22");
+}
+
+// The bundled report is laid out as a report: its title row repeats on every page, no row splits
+// across pages, the columns are as wide as their content and the numbers right-aligned, and the
+// sales come in date order. Read from the document's table, and from its PDF where LibreOffice
+// is installed.
+TEST(RunCommand, BundledReportReadsAsAReport) {
+    TempDir dir;
+    const bool pdf = scribpak::word::libreoffice::available();
+    std::vector<std::string> args = {kExample + "sales.dfm", "--out", dir.file("out"), "--quiet"};
+    if (pdf) args.push_back("--pdf");
+    ProcessResult r = scribix_run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string docx = dir.file("out") + "/0001-Document1.docx";
+    const std::string xml = scribpak::word::Package::open_file(docx)->read("word/document.xml");
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; (at = xml.find("<w:tr>", at)) != std::string::npos; ++at)
+        rows.push_back(xml.substr(at, xml.find("</w:tr>", at) - at));
+    ASSERT_EQ(rows.size(), 301u);
+    EXPECT_NE(rows[0].find("<w:tblHeader"), std::string::npos);
+    for (const std::string& row : rows)
+        EXPECT_NE(row.find("<w:cantSplit"), std::string::npos) << row;
+    // 日期 wider than 地区, and 数量, 单价 (columns 4 and 5) right-aligned.
+    std::vector<int> grid;
+    for (std::size_t at = 0; (at = xml.find("<w:gridCol w:w=\"", at)) != std::string::npos; ++at)
+        grid.push_back(std::stoi(xml.substr(at + 16)));
+    ASSERT_EQ(grid.size(), 6u);
+    EXPECT_GT(grid[0], grid[1]);
+    EXPECT_GT(grid[2], grid[1]);
+    auto doc = Document::open(docx);
+    std::string previous;
+    for (int row = 2; row <= 301; ++row) {
+        EXPECT_LE(previous, doc->cell_text(1, row, 1)) << "row " << row;
+        previous = doc->cell_text(1, row, 1);
+    }
+    std::size_t right = 0;
+    for (std::size_t at = 0;
+         (at = rows[5].find("<w:jc w:val=\"right\"/>", at)) != std::string::npos; ++at)
+        ++right;
+    EXPECT_EQ(right, 2u) << rows[5];
+    if (!pdf) GTEST_SKIP() << "LibreOffice is not installed: the PDF's layout is not checked";
+
+    // Each page starts with the title row and holds whole rows only: every other line of the
+    // table is a sale, dated.
+    ProcessResult text =
+        run_process("pdftotext", {"-layout", dir.file("out") + "/0001-Document1.pdf", "-"});
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    std::size_t pages = 0, sales = 0;
+    for (std::size_t start = 0; start < text.out.size();) {
+        const std::size_t end = std::min(text.out.find('\f', start), text.out.size());
+        const std::string page = text.out.substr(start, end - start);
+        start = end + 1;
+        if (page.find_first_not_of(" \n") == std::string::npos) continue;
+        ++pages;
+        const std::size_t titles = page.find("备注");  // only the title row holds it
+        ASSERT_NE(titles, std::string::npos) << "page " << pages << " has no title row: " << page;
+        std::size_t at = page.find('\n', titles) + 1;
+        for (std::size_t next; at < page.size(); at = next + 1) {
+            next = std::min(page.find('\n', at), page.size());
+            const std::string line = page.substr(at, next - at);
+            if (line.find_first_not_of(' ') == std::string::npos) continue;
+            EXPECT_TRUE(line.size() > 10 && line.substr(0, 5) == "2026-" && line[10] == ' ')
+                << "page " << pages << ": " << line;
+            ++sales;
+        }
+    }
+    EXPECT_GT(pages, 1u);
+    EXPECT_EQ(sales, 300u);
 }
 
 TEST(RunCommand, PathsInAReportAreTakenFromItsFolder) {
@@ -131,7 +200,8 @@ TEST(RunCommand, ExitCodesAndReasons) {
         {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select * from sales",
           "--table", "5", "--out", out, "--quiet"},
          1,
-         "5"},
+         "您没有安装Microsoft word！\nscribix run: reason: Tables.Item: the document has no table "
+         "5 (it has 2)\n"},
         {{"--template", kReport, "--db", kExample + "sales.db", "--sql", "select 1", "--out",
           "/proc/x/out"},
          1,
@@ -144,13 +214,53 @@ TEST(RunCommand, ExitCodesAndReasons) {
     }
 }
 
+// Failures of the source name it as the user gave it and say what to do about them; a --param
+// that the SQL does not use is one warning.
+TEST(RunCommand, SourceFailuresGiveAdvice) {
+    TempDir dir;
+    WriteFile(dir.file("gbk.csv"), "a,b\n\xb1\xe0,x\n");
+    const std::string db = kExample + "sales.db";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err;  // the whole of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"--csv", dir.file("gbk.csv")},
+         1,
+         "scribix run: cannot read --csv " + dir.file("gbk.csv") +
+             ", line 2: it holds bytes that are not valid UTF-8; for a file in another encoding, "
+             "name it with "
+             "--encoding (GBK, GB18030, BIG5...)\n"},
+        {{"--csv", dir.file("gbk.csv"), "--encoding", "GBK"}, 0, ""},
+        {{"--db", db, "--sql", "select 地区 from sales where 地区 = :region"},
+         1,
+         "scribix run: cannot open --db " + db +
+             ": parameter 'region' has no value: give it with --param "
+             "region=VALUE\n"},
+        {{"--db", db, "--sql", "select 地区 from sales limit 1", "--param", "a=1", "--param",
+          "b=2"},
+         0,
+         "scribix run: warning: --param a, --param b: the SQL has no such parameters; not used\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--template", kReport, "--quiet", "-o",
+                                         dir.file("out.docx")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = scribix_run(args);
+        EXPECT_EQ(r.exit_code, c.code) << r.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST(RunCommand, MissingTemplateShowsTheComponentsMessageThenTheReason) {
     TempDir dir;
     ProcessResult r = scribix_run({"--template", dir.file("none.docx"), "--csv", kExample + "make_example.py",
                                "--out", dir.file("out")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"请输入正确的模板文件！",
-                                                      "scribix run: template not found: " + dir.file("none.docx")}));
+                                                      "scribix run: reason: template not found: " +
+                                                          dir.file("none.docx")}));
 }
 
 // A SCRIBPAK_* value the variable does not take is bad usage, told with the variable's values.
@@ -177,6 +287,25 @@ TEST(RunCommand, BadSettingsAreBadUsage) {
         EXPECT_EQ(r.exit_code, 2) << c.env[0] << ": " << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << "expected '" << c.said << "' in: " << r.err;
     }
+}
+
+// SCRIBPAK_PRINT_DIR is the output folder when --out is not given; --out wins over it.
+TEST(RunCommand, PrintDirIsTheOutputFolderWithoutOut) {
+    TempDir dir;
+    const std::vector<std::string> run = {SCRIBIX_PATH, "run",      "--template",
+                                          kReport,      "--db",     kExample + "sales.db",
+                                          "--sql",      "select 1", "--quiet"};
+    std::vector<std::string> args = {"--chdir=" + dir.path(),
+                                     "SCRIBPAK_PRINT_DIR=" + dir.file("printed")};
+    args.insert(args.end(), run.begin(), run.end());
+    ProcessResult r = run_process("env", args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("printed") + "/0001-Document1.docx"});
+    args.insert(args.end(), {"--out", dir.file("given")});
+    r = run_process("env", args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("given") + "/0001-Document1.docx"});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 }
 
 // A CSV on standard input, with a record shorter than the header: read with empty values and
@@ -210,7 +339,8 @@ TEST(RunCommand, CsvFromStandardInputShortRecordsAndWarnings) {
     longer.Answer("a,b\n1,2\n3,4,5\n");
     EXPECT_EQ(longer.Wait(), 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
-    EXPECT_NE(longer.Error().find("'standard input', line 3: it has 3 fields where the header has 2"), std::string::npos)
+    EXPECT_NE(longer.Error().find("--csv -, line 3: it has 3 fields where the header has 2"),
+              std::string::npos)
         << longer.Error();
 }
 
@@ -271,16 +401,40 @@ TEST(RunCommand, ConcurrentRunsIntoOneFolderKeepEveryDocument) {
     EXPECT_EQ(on_disk, listed);
 }
 
-// Each run lists what it wrote, also files of the same name an earlier run wrote.
+// Each run lists what it wrote, also files of the same name an earlier run wrote, and says that
+// it replaced them.
 TEST(RunCommand, PreviewListsItsFilesEveryRun) {
     TempDir dir;
     WriteRecords(dir.file("data.csv"), 2);
+    const std::string file = dir.file("out") + "/preview/Document1.docx";
     for (int run = 0; run < 2; ++run) {
         ProcessResult r = scribix_run({"--template", kReport, "--csv", dir.file("data.csv"), "--preview",
                                    "--out", dir.file("out"), "--quiet"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir.file("out") + "/preview/Document1.docx"});
+        EXPECT_EQ(Lines(r.out), std::vector<std::string>{file});
+        EXPECT_EQ(r.err, run == 0 ? ""
+                                  : "scribix run: warning: the preview replaces the earlier " +
+                                        file + "\n");
     }
+}
+
+// Documents are listed in print order, whatever their names; a source with no records warns.
+TEST(RunCommand, ListedInPrintOrderAndNoRecordsWarns) {
+    TempDir dir;
+    WriteFile(dir.file("ids.csv"), "id,b\n9990,x\n999,y\n1,z\n");
+    ProcessResult r =
+        scribix_run({"--template", kReport, "--csv", dir.file("ids.csv"), "--per-record", "--name",
+                     "{id}", "--out", dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{dir.file("out/9990.docx"), dir.file("out/999.docx"),
+                                        dir.file("out/1.docx")}));
+    WriteFile(dir.file("header.csv"), "a,b,c\n");
+    r = scribix_run({"--template", kReport, "--csv", dir.file("header.csv"), "--out",
+                     dir.file("out"), "--quiet"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "scribix run: warning: --csv " + dir.file("header.csv") +
+                         " has no records; the documents hold none\n");
 }
 
 // --pdf (or SCRIBPAK_PRINT_PDF=1) with a LibreOffice that fails: exit 1 with the reason, the
@@ -305,8 +459,11 @@ TEST(RunCommand, PdfThatCannotBeMadeFailsTheRun) {
         if (c.by_flag) args.push_back("--pdf");
         ProcessResult r = scribix_run(args);
         EXPECT_EQ(r.exit_code, 1) << r.err;
-        EXPECT_NE(r.err.find("scribix run: LibreOffice could not convert " + out + "/0001-Document1.docx to pdf"),
-                  std::string::npos) << r.err;
+        const std::string reason = c.component_message ? "scribix run: reason: " : "scribix run: ";
+        EXPECT_NE(r.err.find(reason + "LibreOffice could not convert " + out +
+                             "/0001-Document1.docx to pdf"),
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(r.err.find("您没有安装Microsoft word！") != std::string::npos, c.component_message) << r.err;
         EXPECT_EQ(Lines(r.out).size(), c.listed) << r.out;
     }

@@ -105,9 +105,9 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     ProcessResult check = Check();
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("18 of 30 records"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("missing 10: 2, 5, 8"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("corrupt 2: 3 (" + Name(3) + ": missing), 4 (" + Name(4)), std::string::npos)
+    EXPECT_NE(check.out.find("missing 11: 2, 3 (" + Name(3) + " is gone), 5, 8"), std::string::npos)
         << check.out;
+    EXPECT_NE(check.out.find("corrupt 1: 4 (" + Name(4)), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("run again: --shard 0/3 --shard 1/3 --shard 2/3"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("shard-1-of-3.jsonl has 2 unreadable lines"), std::string::npos) << check.out;
 

@@ -29,7 +29,9 @@ TEST(TemplateCommand, MadeThenFilledByRunAndReadBack) {
     EXPECT_EQ(made.out, templ + "\n");
 
     ProcessResult shown = scribix({"inspect", templ});
-    EXPECT_EQ(shown.out, "Tables: 1\n  1: 2 rows, 3 columns\nForm fields: 2\n  1: rq (text)\n  2: 标题 (text)\n");
+    EXPECT_EQ(shown.out,
+              "Tables: 1\n  1: 2 rows, 3 columns: 编号 | 客户 | 城市\nForm fields: 2\n  1: rq "
+              "(text)\n  2: 标题 (text)\n");
 
     std::ofstream(dir.file("data.csv")) << "编号,客户,城市\n1,张三,北京\n2,李四,上海\n";
     ProcessResult run = scribix({"run", "--template", templ, "--csv", dir.file("data.csv"), "--field", "标题=客户表",
@@ -64,6 +66,54 @@ TEST(TemplateCommand, TitleRowFromTheFieldsOfASource) {
     EXPECT_EQ(doc->field_count(), 0);
     EXPECT_NE(scribpak::word::Package::open_file(dir.file("t.docx"))->read("word/document.xml").find("Orders &amp; &lt;more&gt;"),
               std::string::npos);
+}
+
+// From a source the template is laid out as a report: headed by the table the query reads, the
+// title row repeated on each page, rows kept whole, columns as wide as their first rows and
+// numbers right-aligned; a CSV file's numbers are found from its values.
+TEST(TemplateCommand, FromASourceLaidOutAsAReport) {
+    TempDir dir;
+    std::ofstream(dir.file("stock.csv"))
+        << "item,count,note\nUSB 数据线,12,a longer note than most\nx,3.5,\n";
+    struct Case {
+        std::vector<std::string> source;
+        std::string heading;
+        std::vector<bool> right;  // per column
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--db", SCRIBPAK_SOURCE_DIR "/examples/sales/sales.db", "--sql",
+               "select * from sales order by 日期"},
+              "sales",
+              {false, false, false, true, true, false}},
+             {{"--csv", dir.file("stock.csv")}, "stock", {false, true, false}},
+         }) {
+        const std::string file = dir.file(c.heading + ".new.docx");
+        std::vector<std::string> args = {"template", "new", file};
+        args.insert(args.end(), c.source.begin(), c.source.end());
+        ProcessResult made = scribix(args);
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        const std::string xml = scribpak::word::Package::open_file(file)->read("word/document.xml");
+        EXPECT_NE(
+            xml.find("<w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>" + c.heading + "</w:t>"),
+            std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find("<w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"), std::string::npos);
+        EXPECT_NE(xml.find("</w:tr><w:tr><w:trPr><w:cantSplit/></w:trPr>"), std::string::npos);
+        std::vector<int> grid;
+        for (std::size_t at = 0; (at = xml.find("<w:gridCol w:w=\"", at)) != std::string::npos;
+             ++at)
+            grid.push_back(std::stoi(xml.substr(at + 16)));
+        ASSERT_EQ(grid.size(), c.right.size());
+        EXPECT_GT(grid.front(), grid[1]) << "the first column holds the longer texts";
+        const std::string data_row = xml.substr(xml.rfind("<w:tr>"));
+        std::size_t cell = 0;
+        for (std::size_t at = 0; (at = data_row.find("<w:tc>", at)) != std::string::npos;
+             ++at, ++cell) {
+            const std::string text = data_row.substr(at, data_row.find("</w:tc>", at) - at);
+            EXPECT_EQ(text.find("<w:jc w:val=\"right\"/>") != std::string::npos, c.right[cell])
+                << "column " << cell + 1;
+        }
+    }
 }
 
 TEST(TemplateCommand, FailuresSayWhatAndWriteNothing) {

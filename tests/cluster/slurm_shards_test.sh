@@ -89,13 +89,13 @@ for _ in $(seq 100); do
 done
 [ "$(sinfo -h -o %t 2>/dev/null)" = idle ] || { logs; skip "the Slurm node did not come up"; }
 
-# --- the source: 2,000 customers ---
+# --- the source: 2,000 customers, with the columns of the example's statement template ---
 sqlite3 "$tmp/customers.db" "create table customers as
   with recursive n(i) as (select 1 union all select i + 1 from n where i < $records)
   select i as id, 'customer ' || (i % 97) as customer, 'city ' || (i % 13) as city,
-         i * 3 as amount, 1.5 as rate, 'note ' || i as note from n;"
+         i * 3 as balance from n;"
 
-exports="ALL,SCRIBIX=$scribix,TEMPLATE=$source_dir/examples/sales/sales.docx,SOURCE=$tmp/customers.db,OUT=$tmp/out"
+exports="ALL,SCRIBIX=$scribix,TEMPLATE=$source_dir/examples/cluster/statement.docx,SOURCE=$tmp/customers.db,OUT=$tmp/out"
 submit() {  # submit MORE-EXPORTS SBATCH-ARGS...: the job id
   sbatch --parsable --output="$tmp/logs/%A_%a.log" --export="$exports$1" "${@:2}" \
     "$source_dir/examples/cluster/statements.sbatch"

@@ -44,7 +44,8 @@ TEST(TField, AsStringFormatsAsTheFrameworkDoes) {
         {ftDate, FieldValue::DateTime(date), "2024-03-05"},
         {ftTime, FieldValue::DateTime(time), "14:07:09"},
         {ftDateTime, FieldValue::DateTime(date + time), "2024-03-05 14:07:09"},
-        {ftDateTime, FieldValue::DateTime(date), "2024-03-05"},
+        // A report's column of date and time shows one form: midnight keeps its time.
+        {ftDateTime, FieldValue::DateTime(date), "2024-03-05 00:00:00"},
         {ftInteger, FieldValue::Null(), ""},
         {ftFloat, FieldValue::Null(), ""},
         {ftDate, FieldValue::Null(), ""},

@@ -132,11 +132,11 @@ TEST_F(PgOrders, FieldTypesAndValues) {
 
     EXPECT_EQ(query.RecordCount(), 3);
     const Rows expected = {
-        {"1", "0", "9000000000", "12.5", "0.25", "12.50", "True", "2024-05-01", "2024-05-01 10:30:00",
-         "2024-05-01 10:30:00", "08:15:00", AnsiString(u8"北京商店"), "A1"},
+        {"1", "0", "9000000000", "12.5", "0.25", "12.50", "True", "2024-05-01",
+         "2024-05-01 10:30:00", "2024-05-01 10:30:00", "08:15:00", AnsiString(u8"北京商店"), "A1"},
         {"2", "", "", "", "", "", "", "", "", "", "", "", ""},
-        {"3", "0", "0", "0", "0", "0.00", "False", "2024-12-31", "2024-12-31", "infinity", "00:00:00",
-         "x'; DROP TABLE orders; --", ""}};
+        {"3", "0", "0", "0", "0", "0.00", "False", "2024-12-31", "2024-12-31 00:00:00", "infinity",
+         "00:00:00", "x'; DROP TABLE orders; --", ""}};
     EXPECT_EQ(Walk(query), expected);
     EXPECT_EQ(Walk(query), expected);  // First declares the cursor again
     query.First();
@@ -194,6 +194,13 @@ TEST_F(PgOrders, FailuresSayWhatAndWhere) {
     std::string message = OpenError();
     EXPECT_NE(message.find("dataset 'Orders'"), std::string::npos) << message;
     EXPECT_NE(message.find("relation \"invoices\" does not exist"), std::string::npos) << message;
+
+    // The message quotes the query as written, its caret under the fault.
+    query.setSQL("SELECT * FORM orders");
+    message = OpenError();
+    EXPECT_EQ(message.find("DECLARE"), std::string::npos) << message;
+    EXPECT_NE(message.find("LINE 1: SELECT * FORM order"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n                 ^"), std::string::npos) << message;
 
     query.setSQL("SELECT :city");
     EXPECT_NE(OpenError().find("'city' has no value"), std::string::npos);

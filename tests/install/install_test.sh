@@ -123,6 +123,12 @@ if (cd "$example/run" && "$example/build/app" 2>"$example/err"); then
     exit 1
 fi
 grep -q "请输入正确的模板文件！" "$example/err" || { echo "no message on standard error:" >&2; cat "$example/err" >&2; exit 1; }
+# Without its database it says where the example's files are, and exits 1 (not by an abort).
+rm "$example/run/sales.db"
+status=0
+(cd "$example/run" && "$example/build/app" 2>"$example/err") || status=$?
+[ "$status" -eq 1 ] && grep -q "examples/sales/" "$example/err" ||
+    { echo "without sales.db the README example ended with $status:" >&2; cat "$example/err" >&2; exit 1; }
 
 # The README's design host: each file is the code block after the paragraph that names it.
 host=$work/host

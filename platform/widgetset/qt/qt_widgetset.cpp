@@ -12,6 +12,7 @@
 #include "platform/widgetset/qt/qt_dialogs.h"
 #include "platform/widgetset/qt/qt_display.h"
 #include "platform/widgetset/qt/qt_forms.h"
+#include "platform/widgetset/qt/qt_stdctrls.h"
 #include "platform/widgetset/qt/qt_translations.h"
 
 // The icon's resource (icons.qrc), linked in from a static library: it is registered by hand.
@@ -118,12 +119,17 @@ void QtWidgetset::ShowForm(TForm& form) {
     auto shown = std::make_unique<Shown>();
     shown->Window = std::make_unique<qt::FormWindow>(form);
     shown->Window->Sync();
-    shown->Window->show();
+    qt::FormWindow& window = *shown->Window;
     shown_.push_back(std::move(shown));
+    // Before the window is on the screen (show returns after its first paint): a Ctrl-C as soon
+    // as it is seen cancels.
+    UpdateInterruptTarget();
+    window.show();
 }
 
 void QtWidgetset::HideForm(TForm& form) {
     std::erase_if(shown_, [&](const std::unique_ptr<Shown>& s) { return &s->Window->Form() == &form; });
+    UpdateInterruptTarget();
 }
 
 void QtWidgetset::PaintForm(TForm& form) {
@@ -175,7 +181,36 @@ std::optional<AnsiString> QtWidgetset::AskFileName(const TOpenDialog& dialog) { 
 
 void QtWidgetset::NameRefused(const TOpenDialog& dialog, const AnsiString& reason) { qt::ShowRefusal(dialog, reason); }
 
-void QtWidgetset::PumpInput() { QCoreApplication::processEvents(); }
+void QtWidgetset::PumpInput() {
+    QCoreApplication::processEvents();
+    if (terminal::InterruptCatcher::TakePending()) {
+        if (TButton* cancel = InterruptButton())
+            qt::PostClick(*cancel);
+        else
+            terminal::InterruptCatcher::EndProcess();
+    }
+    UpdateInterruptTarget();
+}
+
+TButton* QtWidgetset::InterruptButton() const {
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+        const TForm& form = (*it)->Window->Form();
+        if (form.Modal()) continue;
+        std::vector<TButton*> buttons;
+        for (const TControl* c : qt::ControlsOf(form))
+            if (auto b = dynamic_cast<TButton*>(const_cast<TControl*>(c));
+                b && b->Showing() && b->Enabled())
+                buttons.push_back(b);
+        for (TButton* b : buttons)
+            if (b->Cancel()) return b;
+        if (buttons.size() == 1) return buttons.front();
+    }
+    return nullptr;
+}
+
+void QtWidgetset::UpdateInterruptTarget() const {
+    terminal::InterruptCatcher::SetCanTake(InterruptButton() != nullptr);
+}
 
 QtWidgetset& UseQtWidgetset() {
     auto widgetset = std::make_unique<QtWidgetset>();

@@ -9,6 +9,10 @@
 // the form shows its latest state once the interval has passed. A paint copies every control's
 // current state (both gauges, whichever moved), and a gauge that moves between two message
 // passes paints the form at once when the interval has passed.
+//
+// Ctrl-C (SIGINT) presses the cancel button of the topmost modeless form at the next pass, as
+// the terminal back end does; a second Ctrl-C, or one while no such form is shown, ends the
+// process at once (terminal_input.h).
 #pragma once
 
 #include <chrono>
@@ -17,10 +21,13 @@
 #include <vector>
 
 #include "platform/vcl/widgetset.h"
+#include "platform/widgetset/terminal_input.h"
 
 class QTimer;
 
 namespace scribpak {
+
+class TButton;
 
 namespace qt {
 class FormWindow;
@@ -56,6 +63,12 @@ private:
     struct Shown;
     Shown* Find(const TForm& form) const;
     void RepaintStale();
+    // The button that Ctrl-C presses: in the topmost modeless form that has one, its button
+    // whose Cancel is set, else its only button.
+    TButton* InterruptButton() const;
+    void UpdateInterruptTarget() const;
+
+    terminal::InterruptCatcher interrupts_;
 
     std::unique_ptr<QTimer> repaintTimer_;
     std::vector<std::unique_ptr<Shown>> shown_;
