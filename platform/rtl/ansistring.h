@@ -95,12 +95,14 @@ public:
     WideString ToUtf16() const;
 
     constexpr const char* c_str() const {
-        return IsLiteral() ? std::get<std::string_view>(bytes_).data()
-                           : std::get<std::string>(bytes_).c_str();
+        if (IsLiteral()) return std::get<std::string_view>(bytes_).data();
+        if (const auto* kept = std::get_if<Kept>(&bytes_)) return kept->bytes.c_str();
+        return std::get<std::string>(bytes_).c_str();
     }
     constexpr std::string_view bytes() const {
-        return IsLiteral() ? std::get<std::string_view>(bytes_)
-                           : std::string_view(std::get<std::string>(bytes_));
+        if (IsLiteral()) return std::get<std::string_view>(bytes_);
+        if (const auto* kept = std::get_if<Kept>(&bytes_)) return kept->bytes;
+        return std::get<std::string>(bytes_);
     }
     int Length() const { return static_cast<int>(bytes().size()); }
     bool IsEmpty() const { return bytes().empty(); }
@@ -149,11 +151,21 @@ private:
     constexpr bool IsLiteral() const { return bytes_.index() == 0; }
     std::string& owned() {
         if (IsLiteral()) bytes_ = std::string(std::get<std::string_view>(bytes_));
+        if (auto* kept = std::get_if<Kept>(&bytes_)) {
+            std::string bytes = std::move(kept->bytes);
+            bytes_ = std::move(bytes);
+        }
         return std::get<std::string>(bytes_);
     }
 
+    // Bytes converted from UTF-8 with that UTF-8, kept when converting the bytes back gives
+    // exactly it: text read as UTF-8 and written as UTF-8 (a field's value into a document) is
+    // then converted once. A change to the bytes drops it.
+    struct Kept {
+        std::string bytes, utf8;
+    };
     // A literal's bytes stay where the compiler put them (NUL-terminated); others are owned.
-    std::variant<std::string_view, std::string> bytes_{std::string_view("")};
+    std::variant<std::string_view, std::string, Kept> bytes_{std::string_view("")};
 };
 
 // Decimal text of an integer.

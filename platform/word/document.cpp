@@ -125,6 +125,7 @@ std::string Document::cell_text(int table, int row, int column) const {
 }
 
 void Document::set_cell_text(int table, int row, int column, std::string_view utf8) {
+    if (is_clean_text(utf8)) return set_clean_cell_text(table, row, column, utf8, 0);  // no copy
     std::string cleaned;
     const std::size_t dropped = clean_text(utf8, cleaned);
     set_clean_cell_text(table, row, column, cleaned, dropped);
