@@ -35,7 +35,8 @@ void BM_ToUtf16Ascii(benchmark::State& state) {
 BENCHMARK(BM_ToUtf16Ascii);
 
 // A field's text from SQLite (UTF-8) into an ANSI string of the code page state.range(0), and on
-// to the UTF-8 the document takes: the two conversions of each value a fill writes.
+// to the UTF-8 the document takes: what each value a fill writes goes through (the ANSI string
+// keeps the UTF-8 it was made from).
 void BM_FieldTextRoundTrip(benchmark::State& state) {
     const int saved = GetACP();
     SetACP(static_cast<int>(state.range(0)));

@@ -96,6 +96,10 @@ CommandNotes run_notes() {
          {"scribix run --template letter.docx --csv customers.csv --per-record --merge-fields "
           "--name '{id}-{name}.docx'",
           "one letter per customer, named from its record"},
+         {"scribix run --template invoice.docx --db invoices.db "
+          "--sql 'select * from invoices order by id' --per-record "
+          "--detail-sql 'select 品名, 数量, 单价, 金额 from invoice_lines where order_id = :id'",
+          "one invoice per order with its lines, logo and product picture (examples/invoices)"},
          {"scribix run --template report.docx --csv - -o - < data.csv > report.docx",
           "from standard input to standard output"},
          {"scribix run --template statement.docx --db accounts.db "

@@ -2,16 +2,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/run_options.h"
 #include "platform/db/dataset.h"
+#include "platform/rtl/stop_signals.h"
 
 namespace scribpak::cli {
 
 // Standard input copied to a temporary file, which a CSV dataset can read more than once (it
-// counts its records, then walks them). The file is removed with this object.
+// counts its records, then walks them). The file is removed with this object, or by a signal
+// that ends the process; input past SCRIBPAK_STDIN_LIMIT bytes (4 GiB) stops the copy.
 class StdinCopy {
 public:
     // Raises EInOutError when the copy cannot be made.
@@ -25,6 +28,7 @@ public:
 
 private:
     std::string path_;
+    std::optional<TRemoveOnSignal> remove_on_signal_;
 };
 
 struct DataSource {

@@ -34,10 +34,15 @@ struct MergeFieldInfo {
     std::string name, part, switches;  // UTF-8
 };
 
+struct PictureInfo {
+    std::string tag, title;  // UTF-8, "" when the control has none
+};
+
 struct Inspection {
     std::vector<TableShape> tables;
     std::vector<FieldInfo> fields;
     std::vector<MergeFieldInfo> merge_fields;
+    std::vector<PictureInfo> pictures;
 };
 
 const char* kind_of(std::int64_t type) {
@@ -105,6 +110,8 @@ Inspection inspect(const std::string& template_path) {
     word::Document engine_doc(word::Template::open_file(template_path));
     for (const auto& use : engine_doc.fields().merge_fields())
         result.merge_fields.push_back({use.name, use.part, use.switches});
+    for (int i = 1; i <= engine_doc.picture_count(); ++i)
+        result.pictures.push_back({engine_doc.picture_tag(i), engine_doc.picture_title(i)});
     return result;
 }
 
@@ -120,7 +127,8 @@ void print_json(const Inspection& in) {
         fields.push_back(
             {{"number", i + 1}, {"name", in.fields[i].name}, {"kind", in.fields[i].kind}});
     Json out = {{"tables", tables}, {"formfields", fields}};
-    // Listed only when the template has some, so that the output of other templates stays as it was.
+    // Listed only when the template has some, so that the output of other templates stays as it
+    // was.
     if (!in.merge_fields.empty()) {
         Json merge_fields = Json::array();
         for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
@@ -129,6 +137,13 @@ void print_json(const Inspection& in) {
                 {{"number", i + 1}, {"name", m.name}, {"part", m.part}, {"switches", m.switches}});
         }
         out["mergefields"] = merge_fields;
+    }
+    if (!in.pictures.empty()) {
+        Json pictures = Json::array();
+        for (std::size_t i = 0; i < in.pictures.size(); ++i)
+            pictures.push_back(
+                {{"number", i + 1}, {"tag", in.pictures[i].tag}, {"title", in.pictures[i].title}});
+        out["picturecontrols"] = pictures;
     }
     print_json_line(out);
 }
@@ -145,13 +160,16 @@ void print_text(const Inspection& in) {
     std::printf("Form fields: %zu\n", in.fields.size());
     for (std::size_t i = 0; i < in.fields.size(); ++i)
         std::printf("  %zu: %s (%s)\n", i + 1, in.fields[i].name.c_str(), in.fields[i].kind);
-    if (in.merge_fields.empty()) return;
-    std::printf("Merge fields: %zu\n", in.merge_fields.size());
+    if (!in.merge_fields.empty()) std::printf("Merge fields: %zu\n", in.merge_fields.size());
     for (std::size_t i = 0; i < in.merge_fields.size(); ++i) {
         const MergeFieldInfo& m = in.merge_fields[i];
         std::printf("  %zu: %s (%s)%s%s\n", i + 1, m.name.c_str(), m.part.c_str(),
                     m.switches.empty() ? "" : " ", m.switches.c_str());
     }
+    if (!in.pictures.empty()) std::printf("Picture controls: %zu\n", in.pictures.size());
+    for (std::size_t i = 0; i < in.pictures.size(); ++i)
+        std::printf("  %zu: tag '%s', title '%s'\n", i + 1, in.pictures[i].tag.c_str(),
+                    in.pictures[i].title.c_str());
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -29,20 +31,37 @@ std::string text(const json& object, const char* key) {
     return at != object.end() && at->is_string() ? at->get<std::string>() : std::string();
 }
 
+// A whole number that fits in a long long, else -1 (a fraction, a negative, or one too large).
 long long number(const json& object, const char* key) {
     auto at = object.find(key);
-    return at != object.end() && at->is_number_integer() ? at->get<long long>() : -1;
+    if (at == object.end()) return -1;
+    if (at->is_number_unsigned()) {
+        const auto n = at->get<std::uint64_t>();
+        return n <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max())
+                   ? static_cast<long long>(n)
+                   : -1;
+    }
+    return at->is_number_integer() ? at->get<long long>() : -1;
 }
 
-// Reads one line into the manifest; false when it is no line the manifest writes.
-bool read_line(const std::string& line, Manifest& m) {
+// Reads one line into the manifest; false when it is no line the manifest writes. A first line
+// with counts beyond what a run can have is an error: the rest could not be checked against it.
+bool read_line(const std::string& line, Manifest& m, const std::string& path) {
     const json object = json::parse(line, nullptr, false);
     if (!object.is_object()) return false;
     if (object.contains("shard")) {
-        const long long k = number(object, "shard"), n = number(object, "shards");
-        if (k < 0 || n < 1 || k >= n) return false;
+        const long long k = number(object, "shard"), n = number(object, "shards"),
+                        records = number(object, "records");
+        if (k < 0 || n < 1 || k >= n || records < 0) return false;
+        constexpr long long kMost = std::numeric_limits<int>::max();
+        if (n > kMost || records > kMost)
+            throw EInOutError::Utf8(
+                "the manifest " + path + " says " +
+                (n > kMost ? "the run has " + std::to_string(n) + " shards"
+                           : "the source has " + std::to_string(records) + " records") +
+                ", more than a run can have (" + std::to_string(kMost) + ")");
         m.shard = {static_cast<int>(k), static_cast<int>(n)};
-        m.records = number(object, "records");
+        m.records = records;
         return true;
     }
     ManifestEntry e{number(object, "position"), text(object, "file"), text(object, "status"),
@@ -72,7 +91,7 @@ Manifest read_manifest(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail("read", path, errno);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty() && !read_line(line, m)) ++m.unreadable_lines;
+        if (!line.empty() && !read_line(line, m, path)) ++m.unreadable_lines;
     if (in.bad()) fail("read", path, errno);
     return m;
 }
@@ -80,6 +99,7 @@ Manifest read_manifest(const std::string& path) {
 ManifestWriter::ManifestWriter(const std::string& path) : path_(path) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
+    if (ec) fail("make the folder of", path, ec.value());  // the first failure is the reason
     fd_ = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (!fd_.Valid()) fail("open", path, errno);
     // A line cut by a killed task is ended, so the next line starts on its own.
@@ -96,7 +116,7 @@ void ManifestWriter::start(const Shard& shard, long long records) {
 
 void ManifestWriter::write(const ManifestEntry& e) {
     nlohmann::ordered_json line{{"position", e.position}, {"file", e.file}};
-    if (e.status == "done") {
+    if (e.size >= 0 && !e.sha256.empty()) {
         line["size"] = e.size;
         line["sha256"] = e.sha256;
     }

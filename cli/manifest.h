@@ -1,8 +1,9 @@
 // The manifest of one shard of a per-record run: OUT/manifests/shard-K-of-N.jsonl, one JSON object
 // a line, appended as the shard works, so a task that is killed still shows what it finished.
 // The first line of each run of the shard says which shard it is and how many records the source
-// had: {"shard":1,"shards":4,"records":2000}. Then a line per record and step:
-//   {"position":5,"file":"00000005.docx","status":"started"}      before its document is saved
+// had: {"shard":1,"shards":4,"records":2000}. Then a line per record and step (started: before
+// the document takes its name, with the size and SHA-256 of what it will hold):
+//   {"position":5,"file":"00000005.docx","size":10823,"sha256":"…","status":"started"}
 //   {"position":5,"file":"00000005.docx","size":10823,"sha256":"…","status":"done"}
 //   {"position":5,"file":"00000005.docx","status":"failed","error":"…"}
 // A position's last line says where it stands; file is the document's name in OUT (a line whose
@@ -24,9 +25,9 @@ struct ManifestEntry {
     long long position = 0;
     std::string file;
     std::string status;  // "started", "done" or "failed"
-    long long size = -1;  // with "done"
-    std::string sha256;  // with "done": lower-case hex
-    std::string error;   // with "failed"
+    long long size = -1;  // with "started" and "done" (not in an older "started" line)
+    std::string sha256;   // with size: lower-case hex
+    std::string error;    // with "failed"
 };
 
 struct Manifest {

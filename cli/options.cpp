@@ -164,6 +164,44 @@ void define_output(CLI::App& run, OutputOptions& o) {
     run.add_flag("--force", o.force, "With --shard: make every document of the shard again")->group(group);
 }
 
+void define_detail(CLI::App& run, DetailOptions& o) {
+    const char* group = "Detail rows";
+    add_text(
+        run, "--detail-sql", o.sql,
+        "With --per-record: each record's detail rows, a query on the same database whose :NAME "
+        "parameters are bound from the record's fields",
+        "TEXT")
+        ->group(group);
+    add_text(run, "--detail-csv", o.csv,
+             "With --per-record: the detail rows from a CSV file, joined by --detail-key", "FILE")
+        ->group(group);
+    run.add_option_function<std::string>(
+           "--detail-key",
+           [&o](const std::string& text) {
+               const auto eq = text.find('=');
+               if (eq == std::string::npos || eq == 0 || eq + 1 == text.size())
+                   throw CLI::ValidationError(
+                       "--detail-key", "takes DETAIL_FIELD=MASTER_FIELD, not '" + text + "'");
+               o.key = {text.substr(0, eq), text.substr(eq + 1)};
+           },
+           "The detail rows of a record are those whose DETAIL_FIELD equals the record's "
+           "MASTER_FIELD")
+        ->type_name("DETAIL_FIELD=MASTER_FIELD")
+        ->group(group);
+    add_text(run, "--detail-name", o.name,
+             "The tag or title of the repeating sections that repeat once per detail row "
+             "(default: detail)",
+             "NAME")
+        ->group(group);
+    run.add_option_function<std::string>(
+           "--detail-table", [&o](const std::string& n) { o.table = std::stoi(n); },
+           "The table the detail rows fill (default: --table, else 1); --titles writes the detail "
+           "fields' names")
+        ->check(kTableNumber)
+        ->type_name("N")
+        ->group(group);
+}
+
 void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     CLI::App& run = *subcommand(parent, "run", "Fill a template from a data source and print the documents",
                                 kRunUsage, version);
@@ -186,11 +224,13 @@ void define_run(CLI::App& parent, RunOptions& o, bool& version) {
     add_pairs(run, "--field", o.fields, "A form field written into each document");
     run.add_flag(
         "--merge-fields", o.merge_fields,
-        "Merge fields and, with --per-record, form fields take the record's values (in table mode, "
-        "the --field values); a template with no table makes one document per record");
+        "Merge fields and, with --per-record, form fields take the record's values and picture "
+        "content controls its images (in table mode, the --field values); a template with no "
+        "table makes one document per record");
     run.add_flag("--quiet", o.quiet, "No progress output");
     run.add_flag("--gui", o.gui, "The progress window, messages and dialogs as windows (needs a display)");
     define_output(run, o.output);
+    define_detail(run, o.detail);
     describe(run, run_notes());
 }
 
@@ -205,9 +245,10 @@ void define_shards(CLI::App& parent, ShardsOptions& o, bool& version) {
 }
 
 void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
-    CLI::App& inspect = *subcommand(parent, "inspect",
-                                    "Show the tables, form fields and merge fields of a template",
-                                    "usage: scribix inspect TEMPLATE [--json]", version);
+    CLI::App& inspect =
+        *subcommand(parent, "inspect",
+                    "Show the tables, form fields, merge fields and picture controls of a template",
+                    "usage: scribix inspect TEMPLATE [--json]", version);
     inspect.add_option("TEMPLATE", o.templ, "A Word template (.docx, .dotx, .doc...)")->check(kNotEmpty)->type_name("");
     inspect.add_flag("--json", o.json, "Print JSON instead of text");
     describe(inspect, inspect_notes());
@@ -216,11 +257,11 @@ void define_inspect(CLI::App& parent, InspectOptions& o, bool& version) {
 void define_template(CLI::App& parent, TemplateOptions& o, bool& version) {
     CLI::App& group = *subcommand(parent, "template", "Make templates", "usage: scribix template new OUT.docx [OPTIONS]",
                                   version);
-    CLI::App& made =
-        *subcommand(group, "new", "Write a ready template: a heading, form fields, merge fields and a table",
-                    "usage: scribix template new OUT.docx [--field-names A,B] [--merge-fields A,B] "
-                    "[--columns A,B | SOURCE] [--heading TEXT]",
-                    version);
+    CLI::App& made = *subcommand(
+        group, "new", "Write a ready template: a heading, form fields, merge fields and a table",
+        "usage: scribix template new OUT.docx [--field-names A,B] [--merge-fields A,B] "
+        "[--columns A,B | SOURCE] [--heading TEXT]",
+        version);
     made.add_option("OUT.docx", o.out, "The template to write; an existing file is not replaced")
         ->check(kNotEmpty)
         ->type_name("");

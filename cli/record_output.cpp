@@ -30,21 +30,19 @@ void RecordOutput::begin(TDataSet& source) {
     if (!shard_) return;
     const std::string path = manifest_path(out_, *shard_);
     const Manifest old = read_manifest(path);
-    // A record's file is its own when a line says it was made, or says it was being saved
-    // without a failure after it: a task killed between the save and the next line.
+    // A line with a size and SHA-256 says what the record's file held: a done line, or a started
+    // one from a task killed between the save and the next line (not one whose save failed).
     std::unordered_map<long long, const ManifestEntry*> last;
-    auto own = [&](const ManifestEntry& e) {
-        auto& files = files_[e.position];
-        if (std::find(files.begin(), files.end(), e.file) == files.end()) files.push_back(e.file);
-    };
     for (const ManifestEntry& e : old.entries) {
-        const ManifestEntry*& before = last[e.position];
-        if (before && before->status == "started" && !(e.status == "failed" && e.file == before->file)) own(*before);
-        if (e.status == "done") own(e);
-        before = &e;
+        auto& lines = files_[e.position];
+        if (e.status == "failed")
+            std::erase_if(lines, [&](const ManifestEntry& l) {
+                return l.status == "started" && l.file == e.file;
+            });
+        else if (e.size >= 0 && !e.sha256.empty())
+            lines.push_back(e);
+        last[e.position] = &e;
     }
-    for (const auto& [position, e] : last)
-        if (e->status == "started") own(*e);
     if (!force_)
         for (const auto& [position, e] : last)
             if (e->status == "done" && shard_->holds(position) && document_fault(out_, *e).empty() &&
@@ -86,9 +84,20 @@ std::string RecordOutput::position_name(long long position) const {
 
 std::string RecordOutput::path_of(const std::string& name) const { return (fs::path(out_) / name).string(); }
 
-bool RecordOutput::owns(long long position, const std::string& file) const {
+bool RecordOutput::recorded(long long position, const std::string& file) const {
     auto at = files_.find(position);
-    return at != files_.end() && std::find(at->second.begin(), at->second.end(), file) != at->second.end();
+    if (at == files_.end()) return false;
+    return std::any_of(at->second.begin(), at->second.end(), [&](const ManifestEntry& e) {
+        return e.file == file && document_fault(out_, e).empty();
+    });
+}
+
+std::string RecordOutput::left_alone() const {
+    if (left_alone_.empty()) return "";
+    std::string names;
+    for (const std::string& name : left_alone_) names += (names.empty() ? "" : ", ") + name;
+    return std::to_string(left_alone_.size()) + (left_alone_.size() == 1 ? " file" : " files") +
+           " that the manifest names, not as it recorded, left alone: " + names;
 }
 
 // A record of a named run without a shard: written under a temporary name in the folder, then
@@ -165,7 +174,11 @@ std::string RecordOutput::claim_sharded(ShardedSave& save) {
     entry.position = save.position;
     entry.file = save.name;
     entry.status = "started";
-    const bool own = owns(save.position, save.name);
+    if (!save.failure) {
+        entry.size = save.size;
+        entry.sha256 = save.sha256;
+    }
+    const bool own = recorded(save.position, save.name);
     manifest_->write(entry);
     try {
         if (save.failure) std::rethrow_exception(save.failure);
@@ -174,25 +187,43 @@ std::string RecordOutput::claim_sharded(ShardedSave& save) {
             save.file->commit();
         else
             save.file->commit_new([&]() -> std::string {
+                const auto& lines = files_[save.position];
+                const std::string where =
+                    "cannot save record " + std::to_string(save.position) + " as " + path;
+                if (std::none_of(lines.begin(), lines.end(),
+                                 [&](const ManifestEntry& e) { return e.file == save.name; }))
+                    throw EInOutError::Utf8(where +
+                                            ": a file of that name is in the way, and it is not "
+                                            "this record's document");
+                left_alone_.push_back(save.name);
                 throw EInOutError::Utf8(
-                    "cannot save record " + std::to_string(save.position) + " as " + path +
-                    ": a file of that name is in the way, and it is not this record's document");
+                    where +
+                    ": the file there is not as the manifest recorded it, so it is left "
+                    "alone (remove it to have it made again)");
             });
     } catch (const std::exception& e) {
         entry.status = "failed";
+        entry.size = -1;
+        entry.sha256.clear();
         entry.error = e.what();
         manifest_->write(entry);
         throw;
     }
     entry.status = "done";
-    entry.size = save.size;
-    entry.sha256 = save.sha256;
     manifest_->write(entry);
     // A document made before under another name (another pattern) is this record's second one.
+    std::vector<std::string> before;
+    for (const ManifestEntry& e : files_[save.position])
+        if (e.file != save.name && std::find(before.begin(), before.end(), e.file) == before.end())
+            before.push_back(e.file);
     std::error_code ec;
-    for (const std::string& old : files_[save.position])
-        if (old != save.name) fs::remove(path_of(old), ec);
-    files_[save.position] = {save.name};
+    for (const std::string& old : before) {
+        if (recorded(save.position, old))
+            fs::remove(path_of(old), ec);
+        else if (fs::exists(path_of(old), ec))
+            left_alone_.push_back(old);
+    }
+    files_[save.position] = {entry};
     return path;
 }
 

@@ -22,8 +22,8 @@ namespace scribpak::cli {
 // A run without a shard names documents by pattern, and a name already in the folder gives the
 // next suffix, so nothing is overwritten. A sharded run names each record the same way in every
 // task (by pattern, or by position: 00000042.docx), keeps a manifest, leaves out the records
-// whose documents are already whole (unless force), and replaces a document only when the
-// manifest says it is the same record's.
+// whose documents are already whole (unless force), and replaces or removes a file only when
+// its size and SHA-256 are what a line of the manifest recorded for the same record.
 class RecordOutput : public RecordSelector {
 public:
     // with_pdf: the run makes PDFs too, and a document whose PDF is missing is made again.
@@ -43,6 +43,10 @@ public:
     // (word::PrintNaming): written beside the others, named in print order.
     std::unique_ptr<word::NamedSave> save(const word::Document& document);
 
+    // The files a manifest line names that were not as the line recorded them, and so were
+    // neither replaced nor removed: "" when there were none, else one line to warn with.
+    std::string left_alone() const;
+
 private:
     class ShardedSave;
     class PatternSave;
@@ -50,7 +54,8 @@ private:
     std::string path_of(const std::string& name) const;
     // The claim of a sharded save: the manifest's lines around giving the file its name.
     std::string claim_sharded(ShardedSave& save);
-    bool owns(long long position, const std::string& file) const;
+    // Whether file in out is, byte for byte, what a manifest line recorded for position.
+    bool recorded(long long position, const std::string& file) const;
 
     std::string out_;
     std::optional<Shard> shard_;
@@ -64,7 +69,9 @@ private:
     std::string base_name_;       // its name before a suffix for a clash
     std::string name_;            // its name
     std::unordered_set<long long> whole_;  // positions whose documents are in place
-    std::unordered_map<long long, std::vector<std::string>> files_;  // every file listed per position
+    std::unordered_map<long long, std::vector<ManifestEntry>>
+        files_;                            // lines with a size, per position
+    std::vector<std::string> left_alone_;  // by the claims, one at a time
     std::unique_ptr<ManifestWriter> manifest_;
 };
 

@@ -12,10 +12,12 @@
 
 #include "cli/command.h"
 #include "cli/data_source.h"
+#include "cli/detail_print.h"
 #include "cli/gui_module.h"
 #include "cli/merge_run.h"
 #include "cli/output_file.h"
 #include "cli/record_output.h"
+#include "cli/record_pictures.h"
 #include "cli/run_options.h"
 #include "cli/run_warnings.h"
 #include "platform/db/drivers.h"
@@ -55,6 +57,9 @@ struct Report {
     std::unique_ptr<TComponent> root;
     TScribix* scribix = nullptr;
     std::unique_ptr<StdinCopy> input{};  // the CSV read from standard input
+    std::unique_ptr<DetailRows> detail{};  // with --detail-sql or --detail-csv
+    DetailCounts counts{};
+    std::unique_ptr<RecordPictures> pictures{};  // with --merge-fields or detail rows
     // The --param names that the SQL does not use.
     std::shared_ptr<std::vector<std::string>> unused_params{};
 };
@@ -105,29 +110,61 @@ void apply_flags(TScribix& s, const RunOptions& o) {
     if (o.preview) s.setPreview(true);
 }
 
+using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
+
+// Fills each record's document with its detail rows (--detail-sql, --detail-csv), through the
+// command's own DetailPrint handler.
+void print_details(Report& r, const RunOptions& o) {
+    TScribix& s = *r.scribix;
+    r.detail = make_detail_rows(o, r.root.get());
+    s.setautoprint(false);
+    s.setpageperrecord(true);
+    s.setDetailPrint(
+        detail_print(*r.detail, o.detail.table.value_or(o.table.value_or(1)), r.counts));
+}
+
+// The folder of the data source's file, for the paths of its images; "" when it has none.
+std::string source_folder(const RunOptions& o) {
+    const std::string& file = !o.db.empty() ? o.db : o.csv == "-" ? std::string() : o.csv;
+    return file.empty() ? "" : fs::path(file).parent_path().string();
+}
+
 // Warns about the first document the run makes, and writes the --field values, and with
-// --merge-fields the current record's values (form fields and merge fields), into each one:
-// varPrint is called right after a document is made and after each value the fill writes, so
-// the first call in a new document does it.
-void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge) {
+// --merge-fields (or detail rows) the current record's values (form fields and merge fields) and
+// images, into each one: varPrint is called right after a document is made and after each value
+// the fill writes, so the first call in a new document does it. pictures is set when records are
+// merged.
+void watch_documents(TScribix& s, const RunOptions& o, MergeRun& merge, Report& report,
+                     const Servers& servers) {
     auto last_document = std::make_shared<const AutomationObject*>(nullptr);
-    s.setvarPrint([&o, &merge, last_document](TScribix* sender, OleVariant&) {
+    RecordPictures* pictures = report.pictures.get();
+    DetailRows* detail = report.detail.get();
+    s.setvarPrint([&o, &merge, pictures, detail, servers, last_document](TScribix* sender,
+                                                                         OleVariant&) {
         const AutomationObject* doc = sender->WordDoc().AsObject();
         if (doc == *last_document) return;
-        if (!*last_document) warn_about_document(*sender, o, merge.names());
+        if (!*last_document) {
+            std::vector<std::string> controls;
+            if (pictures)
+                RecordPictures::add_control_names(*servers->back()->active_document(), controls);
+            warn_about_document(*sender, o, merge.names(), controls);
+        }
         *last_document = doc;
         for (const auto& [name, value] : o.fields)
             sender->setformfiledvalue(OleVariant(ansi(name)), ansi(value));
-        if (!o.merge_fields) return;
+        if (!pictures) return;
+        // The sections first: what their copies leave of the merge fields is the record's.
+        if (detail && !sender->Dataset()->Eof())
+            repeat_detail_sections(*servers->back()->active_document(), *detail, *sender->Dataset(),
+                                   o.detail.name);
         merge.merge(*sender);
         TDataSet& data = *sender->Dataset();
         if (data.Eof() || !sender->pageperrecord()) return;
         for (int i = 0; i < data.FieldCount(); ++i)
             sender->setformfiledvalue(OleVariant(data.Fields(i)->FieldName()), data.Fields(i)->AsString());
+        pictures->fill(*servers->back()->active_document(), data);
     });
 }
-
-using Servers = std::shared_ptr<std::vector<std::shared_ptr<word::Server>>>;
 
 // The files the run's servers wrote, in print order, each PDF right after its document (the
 // PDFs are made in batches, after their documents).
@@ -310,6 +347,8 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
               TDataSet*& source, MergeRun& merge) {
     try {
         HandleStopSignals();
+        // With -o - standard output holds the document, never a listing.
+        if (o.output.file != "-") ListWrittenOnSignal(STDOUT_FILENO, "scribix run");
         SetACP(54936);  // GB18030: Chinese text as the component expects, and nothing lost
         if (const int code = choose_widgetset(o)) return code;
         register_report_classes();
@@ -321,6 +360,7 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
         report = o.report.empty() ? report_from_flags(o) : report_from_form_file(o.report);
         TScribix& s = *report.scribix;
         apply_flags(s, o);
+        if (o.detail.given()) print_details(report, o);
         if (const int code = check_report_flags(s, o)) return code;
         if (!FileExists(s.FILEName())) {
             s.Execute();  // the component's own message first, then the reason
@@ -333,7 +373,8 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
                          kRunUsage);
             return kBadUsage;
         }
-        if (o.merge_fields && MergeRun::is_letter(s.FILEName().ToUtf8())) merge.make_letters(s);
+        if (o.merge_fields && !o.detail.given() && MergeRun::is_letter(s.FILEName().ToUtf8()))
+            merge.make_letters(s);
         make_output_folder(o);
         if (!s.Dataset()->Active()) s.Dataset()->Open();
         if (report.unused_params) warn_about_unused_params(*report.unused_params);
@@ -341,7 +382,9 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
         source = s.Dataset();
         if (by_record)
             if (const int code = name_records(s, o, named)) return code;
-        watch_documents(s, o, merge);
+        if (o.merge_fields || o.detail.given())
+            report.pictures = std::make_unique<RecordPictures>(source_folder(o));
+        watch_documents(s, o, merge, report, servers);
     } catch (const ESettingError& e) {
         std::fprintf(stderr, "scribix run: %s\n", e.what());
         return kBadUsage;
@@ -355,12 +398,15 @@ int start_run(const RunOptions& o, Report& report, Servers& servers, NamedRecord
 // After the run: the documents written, then how it ended (done, failed, cancelled, stopped by
 // a signal), as the exit status.
 int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& servers,
-            const TDataSet& source, const MergeRun& merge, const std::set<std::string>& previewed) {
+            const NamedRecords& named, const TDataSet& source, const MergeRun& merge,
+            const std::set<std::string>& previewed) {
     std::string failure = s.LastFailure();
     const bool component_said = !failure.empty();  // its message is on the screen
-    const bool cancelled =
-        failure.empty() && (s.autoprint() || merge.letters()) && !s.Dataset()->Eof();
-    warn_about_short_records(source, o);
+    const bool cancelled = failure.empty() && (s.autoprint() || merge.letters() || report.detail) &&
+                           !s.Dataset()->Eof();
+    warn_about_csv_records(source, o);
+    if (report.pictures && !report.pictures->problems().empty())
+        std::fprintf(stderr, "scribix run: warning: %s\n", report.pictures->problems().c_str());
     // Before Word quits: a failure there would go unreported.
     const std::string pdf_failure = flush_pdfs(servers);
     if (failure.empty()) failure = pdf_failure;
@@ -368,11 +414,21 @@ int end_run(TScribix& s, const RunOptions& o, Report& report, const Servers& ser
     report.root.reset();  // Word quits here, unless previewing
 
     const std::vector<std::string> written = written_by(servers);
-    // With -o - standard output holds the document itself.
-    if (o.output.file != "-")
-        for (const std::string& file : written) std::printf("%s\n", file.c_str());
+    {
+        const TSignalHold hold;  // listed here or by the signal, never half of it twice
+        ListWrittenOnSignal(-1, "");
+        // With -o - standard output holds the document itself.
+        if (o.output.file != "-")
+            for (const std::string& file : written) std::printf("%s\n", file.c_str());
+        std::fflush(stdout);
+    }
     if (o.preview) warn_about_replaced_previews(written, previewed);
     if (table_mode) warn_about_large_documents(written);
+    if (report.detail && report.counts.documents > 0)
+        std::fprintf(stderr, "scribix run: %s\n", summary(report.counts).c_str());
+    if (named.output)
+        if (const std::string alone = named.output->left_alone(); !alone.empty())
+            std::fprintf(stderr, "scribix run: warning: %s\n", alone.c_str());
     if (const int signal = StoppedBySignal()) {
         std::fprintf(stderr, "scribix run: stopped by %s; the documents written so far are kept\n",
                      SignalName(signal).c_str());
@@ -415,7 +471,7 @@ int run_main(const RunOptions& given) {
     const std::set<std::string> previewed =
         o.preview ? files_in(preview_folder(o)) : std::set<std::string>();
     s.Execute();
-    return end_run(s, o, report, servers, *source, merge, previewed);
+    return end_run(s, o, report, servers, named, *source, merge, previewed);
 }
 
 }  // namespace scribpak::cli

@@ -43,7 +43,8 @@ void warn_about_replaced_previews(const std::vector<std::string>& written,
 }
 
 void warn_about_document(TScribix& s, const RunOptions& o,
-                         const std::vector<std::string>& merge_fields) {
+                         const std::vector<std::string>& merge_fields,
+                         const std::vector<std::string>& pictures) {
     const std::unique_ptr<TStringList> names(s.getformfields());
     auto merge_field = [&merge_fields](const std::string& name) {
         for (const std::string& m : merge_fields)
@@ -59,9 +60,9 @@ void warn_about_document(TScribix& s, const RunOptions& o,
         bool matched = false;
         for (int i = 0; i < data.FieldCount() && !matched; ++i) {
             matched = names->IndexOf(data.Fields(i)->FieldName()) >= 0;
-            for (const std::string& merge_field : merge_fields)
-                matched =
-                    matched || SameTextUtf8(merge_field, data.Fields(i)->FieldName().ToUtf8());
+            for (const auto* named : {&merge_fields, &pictures})
+                for (const std::string& name : *named)
+                    matched = matched || SameTextUtf8(name, data.Fields(i)->FieldName().ToUtf8());
         }
         if (!matched && s.pageperrecord())
             warn("--merge-fields: no form field or merge field is named as a dataset field");
@@ -69,22 +70,33 @@ void warn_about_document(TScribix& s, const RunOptions& o,
     if (!s.autoprint()) return;
     const int table = s.wordtable() == 0 ? 1 : s.wordtable();
     if (table > s.gettablescount()) return;  // the fill fails on it, and says so
-    const int columns = s.gettablecols(table);
+    warn_about_columns(table, s.gettablecols(table), data, "the dataset");
+}
+
+void warn_about_columns(int table, int columns, const TDataSet& data, const std::string& what) {
     if (data.FieldCount() <= columns) return;
     std::string left;
     for (int i = columns; i < data.FieldCount(); ++i) left += (left.empty() ? "" : ", ") + data.Fields(i)->FieldName().ToUtf8();
-    warn("table " + std::to_string(table) + " has " + std::to_string(columns) + " columns and the dataset " +
-         std::to_string(data.FieldCount()) + " fields; these are not written: " + left);
+    warn("table " + std::to_string(table) + " has " + std::to_string(columns) + " columns and " +
+         what + " " + std::to_string(data.FieldCount()) +
+         " fields; these are not written: " + left);
 }
 
-void warn_about_short_records(const TDataSet& data, const RunOptions& o) {
+void warn_about_csv_records(const TDataSet& data, const RunOptions& o) {
     const auto* csv = dynamic_cast<const TCsvDataSet*>(&data);
-    if (!csv || csv->ShortRecords() == 0) return;
+    if (!csv) return;
     const std::string file = o.csv == "-" ? std::string("standard input") : csv->FileName().ToUtf8();
-    const int n = csv->ShortRecords();
-    warn(std::to_string(n) + (n == 1 ? " record" : " records") + " of " + file +
-         (n == 1 ? " has" : " have") + " fewer fields than the header (the first on line " +
-         std::to_string(csv->FirstShortLine()) + "); the missing values are empty");
+    auto records = [&](int n) {
+        return std::to_string(n) + (n == 1 ? " record" : " records") + " of " + file;
+    };
+    if (const int n = csv->ShortRecords())
+        warn(records(n) + (n == 1 ? " has" : " have") +
+             " fewer fields than the header (the first on line " +
+             std::to_string(csv->FirstShortLine()) + "); the missing values are empty");
+    if (const int n = csv->NulRecords())
+        warn(records(n) + (n == 1 ? " holds" : " hold") + " NUL characters (the first on line " +
+             std::to_string(csv->FirstNulLine()) +
+             "), which a document cannot hold; they are left out");
 }
 
 void warn_about_large_documents(const std::vector<std::string>& files) {

@@ -7,7 +7,6 @@
 #include <regex>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "cli/command.h"
@@ -29,6 +28,8 @@ public:
         first_.emplace(position, std::move(why));
         if (first_.size() > kPositionsShown) first_.erase(std::prev(first_.end()));
     }
+    // Records counted but not named: ones past the first few by position.
+    void add_unnamed(long long n) { count_ += n; }
     long long count() const { return count_; }
     // "missing 3: 5, 9, 13", or nothing when there are none.
     void print(const char* kind) const {
@@ -58,23 +59,48 @@ struct Findings {
 // The first position of a shard: p mod N = K, from 1.
 long long first_position(const Shard& shard) { return shard.index == 0 ? shard.count : shard.index; }
 
+// The shard's positions among 1..records that no line accounts for (present: those that lines
+// do, in order): counted from the sizes, and only the first few walked to name them, so that a
+// manifest of any size is checked in the time its lines take.
+void add_missing(const Shard& shard, long long records, const std::vector<long long>& present,
+                 Problems& missing) {
+    const long long count = shard.size(records) - static_cast<long long>(present.size());
+    long long named = 0;
+    std::size_t at = 0;
+    for (long long p = first_position(shard);
+         p <= records && named < static_cast<long long>(kPositionsShown); p += shard.count) {
+        if (at < present.size() && present[at] == p) {
+            ++at;
+            continue;
+        }
+        missing.add(p, "");
+        ++named;
+    }
+    missing.add_unnamed(count - named);
+}
+
 // Checks the records of one shard against its manifest's last line for each.
 void check_shard(const std::string& out, const Manifest& m, Findings& found) {
-    std::unordered_map<long long, const ManifestEntry*> last;
+    std::map<long long, const ManifestEntry*> last;
     for (const ManifestEntry& e : m.entries)
-        if (m.shard.holds(e.position)) last[e.position] = &e;
-    for (long long p = first_position(m.shard); p <= m.records; p += m.shard.count) {
-        auto at = last.find(p);
-        const ManifestEntry* e = at == last.end() ? nullptr : at->second;
+        if (m.shard.holds(e.position) && e.position <= m.records) last[e.position] = &e;
+    std::vector<long long> present;
+    bool again = false;
+    for (const auto& [p, e] : last) {
+        if (e->status == "started") continue;  // counted as missing below
+        present.push_back(p);
         std::string fault;
-        if (!e || e->status == "started") found.missing.add(p, "");
-        else if (e->status == "failed") found.failed.add(p, e->error);
+        if (e->status == "failed")
+            found.failed.add(p, e->error);
         else if (!fs::exists(fs::path(out) / e->file))
             found.missing.add(p, e->file + " is gone");
         else if (!(fault = document_fault(out, *e)).empty()) found.corrupt.add(p, e->file + ": " + fault);
         else continue;
-        found.rerun.insert(m.shard.index);
+        again = true;
     }
+    const long long before = found.missing.count();
+    add_missing(m.shard, m.records, present, found.missing);
+    if (again || found.missing.count() > before) found.rerun.insert(m.shard.index);
 }
 
 int check(const std::string& out) {
@@ -118,7 +144,7 @@ int check(const std::string& out) {
     for (int k = 0; k < shards; ++k) {  // shards that never wrote: all their records are missing
         if (present.count(k)) continue;
         const Shard absent{k, shards};
-        for (long long p = first_position(absent); p <= total; p += shards) found.missing.add(p, "");
+        add_missing(absent, total, {}, found.missing);
         if (absent.size(total) > 0) found.rerun.insert(k);
     }
     if (found.rerun.empty()) {

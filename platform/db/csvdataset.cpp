@@ -1,5 +1,6 @@
 #include "platform/db/csvdataset.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/db/fieldname.h"
@@ -73,6 +74,8 @@ bool TCsvDataSet::DoFirst() {
     afterHeader_ = false;
     shortRecords_ = 0;
     firstShortLine_ = 0;
+    nulRecords_ = 0;
+    firstNulLine_ = 0;
     return ReadRecord();
 }
 
@@ -90,6 +93,9 @@ bool TCsvDataSet::ReadRecord() {
                              IntToStr(record_.size()) +
                              (record_.size() == 1 ? AnsiString(" field") : AnsiString(" fields")) +
                              " where the header has " + IntToStr(FieldCount()));
+    if (std::any_of(record_.begin(), record_.end(),
+                    [](const std::u16string& f) { return f.find(u'\0') != f.npos; }))
+        if (nulRecords_++ == 0) firstNulLine_ = reader_->Line();
     values_.resize(record_.size());
     for (std::size_t i = 0; i < record_.size(); ++i) values_[i] = AnsiString::FromUtf16(record_[i]);
     return true;

@@ -42,6 +42,10 @@ public:
     // and the line the first of them starts on (0 when there is none).
     int ShortRecords() const { return shortRecords_; }
     int FirstShortLine() const { return firstShortLine_; }
+    // The same for records with a NUL character in a field (which text in a document cannot
+    // hold: it is left out there).
+    int NulRecords() const { return nulRecords_; }
+    int FirstNulLine() const { return firstNulLine_; }
 
 protected:
     void DoOpen() override;
@@ -68,6 +72,8 @@ private:
     mutable std::optional<int> count_;
     int shortRecords_ = 0;
     int firstShortLine_ = 0;
+    int nulRecords_ = 0;
+    int firstNulLine_ = 0;
 };
 
 }  // namespace scribpak

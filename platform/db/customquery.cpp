@@ -35,7 +35,9 @@ std::string TCustomQuery::SqlText() const {
     return sql;
 }
 
-std::vector<std::string> TCustomQuery::ParamValues(const std::vector<std::string>& names) const {
+std::vector<std::string> TCustomQuery::ParamValues(
+    const std::vector<std::string>& names,
+    std::vector<std::optional<FieldValue>>* fromMaster) const {
     const AnsiString where = AnsiString("cannot open ") + Described() + ": ";
     std::vector<bool> used(params_.Count(), false);
     for (int i = 0; i < params_.Count(); ++i) {
@@ -48,13 +50,22 @@ std::vector<std::string> TCustomQuery::ParamValues(const std::vector<std::string
                 throw EDatabaseError(where + "Params gives parameter '" + name + "' twice");
     }
     std::vector<std::string> values;
+    if (fromMaster) fromMaster->clear();
     for (const std::string& utf8 : names) {
         const AnsiString name = AnsiString::FromUtf8(utf8);
         const int line = params_.IndexOfName(name);
-        if (line < 0)
-            throw EDatabaseError(where + "parameter '" + name + "' has no value in Params");
-        used[line] = true;
-        values.push_back(params_.Values(name).ToUtf8());
+        if (fromMaster) fromMaster->emplace_back();
+        if (line >= 0) {
+            used[line] = true;
+            values.push_back(params_.Values(name).ToUtf8());
+        } else if (const TField* field = master_ ? master_->FindField(name) : nullptr) {
+            values.push_back(field->AsString().ToUtf8());
+            if (fromMaster) fromMaster->back() = field->Value();
+        } else {
+            throw EDatabaseError(
+                where + "parameter '" + name + "' has no value in Params" +
+                (master_ ? AnsiString(" nor a field of the master dataset") : AnsiString()));
+        }
     }
     for (int i = 0; i < params_.Count(); ++i)
         if (!used[i] && !params_[i].IsEmpty()) {
@@ -65,6 +76,13 @@ std::vector<std::string> TCustomQuery::ParamValues(const std::vector<std::string
                                      "', which the SQL does not use");
         }
     return values;
+}
+
+void TCustomQuery::Requery() {
+    CheckActive("run the query");
+    DoRequery();
+    ForgetCount();
+    First();
 }
 
 std::string TCustomQuery::CountSql(std::string_view sql) {

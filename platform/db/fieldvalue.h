@@ -46,8 +46,9 @@ public:
     }
     FieldValue(AnsiString value) : kind_(Kind::String), text_(std::move(value)) {}
     template <std::size_t N>
-    consteval FieldValue(const char (&literal)[N])
-        : kind_(Kind::String), text_(literal) {}  // ASCII
+    SCRIBPAK_LITERAL_CONSTRUCTOR FieldValue(const char (&literal)[N])
+        SCRIBPAK_ASCII_LITERAL(literal)
+        : kind_(Kind::String), text_(AnsiString::Checked{}, literal) {}  // ASCII
     FieldValue(const char8_t* utf8) : FieldValue(AnsiString(utf8)) {}
 
     static FieldValue Null() { return {}; }

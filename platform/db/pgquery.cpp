@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kBatchRows = 1000;
 constexpr const char* kCursor = "report_rows";
+constexpr const char* kStatement = "report_requery";
 // One snapshot for the rows and their count; a report only reads.
 constexpr const char* kBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
@@ -148,10 +149,18 @@ void TPgQuery::Fail(const AnsiString& what, const pg_result* result) const {
                          "): " + AnsiString::FromUtf8(WithoutTrailingNewlines(shown)));
 }
 
+std::vector<const char*> TPgQuery::ParamPointers() const {
+    std::vector<const char*> values;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const bool null = i < kinds_.size() && kinds_[i] && kinds_[i]->IsNull();
+        values.push_back(null ? nullptr : values_[i].c_str());  // a master's Null is NULL
+    }
+    return values;
+}
+
 TPgQuery::Result TPgQuery::Exec(const std::string& sql, bool withParams) const {
     std::vector<const char*> values;
-    if (withParams)
-        for (const std::string& value : values_) values.push_back(value.c_str());
+    if (withParams) values = ParamPointers();
     return Result(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                values.data(), nullptr, nullptr, 0));
 }
@@ -173,7 +182,8 @@ void TPgQuery::DoOpen() {
     PQconninfoFree(options);
 
     NumberedSql numbered = NumberParams(SqlText(), where);
-    values_ = ParamValues(numbered.names);
+    values_ = ParamValues(numbered.names, &kinds_);
+    names_ = std::move(numbered.names);
     sql_ = std::move(numbered.sql);
     try {
         conn_ = PQconnectdb(connInfo_.ToUtf8().c_str());
@@ -215,9 +225,12 @@ void TPgQuery::DoClose() {
     PQfinish(conn_);  // ends the transaction and its cursor
     conn_ = nullptr;
     sql_.clear();
+    names_.clear();
     values_.clear();
+    kinds_.clear();
     types_.clear();
     declared_ = false;
+    prepared_ = false;
     ForgetCount();
 }
 
@@ -232,23 +245,56 @@ bool TPgQuery::Fetch() {
     return PQntuples(batch_.get()) > 0;
 }
 
+void TPgQuery::Recover() {
+    if (PQtransactionStatus(conn_) != PQTRANS_INERROR) return;
+    Run("ROLLBACK", PGRES_COMMAND_OK, "cannot read");
+    Run(kBegin, PGRES_COMMAND_OK, "cannot read");
+}
+
 bool TPgQuery::DoFirst() {
+    if (prepared_) return RunPrepared();
     if (!declared_) {
         batch_.reset();
-        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-            // A failed fetch ended the transaction's use, and its cursor with it: start again.
-            Run("ROLLBACK", PGRES_COMMAND_OK, "cannot read");
-            Run(kBegin, PGRES_COMMAND_OK, "cannot read");
-        } else {
+        // A failed fetch ended the transaction's use, and its cursor with it: start again.
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            Recover();
+        else
             Run(std::string("CLOSE ") + kCursor, PGRES_COMMAND_OK, "cannot read");
-        }
         Declare("cannot read");
     }
     declared_ = false;
     return Fetch();
 }
 
+void TPgQuery::DoRequery() {
+    values_ = ParamValues(names_, &kinds_);
+    if (prepared_) return;
+    Recover();
+    Result result(
+        PQprepare(conn_, kStatement, sql_.c_str(), static_cast<int>(names_.size()), nullptr));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) Fail("cannot prepare", result.get());
+    prepared_ = true;
+}
+
+bool TPgQuery::RunPrepared() {
+    std::vector<const char*> values = ParamPointers();
+    Recover();
+    batch_.reset(PQexecPrepared(conn_, kStatement, static_cast<int>(values.size()), values.data(),
+                                nullptr, nullptr, 0));
+    if (PQresultStatus(batch_.get()) != PGRES_TUPLES_OK) {
+        Result failed = std::move(batch_);
+        Fail("cannot read", failed.get());
+    }
+    row_ = 0;
+    return PQntuples(batch_.get()) > 0;
+}
+
 bool TPgQuery::DoNext() {
+    if (prepared_) {
+        if (row_ + 1 >= PQntuples(batch_.get())) return false;
+        ++row_;
+        return true;
+    }
     // row_ stays on the last row when the next batch fails, as the dataset stays on its record.
     if (row_ + 1 < PQntuples(batch_.get())) {
         ++row_;

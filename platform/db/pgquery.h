@@ -22,7 +22,9 @@ namespace scribpak {
 // connection's options chose another);
 // numeric and every other type: ftString, holding the server's text unchanged (numeric keeps
 // all its digits). RecordCount counts the rows with a second query, the first time it is asked
-// after Open, and is -1 when that fails. An empty ConnInfo leaves everything to libpq's PG*
+// after Open, and is -1 when that fails. Requery prepares the SQL as a statement the first time
+// and runs it with the new values each time, reading its rows whole (the rows of one master
+// record). An empty ConnInfo leaves everything to libpq's PG*
 // variables and service file. Error messages show ConnInfo without its passwords.
 // Registered in the class registry.
 class TPgQuery : public TCustomQuery {
@@ -44,6 +46,7 @@ protected:
     bool DoNext() override;
     int DoRecordCount() const override;
     FieldValue GetFieldValue(int index) const override;
+    void DoRequery() override;
 
 private:
     struct ResultFree {
@@ -52,11 +55,15 @@ private:
     using Result = std::unique_ptr<pg_result, ResultFree>;
 
     Result Exec(const std::string& sql, bool withParams) const;
+    std::vector<const char*> ParamPointers() const;  // of values_, for libpq
     // Exec, and EDatabaseError saying `what` failed unless the result has the status expected.
     Result Run(const std::string& sql, int expected, const AnsiString& what,
                bool withParams = false) const;
     void UseLocalZone() const;
     void Declare(const AnsiString& what);
+    // Starts the transaction again when a failed command ended its use.
+    void Recover();
+    bool RunPrepared();
     bool Fetch();
     int Count() const;
     AnsiString ShownConnInfo() const;
@@ -65,11 +72,14 @@ private:
     AnsiString connInfo_;
     pg_conn* conn_ = nullptr;
     std::string sql_;                  // with numbered parameters
+    std::vector<std::string> names_;   // of the parameters, names_[n - 1] is $n
     std::vector<std::string> values_;  // of the parameters
+    std::vector<std::optional<FieldValue>> kinds_;  // the master's values, by parameter
     std::vector<unsigned> types_;      // the type of each field
     Result batch_;
     int row_ = 0;
     bool declared_ = false;  // the cursor is declared and nothing fetched yet
+    bool prepared_ = false;  // Requery prepared the statement: rows come from it, not the cursor
 };
 
 }  // namespace scribpak

@@ -89,9 +89,7 @@ void TSQLiteQuery::DoOpen() {
                 throw EDatabaseError(where + ": its SQL has a parameter without a name; write :name");
             paramNames_.emplace_back(name);
         }
-        std::vector<std::string> bare;
-        for (const std::string& name : paramNames_) bare.push_back(name.substr(1));
-        paramValues_ = ParamValues(bare);
+        paramValues_ = ParamValues(BareParamNames(), &paramKinds_);
         Bind(statement_);
 
         for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
@@ -105,14 +103,41 @@ void TSQLiteQuery::DoOpen() {
     }
 }
 
+std::vector<std::string> TSQLiteQuery::BareParamNames() const {
+    std::vector<std::string> bare;
+    for (const std::string& name : paramNames_) bare.push_back(name.substr(1));
+    return bare;
+}
+
+void TSQLiteQuery::DoRequery() {
+    std::vector<std::optional<FieldValue>> kinds;
+    std::vector<std::string> values = ParamValues(BareParamNames(), &kinds);
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    paramValues_ = std::move(values);
+    paramKinds_ = std::move(kinds);
+    Bind(statement_);
+}
+
 void TSQLiteQuery::Bind(sqlite3_stmt* statement) const {
     for (std::size_t i = 0; i < paramNames_.size(); ++i) {
         const std::string& value = paramValues_[i];
         const int index = sqlite3_bind_parameter_index(statement, paramNames_[i].c_str());
+        const std::optional<FieldValue>& master = paramKinds_[i];
+        using Kind = FieldValue::Kind;
+        const Kind kind = master ? master->kind() : Kind::String;
+        int rc = SQLITE_OK;
+        if (kind == Kind::Null)
+            rc = sqlite3_bind_null(statement, index);
+        else if (kind == Kind::Integer || kind == Kind::Boolean)
+            rc = sqlite3_bind_int64(statement, index, master->ToInteger());
+        else if (kind == Kind::Float)
+            rc = sqlite3_bind_double(statement, index, master->ToFloat());
         // The values stay in paramValues_ while the statements that use them live.
-        if (sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
-                              SQLITE_STATIC) != SQLITE_OK)
-            Fail("cannot bind the parameters of");
+        else
+            rc = sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
+                                   SQLITE_STATIC);
+        if (rc != SQLITE_OK) Fail("cannot bind the parameters of");
     }
 }
 
@@ -124,6 +149,7 @@ void TSQLiteQuery::DoClose() {
     sql_.clear();
     paramNames_.clear();
     paramValues_.clear();
+    paramKinds_.clear();
     ForgetCount();
 }
 

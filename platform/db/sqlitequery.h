@@ -36,6 +36,7 @@ protected:
     bool DoNext() override;
     int DoRecordCount() const override;
     FieldValue GetFieldValue(int index) const override;
+    void DoRequery() override;
 
 private:
     void Bind(sqlite3_stmt* statement) const;  // the parameter values, to statement
@@ -47,8 +48,10 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::string sql_;  // of the open statement, for the count
-    std::vector<std::string> paramNames_;
+    std::vector<std::string> paramNames_;  // as the SQL writes them, ":id"
+    std::vector<std::string> BareParamNames() const;
     std::vector<std::string> paramValues_;
+    std::vector<std::optional<FieldValue>> paramKinds_;  // the master's values, by parameter
 };
 
 }  // namespace scribpak

@@ -53,7 +53,12 @@ class BlockPool {
 public:
     static constexpr std::size_t kGrain = 16;
     static constexpr std::size_t kLargest = 256;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRIBPAK_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SCRIBPAK_ASAN)
     static constexpr int kKept = 0;
 #else
     static constexpr int kKept = 64;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -78,6 +79,7 @@ std::string FoldMemberName(std::string_view name);
 struct MemberNameEqual {
     bool operator()(std::string_view a, std::string_view b) const noexcept {
         if (a.size() != b.size()) return false;
+        if (SameBytes(a, b)) return true;
         for (std::size_t i = 0; i < a.size(); ++i) {
             unsigned char x = a[i], y = b[i];
             if (x == y) continue;  // names are mostly spelled as listed
@@ -86,6 +88,26 @@ struct MemberNameEqual {
             if (x != y) return false;
         }
         return true;
+    }
+
+private:
+    // Byte equality of two names of one length, from 4 to 16 bytes with two overlapping loads
+    // each (a call chain compares a name at every step); false for other lengths.
+    static bool SameBytes(std::string_view a, std::string_view b) noexcept {
+        const std::size_t n = a.size();
+        if (n >= 8 && n <= 16)
+            return Load<std::uint64_t>(a, 0) == Load<std::uint64_t>(b, 0) &&
+                   Load<std::uint64_t>(a, n - 8) == Load<std::uint64_t>(b, n - 8);
+        if (n >= 4 && n < 8)
+            return Load<std::uint32_t>(a, 0) == Load<std::uint32_t>(b, 0) &&
+                   Load<std::uint32_t>(a, n - 4) == Load<std::uint32_t>(b, n - 4);
+        return false;
+    }
+    template <class U>
+    static U Load(std::string_view s, std::size_t at) noexcept {
+        U u;
+        std::memcpy(&u, s.data() + at, sizeof u);
+        return u;
     }
 };
 

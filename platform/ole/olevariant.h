@@ -41,8 +41,11 @@ public:
     // An ASCII literal, held where the compiler put it; the compiler refuses any other (see
     // AnsiString). Never a Boolean.
     template <std::size_t N>
-    consteval OleVariant(const char (&literal)[N])
-        : type_(VarType::String), text_(TextForm::Literal), literal_(AnsiString(literal).bytes()) {}
+    SCRIBPAK_LITERAL_CONSTRUCTOR OleVariant(const char (&literal)[N])
+        SCRIBPAK_ASCII_LITERAL(literal)
+        : type_(VarType::String),
+          text_(TextForm::Literal),
+          literal_(AnsiString(AnsiString::Checked{}, literal).bytes()) {}
     OleVariant(const char8_t* utf8);
     OleVariant(WideString value);
     OleVariant(AutomationObject* object);       // takes a new reference (nullptr gives empty)

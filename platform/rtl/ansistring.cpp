@@ -280,7 +280,12 @@ AnsiString AnsiString::FromUtf8(std::string_view utf8, bool* lossy) {
     if (codePage == 65001 && IsUtf8(utf8)) return FromAnsiBytes(std::string(utf8));
     if (const CodePageTables* tables = CodePageTables::For(codePage)) {
         std::string out;
-        if (EncodeUtf8(*tables, utf8, out)) return FromAnsiBytes(std::move(out));
+        if (EncodeUtf8(*tables, utf8, out)) {
+            // Every character the tables encode decodes back to itself: ToUtf8 would give utf8.
+            AnsiString s;
+            s.bytes_ = Kept{std::move(out), std::string(utf8)};
+            return s;
+        }
     }
     bool lost = false;
     int32_t substituted = 0;
@@ -350,6 +355,7 @@ WideString AnsiString::ToUtf16() const {
 }
 
 std::string AnsiString::ToUtf8() const {
+    if (const auto* kept = std::get_if<Kept>(&bytes_)) return kept->utf8;
     const std::string_view text = bytes();
     if (IsAscii(text)) return std::string(text);
     const int codePage = GetACP();

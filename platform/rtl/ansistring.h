@@ -23,6 +23,38 @@ void SetACP(int codePage);
 // other (the C locale included). A locale this machine lacks is read from its name.
 int LocaleCodePage();
 
+namespace text_literal {
+
+// Whether a character array is ASCII up to a terminating NUL.
+template <std::size_t N>
+constexpr bool IsAscii(const char (&literal)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (literal[i] == '\0') return true;
+        if (static_cast<unsigned char>(literal[i]) >= 0x80) return false;
+    }
+    return false;
+}
+
+}  // namespace text_literal
+
+// The text types' literal constructors are checked by the compiler. With GCC they are consteval.
+// Clang 14 miscompiles an immediate invocation in a full-expression that made temporaries before
+// it: their destructors run at the end of the enclosing block instead, so in a function-local
+// static's initialiser (every ClassInfo()) they run again, on storage never initialised, on each
+// later call. Under clang the constructors are constexpr instead, and an enable_if attribute
+// refuses any argument that is not an ASCII literal, just as consteval does.
+#if defined(__clang__)
+#define SCRIBPAK_LITERAL_CONSTRUCTOR constexpr
+#define SCRIBPAK_ASCII_LITERAL(literal)                                                            \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wgcc-compat\"")          \
+        __attribute__((enable_if(::scribpak::text_literal::IsAscii(literal),                       \
+                                 "a text literal must be ASCII: write u8\"...\" for other text"))) \
+        _Pragma("clang diagnostic pop")
+#else
+#define SCRIBPAK_LITERAL_CONSTRUCTOR consteval
+#define SCRIBPAK_ASCII_LITERAL(literal)
+#endif
+
 namespace ansistring_detail {
 // Text of no stated encoding: a std::string, a std::string_view, a char pointer (not a literal).
 template <class T>
@@ -38,7 +70,8 @@ class AnsiString {
 public:
     AnsiString() = default;
     template <std::size_t N>
-    consteval AnsiString(const char (&literal)[N])
+    SCRIBPAK_LITERAL_CONSTRUCTOR AnsiString(const char (&literal)[N])
+        SCRIBPAK_ASCII_LITERAL(literal)
         : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
     // A std::string, std::string_view or char pointer is refused when compiled: its bytes may be
     // UTF-8 or the code page's, and only the caller knows which.
@@ -62,12 +95,14 @@ public:
     WideString ToUtf16() const;
 
     constexpr const char* c_str() const {
-        return IsLiteral() ? std::get<std::string_view>(bytes_).data()
-                           : std::get<std::string>(bytes_).c_str();
+        if (IsLiteral()) return std::get<std::string_view>(bytes_).data();
+        if (const auto* kept = std::get_if<Kept>(&bytes_)) return kept->bytes.c_str();
+        return std::get<std::string>(bytes_).c_str();
     }
     constexpr std::string_view bytes() const {
-        return IsLiteral() ? std::get<std::string_view>(bytes_)
-                           : std::string_view(std::get<std::string>(bytes_));
+        if (IsLiteral()) return std::get<std::string_view>(bytes_);
+        if (const auto* kept = std::get_if<Kept>(&bytes_)) return kept->bytes;
+        return std::get<std::string>(bytes_);
     }
     int Length() const { return static_cast<int>(bytes().size()); }
     bool IsEmpty() const { return bytes().empty(); }
@@ -94,9 +129,18 @@ public:
     }
 
 private:
+    friend class FieldValue;
+    friend class OleVariant;
+    struct Checked {};
+    // A literal that the caller's own literal constructor has checked.
+    template <std::size_t N>
+    SCRIBPAK_LITERAL_CONSTRUCTOR AnsiString(Checked, const char (&literal)[N])
+        : bytes_(std::string_view(literal, AsciiLength(literal, N))) {}
+
     // The length of an ASCII literal, up to its terminating NUL. The compiler reports a call to
     // this function that throws as "not a constant expression" at the literal.
-    static consteval std::size_t AsciiLength(const char* literal, std::size_t size) {
+    static SCRIBPAK_LITERAL_CONSTRUCTOR std::size_t AsciiLength(const char* literal,
+                                                                std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) {
             if (literal[i] == '\0') return i;
             if (static_cast<unsigned char>(literal[i]) >= 0x80)
@@ -107,11 +151,21 @@ private:
     constexpr bool IsLiteral() const { return bytes_.index() == 0; }
     std::string& owned() {
         if (IsLiteral()) bytes_ = std::string(std::get<std::string_view>(bytes_));
+        if (auto* kept = std::get_if<Kept>(&bytes_)) {
+            std::string bytes = std::move(kept->bytes);
+            bytes_ = std::move(bytes);
+        }
         return std::get<std::string>(bytes_);
     }
 
+    // Bytes converted from UTF-8 with that UTF-8, kept when converting the bytes back gives
+    // exactly it: text read as UTF-8 and written as UTF-8 (a field's value into a document) is
+    // then converted once. A change to the bytes drops it.
+    struct Kept {
+        std::string bytes, utf8;
+    };
     // A literal's bytes stay where the compiler put them (NUL-terminated); others are owned.
-    std::variant<std::string_view, std::string> bytes_{std::string_view("")};
+    std::variant<std::string_view, std::string, Kept> bytes_{std::string_view("")};
 };
 
 // Decimal text of an integer.

@@ -55,9 +55,17 @@ void Split(TDateTime value, std::int64_t& day, std::int64_t& msec) {
     }
 }
 
-std::string Pad(unsigned value, std::size_t width) {
-    std::string s = std::to_string(value);
-    return s.size() >= width ? s : std::string(width - s.size(), '0') + s;
+// Appends value in decimal, with leading zeros up to width; no string of its own, as a date
+// column formats every value of every record.
+void AppendPadded(std::string& out, unsigned value, std::size_t width) {
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < width) out.append(width - count, '0');
+    while (count > 0) out += digits[--count];
 }
 
 }  // namespace
@@ -136,17 +144,26 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
         }
         switch (lower) {
             case 'y':
-                out += run >= 3 ? Pad(y, 4) : Pad(y % 100, 2);
+                run >= 3 ? AppendPadded(out, y, 4) : AppendPadded(out, y % 100, 2);
                 break;
             case 'm':
-                if (afterHour) out += Pad(mi, run >= 2 ? 2 : 1);
-                else out += Pad(mo, run >= 2 ? 2 : 1);
+                AppendPadded(out, afterHour ? mi : mo, run >= 2 ? 2 : 1);
                 break;
-            case 'd': out += Pad(d, run >= 2 ? 2 : 1); break;
-            case 'h': out += Pad(h, run >= 2 ? 2 : 1); break;
-            case 'n': out += Pad(mi, run >= 2 ? 2 : 1); break;
-            case 's': out += Pad(s, run >= 2 ? 2 : 1); break;
-            case 'z': out += run >= 3 ? Pad(ms, 3) : std::to_string(ms); break;
+            case 'd':
+                AppendPadded(out, d, run >= 2 ? 2 : 1);
+                break;
+            case 'h':
+                AppendPadded(out, h, run >= 2 ? 2 : 1);
+                break;
+            case 'n':
+                AppendPadded(out, mi, run >= 2 ? 2 : 1);
+                break;
+            case 's':
+                AppendPadded(out, s, run >= 2 ? 2 : 1);
+                break;
+            case 'z':
+                AppendPadded(out, ms, run >= 3 ? 3 : 1);
+                break;
             default: out.append(f, i, run); break;
         }
         if (lower >= 'a' && lower <= 'z') afterHour = lower == 'h';

@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace scribpak {
 
@@ -26,7 +30,81 @@ std::atomic<int> waits{0};
 std::atomic<int> stopRequest{0};  // the signal that stops the waits in progress, or 0
 std::atomic<int> lastStop{0};     // the signal that stopped a wait, ever, or 0
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+std::atomic<int> holds{0};        // TSignalHold sections in progress, on any thread
+std::atomic<bool> ending{false};  // a signal is ending the process
+
+// The files to list: text in chunks that are only ever appended to, so that the handler can
+// write out what a chunk holds (up to its published length) while another thread appends.
+struct ListChunk {
+    static constexpr std::size_t kSize = 1 << 16;
+    std::atomic<std::size_t> used{0};
+    std::atomic<ListChunk*> next{nullptr};
+    char text[kSize];
+};
+std::atomic<int> listFd{-1};
+std::atomic<ListChunk*> listHead{nullptr};
+ListChunk* listTail = nullptr;  // under listLock
+std::mutex listLock;
+char listProgram[256];
+
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<std::size_t>::is_always_lock_free &&
+                  std::atomic<ListChunk*>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
+
+sigset_t StopSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    return set;
+}
+
+void WriteAll(int fd, const char* text, std::size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(fd, text, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return;
+        text += done;
+        n -= static_cast<std::size_t>(done);
+    }
+}
+
+void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+
+const char* KnownSignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
+// Waits (up to ten seconds, should one hang on a stalled disk) until no thread is in a hold.
+void WaitForHolds() {
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (holds.load() > 0) {
+        ::syscall(SYS_sched_yield);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec > 10) return;
+    }
+}
+
+void ListWritten(int signal) {
+    const int fd = listFd.load();
+    if (fd < 0) return;
+    WriteText(2, listProgram);
+    WriteText(2, ": stopped by ");
+    WriteText(2, KnownSignalName(signal));
+    WriteText(2, "; the documents written so far are kept\n");
+    for (ListChunk* c = listHead.load(); c; c = c->next.load())
+        WriteAll(fd, c->text, c->used.load());
+}
 
 // Removes name (in the folder dirfd) and, when it is a folder, what it holds. Only
 // async-signal-safe calls: entries are read with getdents64 into a buffer on the stack, and a
@@ -67,7 +145,7 @@ void HandleStopSignals() {
         if (previous.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
+        action.sa_mask = StopSet();  // one handler at a time on a thread
         action.sa_flags = SA_RESTART;
         sigaction(signal, &action, nullptr);
     }
@@ -82,8 +160,16 @@ bool StopWaitBySignal(int signal) {
 }
 
 void EndBySignal(int signal) {
+    // No other stop signal interrupts this thread from here on; the first caller on any thread
+    // does the ending, a later one waits for the process to end.
+    const sigset_t stops = StopSet();
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    if (ending.exchange(true))
+        for (;;) ::pause();
+    WaitForHolds();
     for (int i = 0; i < kSlots; ++i)
         if (slotState[i].load() == kSet) RemoveTree(AT_FDCWD, slotPath[i], 0);
+    ListWritten(signal);
     ::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -118,6 +204,53 @@ TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
 
 TRemoveOnSignal::~TRemoveOnSignal() {
     if (slot_ >= 0) slotState[slot_].store(kFree);
+}
+
+TSignalHold::TSignalHold() {
+    const sigset_t stops = StopSet();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    // Signals already held back on this thread: an outer hold, or a thread that never takes them.
+    outermost_ = !(sigismember(&before, SIGINT) && sigismember(&before, SIGTERM) &&
+                   sigismember(&before, SIGHUP));
+    if (!outermost_) return;
+    ++holds;
+    if (!ending.load()) return;
+    --holds;
+    for (;;) ::pause();  // the process is ending: this thread makes nothing more
+}
+
+TSignalHold::~TSignalHold() {
+    if (!outermost_) return;
+    --holds;
+    const sigset_t stops = StopSet();
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+void ListWrittenOnSignal(int fd, const std::string& program) {
+    std::lock_guard lock(listLock);
+    const std::size_t n = std::min(program.size(), sizeof listProgram - 1);
+    std::memcpy(listProgram, program.data(), n);
+    listProgram[n] = '\0';
+    listFd.store(fd);
+}
+
+void ListOnSignal(const std::string& path) {
+    if (listFd.load() < 0) return;
+    const std::string line = path + '\n';
+    if (line.size() > ListChunk::kSize) return;
+    std::lock_guard lock(listLock);
+    if (!listTail || listTail->used.load() + line.size() > ListChunk::kSize) {
+        auto* chunk = new ListChunk;
+        if (listTail)
+            listTail->next.store(chunk);
+        else
+            listHead.store(chunk);
+        listTail = chunk;
+    }
+    const std::size_t used = listTail->used.load();
+    std::memcpy(listTail->text + used, line.data(), line.size());
+    listTail->used.store(used + line.size());
 }
 
 TSignalWait::TSignalWait() { ++waits; }

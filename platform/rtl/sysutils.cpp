@@ -94,15 +94,24 @@ AnsiString FloatToStr(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? AnsiString("INF") : AnsiString("-INF");
     if (value == 0) return "0";
-    // d.dddddddddddddde±x: the 15 significant digits and the exponent after rounding.
-    // to_chars formats as printf's %.14e does, several times faster.
+    // The 15 significant digits and the exponent after rounding. For a normal double the
+    // shortest text that reads back as the value has those digits whenever it has 15 or fewer
+    // (the value is then nearer to it than half a step of the 15th digit), and to_chars makes
+    // it faster than it rounds to a precision; the others are rounded as printf's %.14e does.
     char buf[32];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
     const bool negative = buf[0] == '-';
     const char* mantissa = buf + (negative ? 1 : 0);
     const char* e = std::find(mantissa, end, 'e');
+    if (e - mantissa > 16 || !std::isnormal(value)) {  // d.ddddddddddddddd and more
+        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+        e = std::find(mantissa, end, 'e');
+    }
+    const char* fraction = mantissa[1] == '.' ? mantissa + 2 : mantissa + 1;
     char digits[16] = {mantissa[0]};
-    std::size_t count = 1 + static_cast<std::size_t>(std::copy(mantissa + 2, e, digits + 1) - (digits + 1));
+    std::size_t count =
+        1 + static_cast<std::size_t>(std::copy(fraction, e, digits + 1) - (digits + 1));
     while (digits[count - 1] == '0') --count;  // the first digit is not 0
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);

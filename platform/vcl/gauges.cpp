@@ -49,9 +49,12 @@ void TGauge::setProgress(int v) {
     if (progress_ != old || requestedProgress_ != oldRequested) Moved();
 }
 
+// A fill moves a gauge at every value, so the form is found once for the repaint and the notice.
 void TGauge::Moved() {
-    Invalidate();
-    if (TForm* form = GetParentForm(this); form && form->Visible()) Widgetset().ControlMoved(*form);
+    TForm* form = GetParentForm(this);
+    if (!form) return;
+    form->RequestPaint();
+    if (form->Visible()) Widgetset().ControlMoved(*form);
 }
 
 void TGauge::Clamp() { progress_ = std::clamp(progress_, minValue_, std::max(minValue_, maxValue_)); }

@@ -39,7 +39,8 @@ TEST(Conventions, CommandLinesAgainstOutputAndExitCode) {
          ""},  // help wins over a missing source
         {{"inspect", "-h"},
          0,
-         "Show the tables, form fields and merge fields of a template\nusage: scribix inspect",
+         "Show the tables, form fields, merge fields and picture controls of a template\nusage: "
+         "scribix inspect",
          ""},
         {{"design", "--help"}, 0, "List the palette", ""},
         {{"template", "new", "-h"}, 0, "Write a ready template", ""},

@@ -35,12 +35,19 @@ def filled_share(picture, x, y):
 
 
 def expect_no_display(scribix, example):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    for args in (["run", "--gui", os.path.join(example, "sales.dfm")],
-                 ["design", "--gui", os.path.join(example, "sales.dfm")]):
-        done = subprocess.run([scribix, *args], env=env, capture_output=True, text=True, timeout=60)
-        assert done.returncode == 2, (args, done.returncode, done.stderr)
-        assert "--gui: cannot show windows: no display" in done.stderr, done.stderr
+    """No display, a display name that is none, one that is not there, and a Qt platform that
+    does not exist: each is told before Qt starts (which would end the process), with exit 2."""
+    bare = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    cases = [({}, "no display"),
+             ({"DISPLAY": "garbage"}, "DISPLAY=garbage names no X11 display"),
+             ({"DISPLAY": "nohost.invalid:0"}, "the X11 display nohost.invalid:0 cannot be opened"),
+             ({"QT_QPA_PLATFORM": "nosuch"}, "QT_QPA_PLATFORM=nosuch: Qt has no platform plugin nosuch (it has ")]
+    for more, reason in cases:
+        for args in (["run", "--gui", os.path.join(example, "sales.dfm")],
+                     ["design", "--gui", os.path.join(example, "sales.dfm")]):
+            done = subprocess.run([scribix, *args], env={**bare, **more}, capture_output=True, text=True, timeout=60)
+            assert done.returncode == 2, (more, args, done.returncode, done.stderr)
+            assert "--gui: cannot show windows: " + reason in done.stderr, (more, done.stderr)
 
 
 def expect_interrupt_cancels(scribix, example, x):

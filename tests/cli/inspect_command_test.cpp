@@ -79,6 +79,22 @@ TEST(InspectCommand, ReadableText) {
               "  2: Title (text)\n");
 }
 
+// The invoices example's picture controls, by tag and title, as text and as JSON.
+TEST(InspectCommand, PictureControls) {
+    const std::string invoice = SCRIBPAK_SOURCE_DIR "/examples/invoices/invoice.docx";
+    ProcessResult r = scribix({"inspect", invoice});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Picture controls: 2\n  1: tag 'logo', title 'Logo'\n  2: tag 'picture', "
+                         "title 'Picture'\n"),
+              std::string::npos)
+        << r.out;
+    r = scribix({"inspect", "--json", invoice});
+    EXPECT_NE(
+        r.out.find("\"picturecontrols\":[{\"number\":1,\"tag\":\"logo\",\"title\":\"Logo\"},"),
+        std::string::npos)
+        << r.out;
+}
+
 TEST(InspectCommand, FileItCannotOpenFailsWithTheReason) {
     TempDir dir;
     std::string not_word = dir.path() + "/notes.docx";

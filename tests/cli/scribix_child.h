@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,8 +48,13 @@ public:
 
     // Writes text to the child's standard input and closes it.
     void Answer(std::string_view text) {
-        if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ADD_FAILURE() << "write failed";
+        Write(text);
         CloseInput();
+    }
+    // Writes text to the child's standard input, which stays open.
+    void Write(std::string_view text) {
+        if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            ADD_FAILURE() << "write failed";
     }
     // Reads standard error until it holds marker (or ends); returns what was read so far.
     const std::string& ReadErrorUntil(std::string_view marker) {
@@ -61,9 +67,12 @@ public:
     // Reads the rest of both outputs and waits: the exit status, or -1 when a signal ended it.
     int Wait() {
         CloseInput();
-        while (ReadSome(err_, err_text_)) {
-        }
-        while (ReadSome(out_, out_text_)) {
+        // Both at once: a child that fills one pipe while the other is read would never end.
+        while (err_ >= 0 || out_ >= 0) {
+            pollfd fds[] = {{err_, POLLIN, 0}, {out_, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) continue;
+            if (fds[0].revents) ReadSome(err_, err_text_);
+            if (fds[1].revents) ReadSome(out_, out_text_);
         }
         int status = 0;
         waitpid(pid_, &status, 0);

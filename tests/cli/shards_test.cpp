@@ -29,6 +29,8 @@ using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 
 constexpr int kRecords = 30;
+constexpr const char* kHalfSha256 =
+    "a11ae06469c63740d7b0ecf802f282a0d46e94f31a654dfcd3c0dc6dc277f904";
 
 std::string Name(int position) {
     char name[32];
@@ -93,7 +95,8 @@ TEST_F(Shards, AClashIsNumberedFromEveryRecordBeforeIt) {
 }
 
 // A missing shard, a deleted document, a changed one and a cut manifest line are found; running
-// the shards again makes only those, and --force makes a shard's documents again, once each.
+// the shards again makes only those (a changed one once it is removed), and --force makes a
+// shard's documents again, once each.
 TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     for (int k : {0, 1}) ASSERT_EQ(Run({"--shard", std::to_string(k) + "/3"}).exit_code, 0);
     fs::remove(out_ + "/" + Name(3));
@@ -114,6 +117,12 @@ TEST_F(Shards, CheckFindsWhatIsMissingAndARerunMakesIt) {
     ProcessResult r = Run({"--shard", "0/3"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(3)});
+    // The changed document is no longer what the manifest recorded: it is left alone until removed.
+    r = Run({"--shard", "1/3"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("the file there is not as the manifest recorded it"), std::string::npos)
+        << r.err;
+    fs::remove(out_ + "/" + Name(4));
     r = Run({"--shard", "1/3"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/" + Name(4)});
@@ -153,10 +162,11 @@ TEST_F(Shards, AKilledTaskIsMadeWhole) {
     ProcessResult check = Check();
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("run again: --shard 0/2 --shard 1/2\n"), std::string::npos) << check.out;
-    // A task killed after saving a document but before saying so: the record's own file is
-    // replaced, not taken for a stranger's.
-    std::ofstream(manifest, std::ios::app) << "{\"position\":199,\"file\":\"" << Name(199)
-                                           << "\",\"status\":\"started\"}\n";
+    // A task killed after saving a document but before saying so: the record's own file (the
+    // bytes its started line recorded) is replaced, not taken for a stranger's.
+    std::ofstream(manifest, std::ios::app)
+        << "{\"position\":199,\"file\":\"" << Name(199) << "\",\"size\":4,\"sha256\":\""
+        << kHalfSha256 << "\",\"status\":\"started\"}\n";
     std::ofstream(out_ + "/" + Name(199)) << "half";
     for (const char* k : {"0/2", "1/2"}) ASSERT_EQ(Run({"--shard", k}).exit_code, 0) << k;
     check = Check();
@@ -190,6 +200,96 @@ TEST_F(Shards, AFileInTheWayIsNeverReplaced) {
     ProcessResult check = Check();
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("in the way, and it is not this record"), std::string::npos) << check.out;
+}
+
+// A re-run replaces or removes a file only when it is what a manifest line recorded: a line
+// changed by hand, or one whose file was changed since, gives the file to nobody.
+TEST_F(Shards, ARerunTouchesOnlyTheFilesItRecorded) {
+    ASSERT_EQ(Run({"--shard", "0/1"}).exit_code, 0);
+    const std::string manifest = out_ + "/manifests/shard-0-of-1.jsonl";
+    std::ofstream(out_ + "/notes.txt") << "mine";
+    std::ofstream(out_ + "/plan.txt") << "mine too";
+    std::ofstream(out_ + "/" + Name(4)) << "edited by hand";
+    {
+        std::ofstream m(manifest, std::ios::app);
+        // notes.txt as record 2's document (its checksum not what the file holds), plan.txt as
+        // record 3's in an older line without one; record 4's document no longer as recorded.
+        m << "{\"position\":2,\"file\":\"notes.txt\",\"size\":4,\"sha256\":\"00\",\"status\":"
+             "\"done\"}\n";
+        m << "{\"position\":3,\"file\":\"plan.txt\",\"status\":\"started\"}\n";
+    }
+    ProcessResult r = Run({"--shard", "0/1"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot save record 4 as " + out_ + "/" + Name(4) +
+                         ": the file there is not as the manifest"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("scribix run: warning: 2 files that the manifest names, not as it "
+                         "recorded, left alone: "
+                         "notes.txt, " +
+                         Name(4) + "\n"),
+              std::string::npos)
+        << r.err;
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"notes.txt", "mine"}, {"plan.txt", "mine too"}, {Name(4), "edited by hand"}}) {
+        std::ifstream kept(out_ + "/" + name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text) << name;
+    }
+    EXPECT_TRUE(fs::exists(out_ + "/" + Name(2)));
+    EXPECT_TRUE(fs::exists(out_ + "/" + Name(3)));
+}
+
+// Counts are read as the numbers they are: one past what a run can have is refused by name, and
+// a manifest of the most records a run can make is checked from its lines (missing ranges
+// counted, not walked) well within the time given.
+TEST_F(Shards, ManifestsOfAnySize) {
+    const std::string manifest = out_ + "/manifests/shard-0-of-1.jsonl";
+    auto check_within = [&](const std::string& first_line) {
+        fs::create_directories(out_ + "/manifests");
+        std::ofstream(manifest) << first_line
+                                << "\n{\"position\":2,\"file\":\"x.docx\",\"status\":\"failed\"}\n";
+        return run_process("timeout", {"20", SCRIBIX_PATH, "shards", "check", out_});
+    };
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {R"({"shard":0,"shards":1,"records":1000000000000})",
+         "says the source has 1000000000000 records, more than a run can have (2147483647)"},
+        {R"({"shard":0,"shards":1,"records":9223372036854775807})",
+         "says the source has 9223372036854775807 records, more than a run can have"},
+        {R"({"shard":0,"shards":4294967297,"records":10})",
+         "says the run has 4294967297 shards, more than a run can have"},
+        {R"({"shard":0,"shards":1,"records":2147483647})",
+         "missing 2147483646: 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
+         "21, and 2147483626 more\n"
+         "failed 1: 2"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult r = check_within(c.line);
+        EXPECT_EQ(r.exit_code, 1) << c.line << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.line << "\n"
+                                                                   << r.out << r.err;
+    }
+}
+
+// Into a read-only file system (a tmpfs mounted read-only in a mount namespace of its own), a
+// shard says why as the other runs do: the manifests folder cannot be made.
+TEST_F(Shards, AReadOnlyFolderIsTheReasonGiven) {
+    if (run_process("unshare", {"-r", "-m", "true"}).exit_code != 0)
+        GTEST_SKIP()
+            << "needs unshare -r -m (a user and mount namespace) to mount a read-only tmpfs";
+    fs::create_directories(out_);
+    std::vector<std::string> args{
+        "-r", "-m",        "sh", "-c", "mount -t tmpfs -o ro,size=1m tmpfs \"$0\" && exec \"$@\"",
+        out_, SCRIBIX_PATH};
+    for (const std::string& a : Args({"--shard", "0/1"})) args.push_back(a);
+    ProcessResult r = run_process("unshare", args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot make the folder of the manifest " + out_ +
+                         "/manifests/shard-0-of-1.jsonl: Read-only file system"),
+              std::string::npos)
+        << r.err;
 }
 
 // K and N from a Slurm array task or a Kubernetes indexed job, and the usage errors.

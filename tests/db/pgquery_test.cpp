@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/memdataset.h"
 #include "platform/db/pgparams.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
 #include "tests/db/pg_server.h"
+#include "tests/db/requery.h"
 #include "tests/db/walk.h"
 #include "tests/support/expect_error.h"
 
@@ -117,6 +119,25 @@ TEST_F(PgOrders, TimestampsWithZoneInTheLocalZone) {
     for (const char* name : {"PGHOST", "PGUSER", "PGDATABASE"}) unsetenv(name);
     if (old_tz) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
+}
+
+TEST_F(PgOrders, RequeryTakesTheMastersRecord) { testing::ExpectRequeryFollowsTheMaster(query); }
+
+// The session's prepared statements, as the query itself sees them: one, however many records.
+TEST_F(PgOrders, RequeryPreparesOneStatement) {
+    TMemDataSet master;
+    master.AddField("n", ftLargeint);
+    for (int n = 1; n <= 3; ++n) master.AppendRecord({FieldValue(n)});
+    master.Open();
+    query.setMaster(&master);
+    query.setSQL("SELECT count(*) AS c FROM pg_prepared_statements WHERE :n::int > 0");
+    query.Open();
+    EXPECT_EQ(query.Fields(0)->AsString(),
+              AnsiString("0"));  // the first record, through the cursor
+    for (master.Next(); !master.Eof(); master.Next()) {
+        query.Requery();
+        EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1"));
+    }
 }
 
 TEST_F(PgOrders, FieldTypesAndValues) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/memdataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formfile.h"
+#include "tests/db/requery.h"
 #include "tests/db/walk.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,6 +108,30 @@ TEST_F(SQLiteOrders, ParametersAreBoundValues) {
     query.Params().Clear();
     query.Open();
     EXPECT_EQ(query.Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(SQLiteOrders, RequeryTakesTheMastersRecord) {
+    testing::ExpectRequeryFollowsTheMaster(query);
+}
+
+// The statement's own run count, as SQLite's statement table shows it: one statement runs again.
+TEST_F(SQLiteOrders, RequeryRunsOneStatementAgain) {
+    TMemDataSet master;
+    master.AddField("n", ftLargeint);
+    for (int n = 1; n <= 3; ++n) master.AppendRecord({FieldValue(n)});
+    master.Open();
+    query.setMaster(&master);
+    query.setSQL(
+        "SELECT run FROM sqlite_stmt WHERE sql LIKE 'SELECT run FROM sqlite_stmt%' AND :n > 0");
+    try {
+        query.Open();
+    } catch (const EDatabaseError& e) {
+        GTEST_SKIP() << "this SQLite has no statement table (SQLITE_ENABLE_STMTVTAB): " << e.what();
+    }
+    for (int runs = 1; !master.Eof(); master.Next(), ++runs) {
+        if (runs > 1) query.Requery();
+        EXPECT_EQ(query.Fields(0)->AsInteger(), runs);
+    }
 }
 
 TEST_F(SQLiteOrders, CountsOncePerOpen) {

@@ -2,8 +2,8 @@
 # Installs a build into a scratch prefix and checks that scribix finds the Qt back end installed
 # beside it, then builds the consumer project against it, once through find_package(scribpak)
 # and once through pkg-config, and runs what it built. Then it builds the README's library
-# example and the design host of the library guide (docs/library.md) as those pages write
-# them, and runs them; each program stays under 30 lines.
+# example, and the design host and the detail-rows program of the library guide
+# (docs/library.md), as those pages write them, and runs them; each program stays under 30 lines.
 # usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE GUIDE
 set -euo pipefail
 build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7 guide=$8
@@ -145,4 +145,23 @@ for expected in "TScribix" "FILEName = sales.docx"; do
         exit 1
     fi
 done
-echo "installed package used through CMake and pkg-config; the README's example and the guide's host build and run"
+# The library guide's detail-rows program, run on a copy of examples/invoices: one invoice per order,
+# each with its own lines.
+invoices=$work/invoices
+python3 "$(dirname "$0")/readme_files.py" "$guide" "Detail rows in a program" "$invoices"
+cmake -S "$invoices" -B "$invoices/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >/dev/null
+cmake --build "$invoices/build" >/dev/null
+cp -r "$(dirname "$template")/../invoices" "$invoices/run"
+rm -rf "$invoices/run/printed"
+(cd "$invoices/run" && "$invoices/build/invoices")
+python3 -c 'import sys, zipfile
+files = sorted(sys.argv[1:])
+texts = [zipfile.ZipFile(f).read("word/document.xml").decode() for f in files]
+wanted = [("1001", "宣纸"), ("1002", "216.00"), ("1003", "440.00")]
+ok = len(texts) == 3 and all(a in t and b in t for t, (a, b) in zip(texts, wanted))
+sys.exit(None if ok else "the library guide detail-rows program made %d invoices without their lines" % len(texts))' \
+    "$invoices"/run/printed/*.docx
+
+echo "installed package used through CMake and pkg-config; the README's example and the guide's programs build and run"

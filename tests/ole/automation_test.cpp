@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "tests/ole/test_server.h"
 
 namespace scribpak {
@@ -36,6 +38,26 @@ TEST(OleVariantInvoke, MemberNamesIgnoreCase) {
     OleVariant sheet(new Sheet);
     for (const char* name : {"Add", "add", "ADD", "aDd"}) EXPECT_EQ(sheet.OleFunction(name, 1, 1).AsInteger(), 2);
     EXPECT_EQ(FoldMemberName("ActiveDocument"), "activedocument");
+}
+
+// Names of every length up to past 16 bytes: equal ignoring case, and unequal for one letter
+// changed at the first, a middle and the last place.
+TEST(MemberNameEqual, ComparesWholeNamesOfAnyLength) {
+    const std::string full = "SaveAsDocumentTextX";
+    const MemberNameEqual equal;
+    for (std::size_t n = 1; n <= full.size(); ++n) {
+        const std::string name = full.substr(0, n);
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(equal(name, name)) << name;
+        EXPECT_TRUE(equal(name, upper)) << name;
+        for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+            std::string other = name;
+            other[at] = '#';
+            EXPECT_FALSE(equal(name, other)) << name << " at " << at;
+        }
+    }
+    EXPECT_FALSE(equal("Item", "Items"));
 }
 
 TEST(OleVariantInvoke, ByRefArgumentsAreWrittenBack) {

@@ -6,8 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer, as GCC and clang each say it is on.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRIBPAK_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SCRIBPAK_ASAN)
 #include <sanitizer/lsan_interface.h>
+#define SCRIBPAK_ASAN
 #endif
 
 #include "platform/rtl/exceptions.h"
@@ -21,7 +28,7 @@ namespace {
 
 // newlocale (glibc 2.36) does not free its copy of LOCPATH: not this code's leak.
 struct GlibcLocaleMemoryKept {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef SCRIBPAK_ASAN
     GlibcLocaleMemoryKept() { __lsan_disable(); }
     ~GlibcLocaleMemoryKept() { __lsan_enable(); }
 #endif
@@ -54,6 +61,26 @@ TEST(AnsiString, Utf8LiteralHoldsCp936Bytes) {
     EXPECT_EQ(s.bytes(), "\xCD\xB3\xBC\xC6\xB1\xA8\xB1\xED");
     EXPECT_EQ(s.ToUtf8(), "统计报表");
     EXPECT_EQ(s.ToUtf16(), u"统计报表");
+}
+
+// Text converted from UTF-8 gives back that UTF-8 without converting its bytes again; once its
+// bytes change (a copy grown, a character appended), its UTF-8 is the new bytes' own.
+TEST(AnsiString, KeptUtf8FollowsTheBytes) {
+    for (int codePage : {936, 54936}) {
+        AcpGuard cp(codePage);
+        const AnsiString s = AnsiString::FromUtf8("张三 Zhang San ￥12");
+        EXPECT_EQ(s.ToUtf8(), "张三 Zhang San ￥12") << codePage;
+        EXPECT_EQ(s, AnsiString::FromAnsiBytes(std::string(s.bytes()))) << codePage;
+        EXPECT_STREQ(s.c_str(), std::string(s.bytes()).c_str()) << codePage;
+        AnsiString grown = s;
+        grown += AnsiString(u8"合计");
+        EXPECT_EQ(grown.ToUtf8(), "张三 Zhang San ￥12合计") << codePage;
+        grown += '!';
+        EXPECT_EQ(grown.ToUtf8(), "张三 Zhang San ￥12合计!") << codePage;
+        EXPECT_EQ(s.ToUtf8(), "张三 Zhang San ￥12") << codePage;  // the copy changed, not s
+        const AnsiString joined = s + AnsiString("x");
+        EXPECT_EQ(joined.ToUtf8(), "张三 Zhang San ￥12x") << codePage;
+    }
 }
 
 TEST(AnsiString, RoundTripsThroughUtf16AndUtf8) {

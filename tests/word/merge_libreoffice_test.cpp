@@ -111,7 +111,8 @@ TEST(MergeLibreOffice, NewTemplatesFieldsAreLibreOfficesMergeFields) {
     for (std::size_t at = odf.find("<text:database-display"); at != std::string::npos;
          at = odf.find("<text:database-display", at + 1))
         ++fields;
-    EXPECT_EQ(fields, 4u) << odf;  // Name and City in the body, Name in the header, City in the footer
+    EXPECT_EQ(fields, 4u)
+        << odf;  // Name and City in the body, Name in the header, City in the footer
     EXPECT_NE(odf.find("text:column-name=\"City\">«City»"), std::string::npos);
 }
 

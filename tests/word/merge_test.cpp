@@ -257,7 +257,8 @@ TEST(Merge, MalformedFieldsAreLeftAndNamed) {
          "never ends"},
         {paragraph("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"), "without its begin"},
         {paragraph(deeply_nested(2000)), "nested more than 32 deep"},
-        {paragraph("<w:r><w:t>Dear </w:t><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> MERGEFIELD "
+        {paragraph("<w:r><w:t>Dear </w:t><w:fldChar "
+                   "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> MERGEFIELD "
                    "Name </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
          "shares a run with other text"},
     };

@@ -23,6 +23,7 @@
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
+#include "tests/word/picture_fixtures.h"
 
 namespace scribpak::word {
 namespace {
@@ -315,6 +316,27 @@ TEST(Schemas, DocumentFromAMacroEnabledTemplateIsAValidPackage) {
     for (const auto& [schema, files] : by_schema)
         for (const auto& [file, errors] : schema_errors(files, dir, schema))
             for (const auto& e : errors) ADD_FAILURE() << file << ": " << e;
+}
+
+// Both kinds of picture control filled (the placeholder picture's, and one made anew): the main
+// document is valid and the package whole, its images typed and related.
+TEST(Schemas, FilledPictureControlsAreValid) {
+    if (!std::filesystem::exists(kIsoSchemas))
+        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
+    ASSERT_FALSE(find_program("xmllint").empty())
+        << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+    TempDir dir;
+    scribpak::testing::write_docx_with_body(dir.file("t.docx"), scribpak::testing::kControls);
+    Document doc(Template::open_file(dir.file("t.docx")));
+    doc.set_picture(1, scribpak::testing::png_header(30, 20));
+    doc.set_picture(2, scribpak::testing::jpeg_header(30, 20));
+    doc.save(dir.file("out.docx"));
+    auto made = Package::open_file(dir.file("out.docx"));
+    for (const auto& fault : package_faults(*made)) ADD_FAILURE() << fault;
+    const std::string file = dir.file("document.xml");
+    std::ofstream(file, std::ios::binary) << made->read("word/document.xml");
+    for (const auto& [name, errors] : schema_errors({file}, dir))
+        for (const auto& e : errors) ADD_FAILURE() << name << ": " << e;
 }
 
 }  // namespace

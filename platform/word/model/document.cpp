@@ -1,17 +1,22 @@
 #include "platform/word/model/document.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/word/model/data_binding.h"
 #include "platform/word/model/document_parts.h"
 #include "platform/word/model/form_field.h"
+#include "platform/word/model/image_header.h"
+#include "platform/word/model/picture_control.h"
+#include "platform/word/model/repeating_section.h"
 #include "platform/word/model/stories.h"
 #include "platform/word/model/table_edit.h"
 #include "platform/word/model/template.h"
 #include "platform/word/model/xml_part.h"
 #include "platform/word/model/xml_text.h"
+#include "platform/word/package/media_parts.h"
 #include "platform/word/package/package.h"
 #include "platform/word/package/part_name.h"
 
@@ -120,6 +125,7 @@ std::string Document::cell_text(int table, int row, int column) const {
 }
 
 void Document::set_cell_text(int table, int row, int column, std::string_view utf8) {
+    if (is_clean_text(utf8)) return set_clean_cell_text(table, row, column, utf8, 0);  // no copy
     std::string cleaned;
     const std::size_t dropped = clean_text(utf8, cleaned);
     set_clean_cell_text(table, row, column, cleaned, dropped);
@@ -282,6 +288,99 @@ void Document::set_field_result(int field, std::u16string_view text) {
     diagnostics_.dropped_characters += dropped;
 }
 
+int Document::picture_count() const {
+    return static_cast<int>(picture_controls(main_->body).size());
+}
+
+void Document::check_picture(int control) const {
+    if (control < 1 || control > picture_count())
+        throw EDocumentError::Utf8("the document has no picture content control " +
+                                   std::to_string(control) + " (it has " +
+                                   std::to_string(picture_count()) + ")");
+}
+
+std::string Document::picture_tag(int control) const {
+    check_picture(control);
+    return control_tag(picture_controls(main_->body)[control - 1]);
+}
+
+std::string Document::picture_title(int control) const {
+    check_picture(control);
+    return control_title(picture_controls(main_->body)[control - 1]);
+}
+
+void Document::set_picture(int control, std::string bytes, const ImageLimits& limits) {
+    check_picture(control);
+    const ImageInfo info = read_image_header(bytes, limits);
+    auto same = std::find_if(images_.begin(), images_.end(),
+                             [&](const StoredImage& i) { return *i.bytes == bytes; });
+    if (same == images_.end()) {
+        StoredImage image;
+        image.bytes = std::make_shared<const std::string>(std::move(bytes));
+        image.extension = image_extension(info.format);
+        const std::string folder =
+            template_->main_part().substr(0, template_->main_part().rfind('/') + 1);
+        for (std::size_t n = images_.size() + 1;; ++n) {
+            image.rel_id = "scribpakImage" + std::to_string(n);
+            image.part =
+                folder + "media/scribpak-image" + std::to_string(n) + "." + image.extension;
+            if (!template_->package().has(image.part)) break;
+        }
+        images_.push_back(std::move(image));
+        same = images_.end() - 1;
+    }
+    take_own_tree();
+    place_picture(picture_controls(main_->body)[control - 1], same->rel_id, info,
+                  highest_drawing_id(main_->body) + 1);
+}
+
+std::optional<std::string> Document::with_images(const std::string& part) const {
+    if (images_.empty()) return std::nullopt;
+    const auto& replaced = template_->replaced_parts();
+    auto xml_of = [&](const std::string& name) {
+        if (auto it = replaced.find(name); it != replaced.end()) return it->second;
+        if (auto it = template_->added_parts().find(name); it != template_->added_parts().end())
+            return it->second;
+        return template_->package().has(name) ? template_->package().read(name) : std::string();
+    };
+    if (fold_part_name(part) == fold_part_name("[Content_Types].xml")) {
+        std::set<std::string> extensions;
+        for (const StoredImage& i : images_) extensions.insert(i.extension);
+        return with_image_types(xml_of(part), extensions);
+    }
+    const std::string rels = relationships_part(template_->main_part());
+    if (fold_part_name(part) != fold_part_name(rels)) return std::nullopt;
+    const std::string folder =
+        template_->main_part().substr(0, template_->main_part().rfind('/') + 1);
+    std::vector<std::pair<std::string, std::string>> added;
+    for (const StoredImage& i : images_) added.emplace_back(i.rel_id, i.part.substr(folder.size()));
+    return with_image_relationships(xml_of(rels), added);
+}
+
+int Document::repeating_section_count(std::string_view name) const {
+    return static_cast<int>(repeating_sections(main_->body, name).size());
+}
+
+int Document::repeat_sections(std::string_view name, const std::vector<MergeValues>& records,
+                              const MergeValues& blank, MergeOutcome& outcome) {
+    const std::vector<pugi::xml_node> found = repeating_sections(main_->body, name);
+    if (found.empty()) return 0;
+    if (changed() || fields_ || !images_.empty())
+        throw EDocumentError::Utf8("the repeating sections of " + name_ +
+                                   " are repeated before anything is written into it");
+    take_own_tree();
+    for (pugi::xml_node section : repeating_sections(main_->body, name))
+        repeat_section(section, records, blank, outcome);
+    // The copies may hold tables and form fields: the document numbers them anew.
+    main_ = index_main(main_->xml, template_->source());
+    edits_.assign(main_->tables.size(), nullptr);
+    edits_shared_.assign(edits_.size(), false);
+    live_fields_.resize(main_->fields.size());
+    for (std::size_t i = 0; i < live_fields_.size(); ++i) live_fields_[i] = i;
+    removed_fields_.clear();
+    return static_cast<int>(found.size());
+}
+
 DocumentFields& Document::fields() {
     if (!fields_) {
         // A main part without fields is never changed through them: it stays the template's.
@@ -341,7 +440,9 @@ void Document::write_parts(PackageWriter& writer) const {
         if (template_->removed_parts().count(name)) return;
         auto it = replaced.find(name);
         auto store = stores_.find(name);
-        if (merged_ && name == template_->merged_settings().part)
+        if (std::optional<std::string> xml = with_images(name))
+            writer.add_part(name, *xml);
+        else if (merged_ && name == template_->merged_settings().part)
             writer.add_part(name, template_->merged_settings().bytes);
         else if (it != replaced.end())
             writer.add_deflated(name, template_->deflated_part(name));
@@ -360,8 +461,17 @@ void Document::write_parts(PackageWriter& writer) const {
         if (fold_part_name(name) == types_key) write_part(name);
     for (const auto& name : package.part_names())
         if (fold_part_name(name) != types_key) write_part(name);
-    for (const auto& entry : template_->added_parts()) writer.add_deflated(entry.first, template_->deflated_part(entry.first));
+    for (const auto& entry : template_->added_parts()) {
+        if (std::optional<std::string> xml = with_images(entry.first))
+            writer.add_part(entry.first, *xml);
+        else
+            writer.add_deflated(entry.first, template_->deflated_part(entry.first));
+    }
     if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
+    const std::string rels = relationships_part(template_->main_part());
+    if (!images_.empty() && !package.has(rels) && !template_->added_parts().count(rels))
+        writer.add_part(rels, *with_images(rels));
+    for (const StoredImage& image : images_) writer.add_part(image.part, *image.bytes);
 }
 
 void Document::save(const std::string& path) const {

@@ -11,10 +11,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/word/model/image_header.h"
 namespace pugi {
 class xml_document;
 class xml_node;
@@ -95,6 +97,25 @@ public:
     // The field's number now; raises the error saying where it went once it has been removed.
     int field_number(FieldId id) const;
 
+    // Picture content controls of the main text (w:sdt with w:sdtPr/w:picture), in document order.
+    int picture_count() const;
+    // The control's tag and title, or "" when it has none.
+    std::string picture_tag(int control) const;
+    std::string picture_title(int control) const;
+    // Shows a PNG, JPEG or GIF image in the control, fitted to the control's frame with its aspect
+    // ratio kept. Each distinct image is stored once in the document, whatever the number of
+    // controls showing it. EDocumentError when the bytes are not such an image, or larger than
+    // limits allow (their header alone is read), and for a control that does not exist.
+    void set_picture(int control, std::string bytes, const ImageLimits& limits = {});
+    // Repeats each repeating section named name (its tag or title) once per record: see
+    // repeating_section.h. Returns how many sections there were. Called on a document nothing has
+    // been written into yet (EDocumentError otherwise), since the sections' items may hold
+    // tables and fields that the document numbers.
+    int repeat_sections(std::string_view name, const std::vector<MergeValues>& records,
+                        const MergeValues& blank, MergeOutcome& outcome);
+    // How many repeating sections are named name.
+    int repeating_section_count(std::string_view name) const;
+
     // Word's fields of every story (MERGEFIELD, IF, PAGE, form fields, ...): see stories.h. The
     // first call takes the document's own copy of its main part and of the parts with fields.
     DocumentFields& fields();
@@ -145,6 +166,10 @@ private:
     // Writes text into the custom XML node a binding (w:dataBinding) names; false when the
     // binding cannot be followed.
     bool write_bound_node(pugi::xml_node binding, const std::string& text);
+    // The part written instead of the template's when images were added: its relationships and
+    // content types; nothing for any other part.
+    std::optional<std::string> with_images(const std::string& part) const;
+    void check_picture(int control) const;
 
     std::shared_ptr<const Template> template_;
     std::shared_ptr<const MainIndex> main_;   // the template's tree until a field is written
@@ -163,6 +188,12 @@ private:
     bool stores_shared_ = false;
     Diagnostics diagnostics_;
     std::string name_;
+    // Images added, each once: its bytes (shared with frozen copies), part and relationship.
+    struct StoredImage {
+        std::shared_ptr<const std::string> bytes;
+        std::string part, rel_id, extension;
+    };
+    std::vector<StoredImage> images_;
 };
 
 }  // namespace scribpak::word

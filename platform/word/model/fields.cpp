@@ -238,8 +238,10 @@ namespace {
 bool only_field_character(pugi::xml_node run) {
     int characters = 0;
     for (pugi::xml_node c : run.children()) {
-        if (named(c, "w:fldChar")) ++characters;
-        else if (named(c, "w:t") || named(c, "w:tab") || named(c, "w:br") || named(c, "w:drawing") || named(c, "w:pict"))
+        if (named(c, "w:fldChar"))
+            ++characters;
+        else if (named(c, "w:t") || named(c, "w:tab") || named(c, "w:br") ||
+                 named(c, "w:drawing") || named(c, "w:pict"))
             return false;
     }
     return characters == 1;
@@ -250,8 +252,8 @@ bool only_field_character(pugi::xml_node run) {
 bool unlinkable(const ScannedField& field) {
     if (field.simple) return true;
     const pugi::xml_node stop = field.separate ? field.separate : field.end;
-    return stop && field.end && stop.parent() == field.begin.parent() && only_field_character(field.begin) &&
-           only_field_character(field.end);
+    return stop && field.end && stop.parent() == field.begin.parent() &&
+           only_field_character(field.begin) && only_field_character(field.end);
 }
 
 bool replaceable(const ScannedField& field) {

@@ -135,7 +135,8 @@ struct Merge {
                 continue;
             }
             if (!replaceable(f)) {
-                problem(i, "it reaches over more than one paragraph, or shares a run with other text");
+                problem(i,
+                        "it reaches over more than one paragraph, or shares a run with other text");
                 continue;
             }
             if (holds_protected_content(f)) {

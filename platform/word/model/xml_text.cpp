@@ -29,13 +29,34 @@ int decode_utf8(std::string_view s, std::size_t i, char32_t& c) {
     return len;
 }
 
+// Where the first sequence clean_utf8 drops starts; npos when it keeps all of s.
+std::size_t first_dropped(std::string_view s, bool layout) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x20 && b < 0x80) {  // printable ASCII: always kept
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        int len = decode_utf8(s, i, c);
+        if (len == 0 || !allowed(c) || (!layout && (c == 0xB || c == 0xC))) return i;
+        i += len;
+    }
+    return std::string_view::npos;
+}
+
 // Appends s to out without its malformed sequences and the characters XML forbids (vertical tab
 // and form feed are kept when layout is true); returns how many were dropped.
 std::size_t clean_utf8(std::string_view s, std::string& out, bool layout) {
+    const std::size_t first = first_dropped(s, layout);
+    if (first == std::string_view::npos) {
+        out.append(s);
+        return 0;
+    }
     std::size_t dropped = 0;
     out.reserve(out.size() + s.size());
     std::size_t kept = 0;  // start of the text not yet appended, all of it valid
-    for (std::size_t i = 0; i < s.size();) {
+    for (std::size_t i = first; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b >= 0x20 && b < 0x80) {  // printable ASCII: always kept
             ++i;
@@ -92,6 +113,10 @@ std::size_t clean_text(std::u16string_view text, std::string& out) {
 }
 
 std::size_t clean_text(std::string_view s, std::string& out) { return clean_utf8(s, out, true); }
+
+bool is_clean_text(std::string_view utf8) {
+    return first_dropped(utf8, true) == std::string_view::npos;
+}
 
 std::size_t clean_xml_value(std::string_view s, std::string& out) { return clean_utf8(s, out, false); }
 

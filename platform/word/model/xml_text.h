@@ -13,6 +13,8 @@ namespace scribpak::word {
 // sequences, lone surrogates and forbidden characters are dropped; returns how many were.
 std::size_t clean_text(std::u16string_view text, std::string& out);
 std::size_t clean_text(std::string_view utf8, std::string& out);
+// Whether clean_text keeps all of utf8, which can then be used as it is.
+bool is_clean_text(std::string_view utf8);
 // As clean_text, dropping vertical tab and form feed too: for values that stay as they are.
 std::size_t clean_xml_value(std::string_view utf8, std::string& out);
 // Appends the code point c as UTF-8.

@@ -79,13 +79,17 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
     std::string prefix = folder_of(path_) + "/." + base + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path_ = prefix + random_suffix() + ".tmp";
-        // Registered first: a signal right after the file appears must find it.
-        remove_on_signal_.emplace(temp_path_);
-        fd_ =
-            FileDescriptor(::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd_.Valid()) return;
-        const int err = errno;
-        remove_on_signal_.reset();
+        int err = 0;
+        {
+            // Registered and made with no signal in between: one that ends the process finds it.
+            const TSignalHold hold;
+            remove_on_signal_.emplace(temp_path_);
+            fd_ = FileDescriptor(
+                ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (fd_.Valid()) return;
+            err = errno;
+            remove_on_signal_.reset();
+        }
         errno = err;
         if (err != EEXIST) break;
     }

@@ -109,8 +109,10 @@ void Server::print_to_folder(Document& document) {
                     pdf = settings_.pdf](const std::function<void()>& claim_turn) {
             save->write(*frozen);
             claim_turn();
+            const TSignalHold hold;  // a signal lists the document once it has its name
             const std::string path = save->claim();
             written_.push_back(path);
+            ListOnSignal(path);
             if (pdf) pending_pdfs_.push_back(path);
         });
     } else {
@@ -127,8 +129,10 @@ void Server::print_to_folder(Document& document) {
                 writer.sync();
                 claim_turn();
                 auto next = [&] { return next_print_path(folder, name); };
+                const TSignalHold hold;  // a signal lists the document once it has its name
                 std::string path = writer.commit_new(next(), next);
                 written_.push_back(path);
+                ListOnSignal(path);
                 if (pdf) pending_pdfs_.push_back(path);
             });
         });
@@ -183,7 +187,10 @@ void Server::flush() {
         // Listed as the documents are, under the folder as it was given, not as an absolute path.
         std::vector<std::string> made;
         auto record = [&] {
-            for (const auto& pdf : made) written_.push_back((fs::path(folder) / fs::path(pdf).filename()).string());
+            for (const auto& pdf : made) {
+                written_.push_back((fs::path(folder) / fs::path(pdf).filename()).string());
+                ListOnSignal(written_.back());
+            }
         };
         try {
             libreoffice::convert(inputs, "pdf", folder, &made);
@@ -207,6 +214,7 @@ void Server::set_visible(bool visible) {
         std::string path = (fs::path(settings_.preview_dir) / (document->name() + ".docx")).string();
         save_as(path, "show " + document->name(), [&] { document->save(path); });
         written_.push_back(path);
+        ListOnSignal(path);
         // Absolute: the viewer never reads a file name as an option.
         files.push_back(fs::absolute(path).lexically_normal().string());
     }

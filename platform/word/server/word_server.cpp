@@ -10,7 +10,8 @@ namespace scribpak::word {
 
 static_assert(kFieldMergeField == field_types::kMergeField && kFieldIf == field_types::kIf &&
               kFieldFormTextInput == field_types::kFormTextInput &&
-              kFieldFormCheckBox == field_types::kFormCheckBox && kFieldFormDropDown == field_types::kFormDropDown);
+              kFieldFormCheckBox == field_types::kFormCheckBox &&
+              kFieldFormDropDown == field_types::kFormDropDown);
 
 namespace {
 
@@ -207,13 +208,22 @@ public:
     }
 
 private:
+    // A table object holds only its number, so the last one asked for is handed out again: a
+    // fill asks for its table at every value.
     OleVariant Item(InvokeKind, Args args) {
         int number = static_cast<int>(ArgInt(args, 0));
         Document& doc = document();
         check_item(ClassName(), "table", number, doc.table_count());
-        return make<TableObject>(number);
+        if (number != last_number_ || !last_.IsObject()) {
+            last_ = make<TableObject>(number);
+            last_number_ = number;
+        }
+        return last_;
     }
     OleVariant Count(InvokeKind, Args) { return document().table_count(); }
+
+    OleVariant last_;
+    int last_number_ = 0;
 };
 
 // A form field, held by its identity: it stays the same field while fields before it go, and
@@ -483,9 +493,11 @@ private:
         document();
         return make<FormFieldsObject>();
     }
+    // The collection holds no state of its own (see TablesObject::Item), so one is kept.
     OleVariant Tables(InvokeKind, Args) {
         document();
-        return make<TablesObject>();
+        if (!tables_.IsObject()) tables_ = make<TablesObject>();
+        return tables_;
     }
     OleVariant Fields(InvokeKind, Args) {
         document();
@@ -505,6 +517,8 @@ private:
         document().save(ArgString(args, 0).ToUtf8());
         return {};
     }
+
+    OleVariant tables_;
 };
 
 class DocumentsObject : public WordObject<DocumentsObject> {
