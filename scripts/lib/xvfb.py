@@ -15,9 +15,12 @@ class Xvfb:
         self.size = (width, height)
 
     def __enter__(self):
+        # -noreset: by default the server starts over when its last client leaves, and a client
+        # connecting at that moment is refused (each xwininfo below is such a last client).
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as pipe:
