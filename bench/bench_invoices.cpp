@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_file.h"
 #include "bench/temp_folder.h"
 
 extern char** environ;
@@ -32,9 +32,6 @@ std::string Source() {
     const fs::path path = fs::path(scribpak::bench::temp_folder()) / "orders.db";
     if (fs::exists(path)) return path.string();
     fs::copy_file(kExample + "logo.png", path.parent_path() / "logo.png");
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-        throw std::runtime_error("cannot make " + path.string());
     const std::string sql =
         "create table orders as with recursive n(i) as (select 1 union all select i + 1 from n "
         "where i < " +
@@ -48,11 +45,7 @@ std::string Source() {
         "select i as order_id, '商品 ' || j as 品名, j as 数量, printf('%.2f', 3.5 * j) as 单价, "
         "printf('%.2f', 3.5 * j * j) as 金额 from n, k where j <= 1 + (i * 7919) % 20;"
         "create index lines_order on lines (order_id);";
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error("cannot fill " + path.string());
+    scribpak::bench::make_sqlite_file(path.string(), sql);
     return path.string();
 }
 

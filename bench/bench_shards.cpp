@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/sqlite_file.h"
 #include "bench/temp_folder.h"
 
 extern char** environ;
@@ -36,18 +36,12 @@ fs::path Folder() { return scribpak::bench::temp_folder(); }
 std::string Source(int records) {
     const fs::path path = Folder() / ("source-" + std::to_string(records) + ".db");
     if (fs::exists(path)) return path.string();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot make " + path.string());
     const std::string sql =
         "create table statements as with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
         std::to_string(records) +
         ") select i as id, 'customer ' || (i % 997) as customer, '华东' as region, i * 7 as amount, "
         "1.5 + i % 100 as rate, 'note ' || i as note from n";
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error("cannot fill " + path.string());
+    scribpak::bench::make_sqlite_file(path.string(), sql);
     return path.string();
 }
 
