@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/rtl/asan.h"
+
 namespace scribpak {
 
 namespace {
@@ -53,12 +55,7 @@ class BlockPool {
 public:
     static constexpr std::size_t kGrain = 16;
     static constexpr std::size_t kLargest = 256;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SCRIBPAK_ASAN
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(SCRIBPAK_ASAN)
+#ifdef SCRIBPAK_ASAN
     static constexpr int kKept = 0;
 #else
     static constexpr int kKept = 64;

@@ -6,15 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-// AddressSanitizer, as GCC and clang each say it is on.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SCRIBPAK_ASAN
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(SCRIBPAK_ASAN)
+#include "platform/rtl/asan.h"
+#ifdef SCRIBPAK_ASAN
 #include <sanitizer/lsan_interface.h>
-#define SCRIBPAK_ASAN
 #endif
 
 #include "platform/rtl/exceptions.h"
