@@ -29,6 +29,12 @@ int decode_utf8(std::string_view s, std::size_t i, char32_t& c) {
     return len;
 }
 
+// Whether clean_utf8 drops what decode_utf8 read: a malformed sequence (len 0), a character XML
+// forbids, or a vertical tab or form feed outside layout text.
+bool is_dropped(int len, char32_t c, bool layout) {
+    return len == 0 || !allowed(c) || (!layout && (c == 0xB || c == 0xC));
+}
+
 // Where the first sequence clean_utf8 drops starts; npos when it keeps all of s.
 std::size_t first_dropped(std::string_view s, bool layout) {
     for (std::size_t i = 0; i < s.size();) {
@@ -39,7 +45,7 @@ std::size_t first_dropped(std::string_view s, bool layout) {
         }
         char32_t c = 0;
         int len = decode_utf8(s, i, c);
-        if (len == 0 || !allowed(c) || (!layout && (c == 0xB || c == 0xC))) return i;
+        if (is_dropped(len, c, layout)) return i;
         i += len;
     }
     return std::string_view::npos;
@@ -65,7 +71,7 @@ std::size_t clean_utf8(std::string_view s, std::string& out, bool layout) {
         char32_t c = 0;
         int len = decode_utf8(s, i, c);
         std::size_t next = i + (len > 0 ? len : 1);
-        if (len == 0 || !allowed(c) || (!layout && (c == 0xB || c == 0xC))) {
+        if (is_dropped(len, c, layout)) {
             out.append(s.data() + kept, i - kept);
             ++dropped;
             kept = next;
