@@ -417,16 +417,33 @@ bool Document::changed() const {
 void Document::write_main(PackageWriter& writer) const {
     PackageWriter::Stream stream = writer.begin_part(template_->main_part());
     XmlSink sink([&](std::string_view piece) { stream.write(piece); });
-    Replacements changed_tables;
-    for (std::size_t i = 0; i < edits_.size(); ++i)
-        if (const TableEdit* e = edits_[i].get(); e && e->changed())
-            changed_tables[main_->tables[i].tbl.internal_object()] = [e, &sink] { e->write(sink); };
-
-    sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-    pugi::xml_node root = main_->xml->document_element();
-    append_start_tag(sink.buffer(), root);
-    print_children(sink, root, changed_tables);
-    sink.buffer() += "</w:document>";
+    if (main_ == template_->main()) {
+        // The template's tree: what the tables did not change is copied as written once.
+        const MainLayout& layout = template_->main_layout();
+        const std::string_view bytes = layout.bytes();
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < edits_.size(); ++i)
+            if (const TableEdit* e = edits_[i].get(); e && e->changed()) {
+                const MainLayout::Span* span = layout.find(main_->tables[i].tbl);
+                sink.append(bytes.substr(at, span->begin - at));
+                e->write(sink, layout);
+                at = span->end;
+            }
+        sink.append(bytes.substr(at));
+    } else {
+        const TreeXml tree;
+        Replacements changed_tables;
+        for (std::size_t i = 0; i < edits_.size(); ++i)
+            if (const TableEdit* e = edits_[i].get(); e && e->changed())
+                changed_tables[main_->tables[i].tbl.internal_object()] = [e, &sink, &tree] {
+                    e->write(sink, tree);
+                };
+        sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+        pugi::xml_node root = main_->xml->document_element();
+        append_start_tag(sink.buffer(), root);
+        print_children(sink, root, changed_tables);
+        sink.buffer() += "</w:document>";
+    }
     sink.finish();
     stream.close();
 }

@@ -160,6 +160,11 @@ std::shared_ptr<const Template> open_binary(const std::string& path) {
 
 }  // namespace
 
+const MainLayout& Template::main_layout() const {
+    std::call_once(layout_once_, [this] { layout_ = std::make_unique<const MainLayout>(*main_); });
+    return *layout_;
+}
+
 std::shared_ptr<const Template> Template::open_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EDocumentError::Utf8("cannot open template " + path + ": " + std::strerror(errno));

@@ -7,11 +7,13 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/word/model/main_index.h"
+#include "platform/word/model/main_layout.h"
 #include "platform/word/model/stories.h"
 #include "platform/word/package/content_types.h"
 #include "platform/word/package/package.h"
@@ -38,6 +40,8 @@ public:
     // The content types of the template's package, as it stands (before it becomes a document).
     const ContentTypes& content_types() const { return types_; }
     const std::shared_ptr<const MainIndex>& main() const { return main_; }
+    // The main part as it stands, written once when first asked for (see MainLayout).
+    const MainLayout& main_layout() const;
     const std::string& source() const { return source_; }
     bool was_template() const { return was_template_; }
     // The core properties part a document writes at each save (it may be new, then the template's
@@ -80,6 +84,8 @@ private:
     std::string core_part_;
     std::string core_xml_;
     std::shared_ptr<const MainIndex> main_;
+    mutable std::once_flag layout_once_;
+    mutable std::unique_ptr<const MainLayout> layout_;
     bool was_template_ = false;
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;
