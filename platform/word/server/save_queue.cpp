@@ -19,7 +19,7 @@ SaveQueue::~SaveQueue() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (std::thread& t : threads_) t.join();
 }
 
@@ -27,14 +27,15 @@ void SaveQueue::add(Save save) {
     std::unique_lock lock(mutex_);
     if (threads_.empty())
         for (unsigned i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { run(); });
-    changed_.wait(lock, [&] { return waiting_.size() < max_waiting_; });
+    if (waiting_.size() >= max_waiting_)
+        room_.wait(lock, [&] { return waiting_.size() <= max_waiting_ / 2; });
     waiting_.emplace_back(added_++, std::move(save));
-    changed_.notify_all();
+    work_.notify_one();
 }
 
 void SaveQueue::wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return turn_ == added_; });
+    turn_changed_.wait(lock, [&] { return turn_ == added_; });
 }
 
 void SaveQueue::raise_failure() {
@@ -46,17 +47,17 @@ void SaveQueue::raise_failure() {
 }
 
 void SaveQueue::wait_for_turn(std::unique_lock<std::mutex>& lock, std::uint64_t number) {
-    changed_.wait(lock, [&] { return turn_ == number; });
+    turn_changed_.wait(lock, [&] { return turn_ == number; });
 }
 
 void SaveQueue::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
         auto [number, save] = std::move(waiting_.front());
         waiting_.pop_front();
-        changed_.notify_all();
+        if (waiting_.size() == max_waiting_ / 2) room_.notify_one();
         lock.unlock();
 
         std::exception_ptr error;
@@ -82,7 +83,7 @@ void SaveQueue::run() {
             drop_before_ = std::numeric_limits<std::uint64_t>::max();
         }
         ++turn_;
-        changed_.notify_all();
+        turn_changed_.notify_all();
     }
 }
 

@@ -28,7 +28,8 @@ public:
     // nothing behind, as on any failure.
     using Save = std::function<void(const std::function<void()>& claim_turn)>;
 
-    // At most max_waiting saves wait for a thread: add() blocks while that many do.
+    // At most max_waiting saves wait for a thread: add() blocks while that many do, until half
+    // of them have been taken (so that the caller wakes once for several saves, not for each).
     explicit SaveQueue(unsigned threads = 4, std::size_t max_waiting = 16);
     // Finishes every save added; a failure not raised by then is lost to the caller, so the
     // owner calls wait() and raise_failure() first.
@@ -50,7 +51,9 @@ private:
     const unsigned thread_count_;
     const std::size_t max_waiting_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;          // writer threads: a save waits, or the queue stops
+    std::condition_variable room_;          // the owner in add(): room for saves again
+    std::condition_variable turn_changed_;  // claims and wait(): turn_ moved on
     std::deque<std::pair<std::uint64_t, Save>> waiting_;
     std::vector<std::thread> threads_;  // started by the first add()
     std::uint64_t added_ = 0;           // saves numbered so far
