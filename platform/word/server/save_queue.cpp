@@ -24,7 +24,9 @@ SaveQueue::~SaveQueue() {
 }
 
 void SaveQueue::add(Save save) {
+    std::vector<Save> ended;  // destroyed once the lock is released
     std::unique_lock lock(mutex_);
+    ended.swap(ended_);
     if (threads_.empty())
         for (unsigned i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { run(); });
     if (waiting_.size() >= max_waiting_)
@@ -34,15 +36,28 @@ void SaveQueue::add(Save save) {
 }
 
 void SaveQueue::wait() {
-    std::unique_lock lock(mutex_);
-    turn_changed_.wait(lock, [&] { return turn_ == added_; });
+    {
+        std::unique_lock lock(mutex_);
+        turn_changed_.wait(lock, [&] { return turn_ == added_; });
+    }
+    release_ended();
+}
+
+void SaveQueue::release_ended() {
+    std::vector<Save> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended.swap(ended_);
+    }
 }
 
 void SaveQueue::raise_failure() {
+    if (!failed_.load(std::memory_order_acquire)) return;
     std::lock_guard lock(mutex_);
     if (!failure_) return;
     // The saves added until now learn of the failure only through this: they stop.
     drop_before_ = added_;
+    failed_.store(false, std::memory_order_release);
     std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
@@ -73,13 +88,13 @@ void SaveQueue::run() {
         } catch (...) {
             error = std::current_exception();
         }
-        save = nullptr;  // what the save held goes before it counts as ended
-
         lock.lock();
+        ended_.push_back(std::move(save));  // what it held goes before wait() returns
         // Saves end in order too, so a failure is kept as the first one by print order.
         wait_for_turn(lock, number);
         if (error && !failure_ && number >= drop_before_) {
             failure_ = error;
+            failed_.store(true, std::memory_order_release);
             drop_before_ = std::numeric_limits<std::uint64_t>::max();
         }
         ++turn_;

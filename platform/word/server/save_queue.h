@@ -9,6 +9,7 @@
 // saves run on the writer threads, their claims one at a time.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,8 @@ private:
     void run();
     // Waits, with lock held, until the claims before save number's are done.
     void wait_for_turn(std::unique_lock<std::mutex>& lock, std::uint64_t number);
+    // Destroys the saves ended so far; called by the owner, without the lock.
+    void release_ended();
 
     const unsigned thread_count_;
     const std::size_t max_waiting_;
@@ -60,6 +63,10 @@ private:
     std::uint64_t turn_ = 0;            // the save whose claim comes next
     std::uint64_t drop_before_ = 0;     // saves numbered below this stop before their claim
     std::exception_ptr failure_;
+    std::atomic<bool> failed_{false};  // failure_ is set: read without the lock
+    // Saves ended, destroyed by the owner: what they hold was mostly allocated on its thread,
+    // and freeing it there keeps the writer threads off its allocator's lock.
+    std::vector<Save> ended_;
     bool stopping_ = false;
 };
 
