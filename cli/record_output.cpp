@@ -82,7 +82,11 @@ std::string RecordOutput::position_name(long long position) const {
     return name;
 }
 
-std::string RecordOutput::path_of(const std::string& name) const { return (fs::path(out_) / name).string(); }
+std::string RecordOutput::path_of(const std::string& name) const {
+    // As fs::path(out_) / name gives it for a name inside the folder, without parsing paths.
+    if (out_.empty()) return name;
+    return out_.back() == '/' ? out_ + name : out_ + '/' + name;
+}
 
 bool RecordOutput::recorded(long long position, const std::string& file) const {
     auto at = files_.find(position);

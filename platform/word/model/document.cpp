@@ -451,7 +451,7 @@ void Document::write_main(PackageWriter& writer) const {
 void Document::write_parts(PackageWriter& writer) const {
     const Package& package = template_->package();
     const auto& replaced = template_->replaced_parts();
-    std::string types_key = fold_part_name("[Content_Types].xml");
+    constexpr std::string_view types = "[Content_Types].xml";
     const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         if (template_->removed_parts().count(name)) return;
@@ -475,9 +475,9 @@ void Document::write_parts(PackageWriter& writer) const {
             writer.copy_part(package, name);
     };
     for (const auto& name : package.part_names())
-        if (fold_part_name(name) == types_key) write_part(name);
+        if (same_part_name(name, types)) write_part(name);
     for (const auto& name : package.part_names())
-        if (fold_part_name(name) != types_key) write_part(name);
+        if (!same_part_name(name, types)) write_part(name);
     for (const auto& entry : template_->added_parts()) {
         if (std::optional<std::string> xml = with_images(entry.first))
             writer.add_part(entry.first, *xml);
