@@ -452,7 +452,8 @@ void Document::write_parts(PackageWriter& writer) const {
     const Package& package = template_->package();
     const auto& replaced = template_->replaced_parts();
     constexpr std::string_view types = "[Content_Types].xml";
-    const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
+    const std::shared_ptr<const DeflatedPart> core =
+        template_->core_saved_at(w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         if (template_->removed_parts().count(name)) return;
         auto it = replaced.find(name);
@@ -468,7 +469,7 @@ void Document::write_parts(PackageWriter& writer) const {
         else if (const pugi::xml_document* story = fields_ ? fields_->changed_part(name) : nullptr)
             write_story(writer, name, *story);
         else if (name == template_->core_part())
-            writer.add_part(name, core);
+            writer.add_deflated(name, *core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
         else
@@ -484,7 +485,7 @@ void Document::write_parts(PackageWriter& writer) const {
         else
             writer.add_deflated(entry.first, template_->deflated_part(entry.first));
     }
-    if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
+    if (!package.has(template_->core_part())) writer.add_deflated(template_->core_part(), *core);
     const std::string rels = relationships_part(template_->main_part());
     if (!images_.empty() && !package.has(rels) && !template_->added_parts().count(rels))
         writer.add_part(rels, *with_images(rels));

@@ -49,6 +49,9 @@ public:
     // ("" when it has none).
     const std::string& core_part() const { return core_part_; }
     const std::string& core_xml() const { return core_xml_; }
+    // The core properties part of a document saved at saved (a W3CDTF time), deflated; made once
+    // for every document saved in the same second.
+    std::shared_ptr<const DeflatedPart> core_saved_at(const std::string& saved) const;
     // Parts a document writes instead of the template's (by stored name), and parts it adds.
     const std::map<std::string, std::string>& replaced_parts() const { return replaced_; }
     const std::map<std::string, std::string>& added_parts() const { return added_; }
@@ -86,6 +89,9 @@ private:
     std::shared_ptr<const MainIndex> main_;
     mutable std::once_flag layout_once_;
     mutable std::unique_ptr<const MainLayout> layout_;
+    mutable std::mutex core_mutex_;
+    mutable std::string core_saved_;  // the time core_deflated_ was made for
+    mutable std::shared_ptr<const DeflatedPart> core_deflated_;
     bool was_template_ = false;
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;
