@@ -38,7 +38,7 @@ void SaveQueue::add(Save save) {
 void SaveQueue::wait() {
     {
         std::unique_lock lock(mutex_);
-        turn_changed_.wait(lock, [&] { return turn_ == added_; });
+        all_ended_.wait(lock, [&] { return turn_ == added_; });
     }
     release_ended();
 }
@@ -62,7 +62,19 @@ void SaveQueue::raise_failure() {
 }
 
 void SaveQueue::wait_for_turn(std::unique_lock<std::mutex>& lock, std::uint64_t number) {
-    turn_changed_.wait(lock, [&] { return turn_ == number; });
+    if (turn_ == number) return;
+    TurnWaiter me{number, {}};
+    turn_waiters_.push_back(&me);
+    me.turn.wait(lock, [&] { return turn_ == number; });
+    std::erase(turn_waiters_, &me);
+}
+
+void SaveQueue::next_turn() {
+    ++turn_;
+    // Only the save whose turn it is now wakes, and the owner once every save has ended.
+    for (TurnWaiter* waiter : turn_waiters_)
+        if (waiter->number == turn_) waiter->turn.notify_one();
+    if (turn_ == added_) all_ended_.notify_all();
 }
 
 void SaveQueue::run() {
@@ -97,8 +109,7 @@ void SaveQueue::run() {
             failed_.store(true, std::memory_order_release);
             drop_before_ = std::numeric_limits<std::uint64_t>::max();
         }
-        ++turn_;
-        turn_changed_.notify_all();
+        next_turn();
     }
 }
 

@@ -48,6 +48,8 @@ private:
     void run();
     // Waits, with lock held, until the claims before save number's are done.
     void wait_for_turn(std::unique_lock<std::mutex>& lock, std::uint64_t number);
+    // Ends the save whose turn it is, with the lock held, and wakes whoever waits for that.
+    void next_turn();
     // Destroys the saves ended so far; called by the owner, without the lock.
     void release_ended();
 
@@ -56,7 +58,13 @@ private:
     std::mutex mutex_;
     std::condition_variable work_;          // writer threads: a save waits, or the queue stops
     std::condition_variable room_;          // the owner in add(): room for saves again
-    std::condition_variable turn_changed_;  // claims and wait(): turn_ moved on
+    std::condition_variable all_ended_;     // wait(): every save added has ended
+    // A save waiting, with the lock, for the saves before it to end.
+    struct TurnWaiter {
+        std::uint64_t number;
+        std::condition_variable turn;
+    };
+    std::vector<TurnWaiter*> turn_waiters_;
     std::deque<std::pair<std::uint64_t, Save>> waiting_;
     std::vector<std::thread> threads_;  // started by the first add()
     std::uint64_t added_ = 0;           // saves numbered so far
