@@ -1,9 +1,14 @@
 #include "platform/word/server/save_queue.h"
 
+#include <algorithm>
 #include <limits>
+
+#include "platform/word/package/parallel_deflate.h"
 
 namespace scribpak::word {
 namespace {
+
+constexpr unsigned kMostThreads = 4;
 
 // Thrown by claim_turn() to stop a save after an earlier one failed; not a failure itself.
 struct Dropped {};
@@ -11,7 +16,9 @@ struct Dropped {};
 }  // namespace
 
 SaveQueue::SaveQueue(unsigned threads, std::size_t max_waiting)
-    : thread_count_(threads > 0 ? threads : 1), max_waiting_(max_waiting > 0 ? max_waiting : 1) {}
+    : thread_count_(threads > 0 ? threads
+                                : std::min(ParallelDeflate::usable_cores(), kMostThreads)),
+      max_waiting_(max_waiting > 0 ? max_waiting : 1) {}
 
 SaveQueue::~SaveQueue() {
     wait();

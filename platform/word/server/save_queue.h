@@ -31,7 +31,8 @@ public:
 
     // At most max_waiting saves wait for a thread: add() blocks while that many do, until half
     // of them have been taken (so that the caller wakes once for several saves, not for each).
-    explicit SaveQueue(unsigned threads = 4, std::size_t max_waiting = 16);
+    // threads: 0 for one a core the process may run on, at most 4.
+    explicit SaveQueue(unsigned threads = 0, std::size_t max_waiting = 16);
     // Finishes every save added; a failure not raised by then is lost to the caller, so the
     // owner calls wait() and raise_failure() first.
     ~SaveQueue();
