@@ -16,11 +16,7 @@
 
 namespace {
 
-using scribpak::testing::kReport;
-using scribpak::testing::Lines;
-using scribpak::testing::PgServer;
-using scribpak::testing::scribix_run;
-using scribpak::testing::TempDir;
+using namespace scribpak::testing;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using Table = std::vector<std::vector<std::string>>;
