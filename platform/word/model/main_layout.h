@@ -13,16 +13,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/rtl/noncopyable.h"
 #include "platform/word/model/main_index.h"
 #include "platform/word/model/unchanged_xml.h"
 
 namespace scribpak::word {
 
-class MainLayout : public UnchangedXml {
+class MainLayout : public UnchangedXml, NonCopyable {
 public:
     explicit MainLayout(const MainIndex& index);
-    MainLayout(const MainLayout&) = delete;
-    MainLayout& operator=(const MainLayout&) = delete;
 
     // Where an element lies in bytes(): the whole element, and its children when it was
     // written open.
