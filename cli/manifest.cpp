@@ -114,7 +114,9 @@ void ManifestWriter::start(const Shard& shard, long long records) {
     append(nlohmann::ordered_json{{"shard", shard.index}, {"shards", shard.count}, {"records", records}}.dump());
 }
 
-void ManifestWriter::write(const ManifestEntry& e) {
+void ManifestWriter::write(const ManifestEntry& e) { append(line(e)); }
+
+std::string ManifestWriter::line(const ManifestEntry& e) {
     nlohmann::ordered_json line{{"position", e.position}, {"file", e.file}};
     if (e.size >= 0 && !e.sha256.empty()) {
         line["size"] = e.size;
@@ -122,8 +124,10 @@ void ManifestWriter::write(const ManifestEntry& e) {
     }
     line["status"] = e.status;
     if (!e.error.empty()) line["error"] = e.error;
-    append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+    return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+
+void ManifestWriter::write_line(std::string line) { append(std::move(line)); }
 
 void ManifestWriter::append(std::string line) {
     line += '\n';
