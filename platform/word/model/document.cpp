@@ -55,6 +55,10 @@ std::unique_ptr<Document> Document::open(const std::string& path) {
     return std::make_unique<Document>(Template::open_file(path));
 }
 
+std::unique_ptr<Document> Document::open_cached(const std::string& path) {
+    return std::make_unique<Document>(Template::open_cached(path));
+}
+
 int Document::table_count() const { return static_cast<int>(main_->tables.size()); }
 
 void Document::check_table(int table) const {
@@ -396,6 +400,8 @@ MergeOutcome Document::merge_fields(const MergeValues& values) {
     if (outcome.merged > 0) merged_ = true;
     return outcome;
 }
+
+std::vector<MergeFieldPlace> Document::merge_field_uses() { return fields().merge_fields(); }
 
 bool Document::changed() const {
     if (own_tree_) return true;
