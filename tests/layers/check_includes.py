@@ -30,7 +30,7 @@ DEPENDS = {
 }
 # The one include that runs up, and why: opening a Word 97-2003 template converts it with
 # LibreOffice, wherever the template is opened from.
-EXCEPTIONS = {("platform/word/model/template.cpp", "platform/word/server/libreoffice.h")}
+EXCEPTIONS = {("platform/word/model/template.cpp", "platform/word/programs/libreoffice.h")}
 
 
 def folder_of(path):

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/model/fields.h"
-#include "platform/word/model/merge.h"
+#include "platform/word/model/detail/fields.h"
+#include "platform/word/model/detail/merge.h"
 
 namespace scribpak::word {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/word/model/fields.h"
+#include "platform/word/model/detail/fields.h"
 #include "platform/word/model/merge_values.h"
 
 namespace scribpak::word {
