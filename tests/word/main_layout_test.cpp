@@ -1,10 +1,10 @@
 // The template's main part written once: its bytes are what printing the tree gives, and what it
 // gives for each placed element and each cell is what the tree gives.
-#include "platform/word/model/main_layout.h"
+#include "platform/word/model/detail/main_layout.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/word/corpus.h"

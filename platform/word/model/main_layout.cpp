@@ -1,4 +1,4 @@
-#include "platform/word/model/main_layout.h"
+#include "platform/word/model/detail/main_layout.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "platform/word/model/table_edit.h"
+#include "platform/word/model/detail/table_edit.h"
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

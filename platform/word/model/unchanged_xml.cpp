@@ -1,9 +1,9 @@
-#include "platform/word/model/unchanged_xml.h"
+#include "platform/word/model/detail/unchanged_xml.h"
 
 #include <unordered_set>
 #include <vector>
 
-#include "platform/word/model/main_index.h"
+#include "platform/word/model/detail/main_index.h"
 
 namespace scribpak::word {
 namespace {

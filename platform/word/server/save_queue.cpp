@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/word/package/parallel_deflate.h"
+#include "platform/word/package/detail/parallel_deflate.h"
 
 namespace scribpak::word {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/word/model/xml_sink.h"
+#include "platform/word/model/detail/xml_sink.h"
 
 namespace scribpak::word {
 

@@ -14,8 +14,8 @@
 #include <unordered_set>
 
 #include "platform/rtl/noncopyable.h"
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/unchanged_xml.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/unchanged_xml.h"
 
 namespace scribpak::word {
 
