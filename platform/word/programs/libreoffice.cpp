@@ -31,16 +31,15 @@ namespace {
 std::string make_temp_dir(const std::string& pattern_prefix) {
     std::string pattern = pattern_prefix + "XXXXXX";
     if (!::mkdtemp(pattern.data()))
-        fail("cannot create a folder " + pattern_prefix +
-             "...: " + std::generic_category().message(errno));
+        fail("cannot create a folder " + pattern_prefix + "...: " +
+             std::generic_category().message(errno));
     return pattern;
 }
 
 // A folder for intermediate files, removed with its contents when done (or by a signal that
 // ends the process meanwhile).
 struct WorkFolder {
-    explicit WorkFolder(const std::string& prefix)
-        : path(make_temp_dir(prefix)), remove_on_signal(path) {}
+    explicit WorkFolder(const std::string& prefix) : path(make_temp_dir(prefix)), remove_on_signal(path) {}
     ~WorkFolder() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
@@ -131,14 +130,8 @@ void convert_batch(const std::string& soffice, const std::vector<std::string>& i
         Profile& p = profile();
         std::lock_guard guard(p.lock);
         std::vector<std::string> args = {"-env:UserInstallation=" + file_url(p.folder()),
-                                         "--headless",
-                                         "--norestore",
-                                         "--nologo",
-                                         "--nodefault",
-                                         "--convert-to",
-                                         target_ext,
-                                         "--outdir",
-                                         work.path};
+                                         "--headless", "--norestore", "--nologo", "--nodefault",
+                                         "--convert-to", target_ext, "--outdir", work.path};
         args.insert(args.end(), inputs.begin(), inputs.end());
         ProcessOptions options;
         // Its temporary files go into the profile folder, which is removed with what is left.
@@ -151,15 +144,15 @@ void convert_batch(const std::string& soffice, const std::vector<std::string>& i
         if (result.stopped_by) p.remove();
     }
     if (result.stopped_by)
-        fail("LibreOffice was stopped by " + SignalName(result.stopped_by) +
-             " before it converted " + describe(inputs) + " to " + target_ext);
+        fail("LibreOffice was stopped by " + SignalName(result.stopped_by) + " before it converted " +
+             describe(inputs) + " to " + target_ext);
     std::string failure;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         fs::path output = fs::path(work.path) / fs::path(outputs[i]).filename();
         if (!fs::exists(output)) {
             if (failure.empty())
-                failure = "LibreOffice could not convert " + inputs[i] + " to " + target_ext +
-                          ": " + soffice_said(result);
+                failure = "LibreOffice could not convert " + inputs[i] + " to " + target_ext + ": " +
+                          soffice_said(result);
             continue;
         }
         if (!is_kind(output, target_ext)) {
@@ -180,8 +173,8 @@ std::string cache_folder() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     fs::path base = xdg && *xdg == '/' ? fs::path(xdg)
-                    : home && *home    ? fs::path(home) / ".cache"
-                                       : fs::temp_directory_path();
+                    : home && *home ? fs::path(home) / ".cache"
+                                    : fs::temp_directory_path();
     fs::path dir = base / "scribpak" / "converted";
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -215,14 +208,14 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
                                  const std::string& target_ext, const std::string& out_dir,
                                  std::vector<std::string>* made) {
     if (inputs.empty()) return {};
-    if (target_ext.empty() ||
-        target_ext.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+    if (target_ext.empty() || target_ext.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") !=
+                                  std::string::npos)
         throw EInvalidOperation::Utf8("LibreOffice conversion: \"" + target_ext +
                                       "\" is not a file extension");
     std::string soffice = find_soffice();
     if (soffice.empty())
-        fail("LibreOffice (soffice) is not installed; it is needed to convert " + describe(inputs) +
-             " to " + target_ext);
+        fail("LibreOffice (soffice) is not installed; it is needed to convert " +
+             describe(inputs) + " to " + target_ext);
 
     std::error_code ec;
     const std::string folder = out_dir.empty() ? "." : out_dir;  // the folder of a bare file name
@@ -234,7 +227,8 @@ std::vector<std::string> convert(const std::vector<std::string>& inputs,
     std::vector<std::string> sources, outputs;
     for (const auto& input : inputs) {
         fs::path source = fs::absolute(input).lexically_normal();
-        if (!fs::is_regular_file(source, ec)) fail("cannot convert " + input + ": no such file");
+        if (!fs::is_regular_file(source, ec))
+            fail("cannot convert " + input + ": no such file");
         sources.push_back(source.string());
         outputs.push_back((fs::path(out_abs) / source.stem()).string() + "." + target_ext);
     }

@@ -26,8 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void start_failed(const std::string& program, int err) {
-    throw EInOutError::Utf8("cannot start " + program + ": " +
-                            std::generic_category().message(err));
+    throw EInOutError::Utf8("cannot start " + program + ": " + std::generic_category().message(err));
 }
 
 // A pipe whose ends are closed when they go out of scope.
@@ -110,8 +109,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), env.data());
@@ -184,8 +183,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 std::string find_program(const std::string& program) {
     auto runnable = [](const std::string& path) {
         struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-               ::access(path.c_str(), X_OK) == 0;
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
     };
     if (program.empty()) return "";
     if (program.find('/') != std::string::npos) return runnable(program) ? program : "";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+
 #include <functional>
 
 #include "platform/vcl/controls.h"

@@ -36,11 +36,11 @@ private:
     // Copies the live records into new blocks once the replaced ones outweigh them.
     void compact_if_worth_it();
 
-    std::vector<std::string> blocks_;  // each filled up to its reserved size
-    std::vector<Offset> rows_;         // by row; kNoRecord for a row with no text
-    std::size_t live_bytes_ = 0;       // bytes of the records that rows_ points at
-    std::size_t dead_bytes_ = 0;       // bytes of records replaced by a later copy
-    std::string scratch_;              // a record being rebuilt
+    std::vector<std::string> blocks_;   // each filled up to its reserved size
+    std::vector<Offset> rows_;          // by row; kNoRecord for a row with no text
+    std::size_t live_bytes_ = 0;        // bytes of the records that rows_ points at
+    std::size_t dead_bytes_ = 0;        // bytes of records replaced by a later copy
+    std::string scratch_;               // a record being rebuilt
 };
 
 }  // namespace scribpak::word

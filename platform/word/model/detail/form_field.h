@@ -18,7 +18,6 @@ std::string field_result(const FieldInfo& field);
 void set_field_result(const FieldInfo& field, std::string_view text, const std::string& label);
 // Positions in `all` of the fields whose start lies in the result that writing field's text
 // replaces: they are removed with it.
-std::vector<std::size_t> fields_in_result(const FieldInfo& field,
-                                          const std::vector<FieldInfo>& all);
+std::vector<std::size_t> fields_in_result(const FieldInfo& field, const std::vector<FieldInfo>& all);
 
 }  // namespace scribpak::word

@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <pugixml.hpp>
 
 namespace scribpak::word {
 
@@ -23,11 +24,11 @@ inline std::uint64_t cell_key(int row, int column) {
 
 struct TableInfo {
     pugi::xml_node tbl;
-    std::vector<pugi::xml_node> rows;                // table_rows(tbl)
+    std::vector<pugi::xml_node> rows;               // table_rows(tbl)
     std::vector<std::vector<pugi::xml_node>> cells;  // row_cells of each row
     std::vector<std::vector<bool>> merged_above;     // per cell: continues a vertical merge
-    int grid_columns = 0;                            // w:gridCol count, or most cells in a row
-    std::string last_grid_width;                     // w:w of the last w:gridCol ("" when none)
+    int grid_columns = 0;                           // w:gridCol count, or most cells in a row
+    std::string last_grid_width;                    // w:w of the last w:gridCol ("" when none)
     // The form fields (positions in MainIndex::fields) inside each cell that holds any, nested
     // tables included, by cell_key. Empty for a table without fields.
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> cell_fields;

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include <pugixml.hpp>
 
 namespace scribpak::word {
 

@@ -10,18 +10,18 @@
 namespace scribpak::word {
 
 struct ProcessResult {
-    int exit_code = -1;      // the program's exit status; -1 when a signal ended it
-    int signal = 0;          // the signal that ended it, or 0
+    int exit_code = -1;    // the program's exit status; -1 when a signal ended it
+    int signal = 0;        // the signal that ended it, or 0
     bool timed_out = false;  // it ran past the timeout and was killed
-    int stopped_by = 0;      // the stop signal that came meanwhile, when it was killed for it
-    std::string out;         // what it wrote to stdout, up to the output limit
-    std::string err;         // what it wrote to stderr, up to the output limit
+    int stopped_by = 0;    // the stop signal that came meanwhile, when it was killed for it
+    std::string out;       // what it wrote to stdout, up to the output limit
+    std::string err;       // what it wrote to stderr, up to the output limit
     bool ok() const { return exit_code == 0 && !timed_out && !stopped_by; }
 };
 
 struct ProcessOptions {
     std::chrono::milliseconds timeout{std::chrono::minutes(2)};
-    std::size_t max_output = 1 << 20;        // per stream; the rest is read and dropped
+    std::size_t max_output = 1 << 20;  // per stream; the rest is read and dropped
     std::vector<std::string> environment{};  // NAME=value entries set for the program
 };
 
