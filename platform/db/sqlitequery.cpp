@@ -6,6 +6,7 @@
 
 #include "platform/db/datetext.h"
 #include "platform/db/fieldname.h"
+#include "platform/db/readahead.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
@@ -40,14 +41,19 @@ TFieldType DeclaredType(const char* declared) {
 
 bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
 
+// Rows of a run read on this thread before a thread of its own reads on: a small result (a
+// detail query's rows of one master record) never waits for a thread.
+constexpr int kRowsBeforeReadAhead = 128;
+
 }  // namespace
 
 TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TCustomQuery(owner) {}
 
 TSQLiteQuery::~TSQLiteQuery() { Close(); }
 
-void TSQLiteQuery::Fail(const AnsiString& what) const {
-    const char* message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+void TSQLiteQuery::Fail(const AnsiString& what, sqlite3* db) const {
+    if (!db) db = db_;
+    const char* message = db ? sqlite3_errmsg(db) : "out of memory";
     throw EDatabaseError(what + " " + Described() + " on database '" + databaseName_ +
                          "': " + AnsiString::FromUtf8(message));
 }
@@ -94,9 +100,11 @@ void TSQLiteQuery::DoOpen() {
 
         for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
             const char* name = sqlite3_column_name(statement_, i);
+            types_.push_back(DeclaredType(sqlite3_column_decltype(statement_, i)));
             DefineField(FreeFieldName(*this, AnsiString::FromUtf8(name ? name : ""), i + 1),
-                        DeclaredType(sqlite3_column_decltype(statement_, i)));
+                        types_.back());
         }
+        if (!Master()) StartCount(path);
     } catch (...) {
         DoClose();
         throw;
@@ -112,6 +120,8 @@ std::vector<std::string> TSQLiteQuery::BareParamNames() const {
 void TSQLiteQuery::DoRequery() {
     std::vector<std::optional<FieldValue>> kinds;
     std::vector<std::string> values = ParamValues(BareParamNames(), &kinds);
+    EndCount();
+    StopReading();
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
     paramValues_ = std::move(values);
@@ -137,11 +147,15 @@ void TSQLiteQuery::Bind(sqlite3_stmt* statement) const {
         else
             rc = sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
                                    SQLITE_STATIC);
-        if (rc != SQLITE_OK) Fail("cannot bind the parameters of");
+        if (rc != SQLITE_OK) Fail("cannot bind the parameters of", sqlite3_db_handle(statement));
     }
 }
 
 void TSQLiteQuery::DoClose() {
+    EndCount();
+    ahead_.reset();
+    reading_ = false;
+    types_.clear();
     sqlite3_finalize(statement_);
     statement_ = nullptr;
     sqlite3_close_v2(db_);
@@ -160,22 +174,78 @@ bool TSQLiteQuery::Step() {
     Fail("cannot read");
 }
 
+void TSQLiteQuery::StopReading() {
+    if (reading_) ahead_->Stop();
+    reading_ = false;
+}
+
 bool TSQLiteQuery::DoFirst() {
+    StopReading();
     sqlite3_reset(statement_);
+    stepped_ = 1;
     return Step();
 }
 
-bool TSQLiteQuery::DoNext() { return Step(); }
-
-int TSQLiteQuery::DoRecordCount() const {
-    return CachedCount([this] { return Count(); });
+bool TSQLiteQuery::DoNext() {
+    if (reading_) return ahead_->Next();
+    if (stepped_++ < kRowsBeforeReadAhead) return Step();
+    if (!ahead_)
+        ahead_ = std::make_unique<ReadAhead>(
+            static_cast<int>(types_.size()), [this] { return Step(); },
+            [this](int index) { return ColumnValue(index, types_[index]); });
+    ahead_->Start();
+    reading_ = true;
+    return ahead_->Next();
 }
 
-int TSQLiteQuery::Count() const {
+int TSQLiteQuery::DoRecordCount() const {
+    return CachedCount([this] {
+        if (counted_.valid()) {
+            const int count = counted_.get();
+            EndCount();
+            return count;
+        }
+        // On the query's connection, which the reading thread must leave alone meanwhile.
+        if (!reading_) return Count(db_);
+        ahead_->Pause();
+        const int count = Count(db_);
+        ahead_->Resume();
+        return count;
+    });
+}
+
+// The count runs on a thread of its own while the rows are read; a count that cannot start is
+// made on demand instead.
+void TSQLiteQuery::StartCount(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &countDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        EndCount();
+        return;
+    }
+    sqlite3_busy_timeout(countDb_, 5000);
+    stopCount_ = false;
+    sqlite3_progress_handler(
+        countDb_, 1000,
+        [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+        &stopCount_);
+    counted_ = std::async(std::launch::async, [this] { return Count(countDb_); });
+}
+
+void TSQLiteQuery::EndCount() const {
+    if (counted_.valid()) {
+        stopCount_ = true;
+        counted_.wait();
+        counted_ = {};
+    }
+    sqlite3_close_v2(countDb_);
+    countDb_ = nullptr;
+}
+
+int TSQLiteQuery::Count(sqlite3* db) const {
     const std::string sql = CountSql(sql_);
     sqlite3_stmt* statement = nullptr;
     std::int64_t count = -1;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) ==
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) ==
         SQLITE_OK) {
         try {
             Bind(statement);
@@ -190,7 +260,11 @@ int TSQLiteQuery::Count() const {
 }
 
 FieldValue TSQLiteQuery::GetFieldValue(int index) const {
-    const TFieldType type = Fields(index)->DataType();
+    if (reading_) return ahead_->Value(index);
+    return ColumnValue(index, Fields(index)->DataType());
+}
+
+FieldValue TSQLiteQuery::ColumnValue(int index, TFieldType type) const {
     switch (sqlite3_column_type(statement_, index)) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 value = sqlite3_column_int64(statement_, index);
