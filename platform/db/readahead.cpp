@@ -117,7 +117,7 @@ void ReadAhead::Run() {
 
 void ReadAhead::Fill(Block& block) {
     // Emptied here, so that the values taken are freed on this thread, not the caller's.
-    block.values.clear();
+    block.cells.clear();
     block.rows = 0;
     block.last = false;
     block.failure = nullptr;
@@ -128,11 +128,11 @@ void ReadAhead::Fill(Block& block) {
                 return;
             }
             for (std::size_t c = 0; c < columns_; ++c)
-                block.values.push_back(column_(static_cast<int>(c)));
+                block.cells.push_back(column_(static_cast<int>(c)));
             ++block.rows;
         }
     } catch (...) {
-        block.values.resize(block.rows * columns_);  // the row that failed is not given
+        block.cells.resize(block.rows * columns_);  // the row that failed is not given
         block.failure = std::current_exception();
         block.last = true;
     }

@@ -16,15 +16,20 @@
 namespace scribpak {
 
 // The thread steps the driver's cursor (step) and turns each column of each row into its field
-// value (column) while the dataset's own thread takes the rows already made. Between Start and
-// Pause (or the end of the rows) only the thread touches the cursor; outside them only the
-// caller does. step and column run on the thread: they may throw, and the failure reaches Next
-// once the rows read before it have been taken.
-// Threads: one caller, the dataset's thread, calls every member.
+// value and, where the driver wants, its text (column) while the dataset's own thread takes the
+// rows already made. Between Start and Pause (or the end of the rows) only the thread touches the
+// cursor; outside them only the caller does. step and column run on the thread: they may throw, and
+// the failure reaches Next once the rows read before it have been taken. Threads: one caller, the
+// dataset's thread, calls every member.
 class ReadAhead {
 public:
-    using Step = std::function<bool()>;                   // to the next row; false past the last
-    using Column = std::function<FieldValue(int index)>;  // of the row the cursor stands on
+    // A column of a row: its value, and its text when that is not the value's own.
+    struct Cell {
+        FieldValue value;
+        AnsiString text;
+    };
+    using Step = std::function<bool()>;             // to the next row; false past the last
+    using Column = std::function<Cell(int index)>;  // of the row the cursor stands on
 
     ReadAhead(int columns, Step step, Column column);
     ~ReadAhead();  // stops the thread (waiting for the row it is reading)
@@ -45,11 +50,11 @@ public:
     // call, once the rows before it are taken.
     bool Next();
     // A column of the row Next moved to; only while there is one.
-    const FieldValue& Value(int index) const { return current_.values[row_ * columns_ + index]; }
+    const Cell& At(int index) const { return current_.cells[row_ * columns_ + index]; }
 
 private:
     struct Block {
-        std::vector<FieldValue> values;  // rows × columns
+        std::vector<Cell> cells;  // rows × columns
         std::size_t rows = 0;
         bool last = false;           // no block follows
         std::exception_ptr failure;  // with last: why the rows ended

@@ -192,7 +192,13 @@ bool TSQLiteQuery::DoNext() {
     if (!ahead_)
         ahead_ = std::make_unique<ReadAhead>(
             static_cast<int>(types_.size()), [this] { return Step(); },
-            [this](int index) { return ColumnValue(index, types_[index]); });
+            [this](int index) {
+                ReadAhead::Cell cell{ColumnValue(index, types_[index]), {}};
+                if (cell.value.kind() != FieldValue::Kind::String)
+                    cell.text = cell.value.ToString(types_[index], formats_);
+                return cell;
+            });
+    formats_ = FormatSettings;
     ahead_->Start();
     reading_ = true;
     return ahead_->Next();
@@ -260,8 +266,17 @@ int TSQLiteQuery::Count(sqlite3* db) const {
 }
 
 FieldValue TSQLiteQuery::GetFieldValue(int index) const {
-    if (reading_) return ahead_->Value(index);
+    if (reading_) return ahead_->At(index).value;
     return ColumnValue(index, Fields(index)->DataType());
+}
+
+AnsiString TSQLiteQuery::GetFieldText(int index, TFieldType type) const {
+    if (!reading_) return TCustomQuery::GetFieldText(index, type);
+    const ReadAhead::Cell& cell = ahead_->At(index);
+    if (cell.value.kind() == FieldValue::Kind::String) return cell.value.Text();
+    // The text read ahead holds while the formats it was made with still do.
+    if (formats_ == FormatSettings) return cell.text;
+    return cell.value.ToString(type);
 }
 
 FieldValue TSQLiteQuery::ColumnValue(int index, TFieldType type) const {

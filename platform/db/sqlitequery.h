@@ -42,6 +42,7 @@ protected:
     bool DoNext() override;
     int DoRecordCount() const override;
     FieldValue GetFieldValue(int index) const override;
+    AnsiString GetFieldText(int index, TFieldType type) const override;
     void DoRequery() override;
 
 private:
@@ -65,6 +66,7 @@ private:
     std::vector<std::optional<FieldValue>> paramKinds_;  // the master's values, by parameter
     std::vector<TFieldType> types_;                      // of the columns, for the reading thread
     std::unique_ptr<class ReadAhead> ahead_;  // made when a run first reads past its first rows
+    TFormatSettings formats_;  // the texts read ahead are made with, as they were at the start
     bool reading_ = false;                    // ahead_ holds the cursor
     int stepped_ = 0;                         // rows of this run stepped on this thread
     // The count started at Open; taken by the first RecordCount.

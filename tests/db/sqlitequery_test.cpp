@@ -264,6 +264,30 @@ TEST_F(SQLiteOrders, ARowReadAheadFailsInItsTurn) {
     EXPECT_EQ(query.Fields(0)->AsInteger(), 1);
 }
 
+// A number's or a date's text read ahead is made with the formats of the start; a change of them
+// mid-way holds from the next text asked for.
+TEST_F(SQLiteOrders, TextsReadAheadFollowTheFormats) {
+    Execute(path,
+            "CREATE TABLE days (half REAL, day DATE);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+            " INSERT INTO days SELECT i + 0.5, date('2024-01-01', '+' || (i % 300) || ' days') "
+            "FROM n;");
+    query.setSQL("SELECT * FROM days");
+    query.Open();
+    while (query.RecNo() < 1000) query.Next();
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1000.5"));
+    EXPECT_EQ(query.Fields(1)->AsString(), AnsiString("2024-04-10"));
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = ',';
+    FormatSettings.ShortDateFormat = "dd.mm.yyyy";
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1000,5"));
+    query.Next();
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1001,5"));
+    EXPECT_EQ(query.Fields(1)->AsString(), AnsiString("11.04.2024"));
+    FormatSettings = saved;
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1001.5"));
+}
+
 TEST_F(SQLiteOrders, ReadFromAFormFile) {
     const std::string form = "object Orders2: TSQLiteQuery\n"
                              "  Active = True\n"
