@@ -6,8 +6,8 @@ namespace scribpak {
 
 namespace {
 
-constexpr std::size_t kBlockRows = 256;
-constexpr std::size_t kBlocksAhead = 4;
+constexpr std::size_t kBlockRows = 128;
+constexpr std::size_t kBlocksAhead = 3;
 
 }  // namespace
 

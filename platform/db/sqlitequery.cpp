@@ -229,6 +229,8 @@ void TSQLiteQuery::StartCount(const std::string& path) {
         return;
     }
     sqlite3_busy_timeout(countDb_, 5000);
+    // A count reads each page once: a small cache spares the memory of a second full one.
+    sqlite3_exec(countDb_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
     stopCount_ = false;
     sqlite3_progress_handler(
         countDb_, 1000,
