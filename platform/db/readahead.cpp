@@ -116,8 +116,10 @@ void ReadAhead::Run() {
 }
 
 void ReadAhead::Fill(Block& block) {
-    // Emptied here, so that the values taken are freed on this thread, not the caller's.
-    block.cells.clear();
+    // The cells of the rows already taken are overwritten one by one: their values are freed on
+    // this thread, not the caller's, each as the next one is made.
+    std::vector<Cell>& cells = block.cells;
+    std::size_t made = 0;
     block.rows = 0;
     block.last = false;
     block.failure = nullptr;
@@ -125,17 +127,21 @@ void ReadAhead::Fill(Block& block) {
         while (block.rows < kBlockRows && !hold_.load(std::memory_order_relaxed)) {
             if (!step_()) {
                 block.last = true;
-                return;
+                break;
             }
-            for (std::size_t c = 0; c < columns_; ++c)
-                block.cells.push_back(column_(static_cast<int>(c)));
+            for (std::size_t c = 0; c < columns_; ++c, ++made) {
+                if (made < cells.size())
+                    cells[made] = column_(static_cast<int>(c));
+                else
+                    cells.push_back(column_(static_cast<int>(c)));
+            }
             ++block.rows;
         }
     } catch (...) {
-        block.cells.resize(block.rows * columns_);  // the row that failed is not given
         block.failure = std::current_exception();
         block.last = true;
     }
+    cells.resize(block.rows * columns_);  // without a row that failed, or cells left from before
 }
 
 void ReadAhead::WaitIdle(std::unique_lock<std::mutex>& lock) {
