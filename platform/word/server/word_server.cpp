@@ -203,13 +203,16 @@ public:
     }
 
 private:
+    // Rows and Columns hold only the table's number, so one of each is kept and handed out again.
     OleVariant Rows(InvokeKind, Args) {
         document();
-        return make<LinesObject<true>>(table_);
+        if (!rows_.IsObject()) rows_ = make<LinesObject<true>>(table_);
+        return rows_;
     }
     OleVariant Columns(InvokeKind, Args) {
         document();
-        return make<LinesObject<false>>(table_);
+        if (!columns_.IsObject()) columns_ = make<LinesObject<false>>(table_);
+        return columns_;
     }
     OleVariant Cell(InvokeKind, Args args) {
         int row = static_cast<int>(ArgInt(args, 0));
@@ -220,7 +223,7 @@ private:
             [&] { return make<CellObject>(table_, row, column); });
     }
     int table_;
-    OleVariant cell_;
+    OleVariant cell_, rows_, columns_;
 };
 
 class TablesObject : public WordObject<TablesObject> {
