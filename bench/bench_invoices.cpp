@@ -4,10 +4,6 @@
 // (one row per document, the order's fields merged), and once with the detail rows and a logo
 // in a picture content control (one image part per document).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/scribix_process.h"
 #include "bench/sqlite_file.h"
 #include "bench/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,33 +51,18 @@ struct Run {
 Run Scribix(const std::vector<std::string>& options) {
     const fs::path out = fs::path(scribpak::bench::temp_folder()) / "out";
     fs::remove_all(out);
-    std::vector<std::string> args = {
-        SCRIBIX_PATH, "run",    "--template",   kExample + "invoice.docx",
-        "--db",       Source(), "--per-record", "--out",
-        out.string(), "--quiet"};
+    std::vector<std::string> args = {"run",   "--template", kExample + "invoice.docx",
+                                     "--db",  Source(),     "--per-record",
+                                     "--out", out.string(), "--quiet"};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, SCRIBIX_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " SCRIBIX_PATH);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("scribix run failed");
+    const pid_t pid = scribpak::bench::start_scribix(args, true);
+    const scribpak::bench::ProcessUsage used = scribpak::bench::wait_for_process(pid);
+    if (!used.succeeded) throw std::runtime_error("scribix run failed");
     Run run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-              usage.ru_stime.tv_usec / 1e6;
-    run.peak_mb = usage.ru_maxrss / 1024.0;
+    run.cpu = used.cpu;
+    run.peak_mb = used.peak_mb;
     return run;
 }
 

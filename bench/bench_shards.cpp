@@ -4,10 +4,6 @@
 // should stay that of one run: a shard only reads the records it skips. SkippedRecords measures
 // that read: one shard of 1,000 (10 documents) against a run over just those 10 records.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,10 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/scribix_process.h"
 #include "bench/sqlite_file.h"
 #include "bench/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -59,31 +54,18 @@ Shards RunShards(const std::string& source, int shards, int only = -1) {
     std::vector<pid_t> children;
     for (int k = 0; k < shards; ++k) {
         if (only >= 0 && k != only) continue;
-        std::vector<std::string> args = {SCRIBIX_PATH, "run", "--template", kTemplate, "--db", source, "--sql",
-                                         "select * from statements order by id", "--per-record", "--shard",
-                                         std::to_string(k) + "/" + std::to_string(shards), "--out", out.string(),
-                                         "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, SCRIBIX_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) throw std::runtime_error("cannot start " SCRIBIX_PATH);
-        children.push_back(pid);
+        children.push_back(scribpak::bench::start_scribix(
+            {"run", "--template", kTemplate, "--db", source, "--sql",
+             "select * from statements order by id", "--per-record", "--shard",
+             std::to_string(k) + "/" + std::to_string(shards), "--out", out.string(), "--quiet"},
+            false));
     }
     Shards result;
     for (pid_t pid : children) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("a shard failed");
-        result.cpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                      usage.ru_stime.tv_usec / 1e6;
-        result.peak_mb = std::max(result.peak_mb, usage.ru_maxrss / 1024.0);
+        const scribpak::bench::ProcessUsage used = scribpak::bench::wait_for_process(pid);
+        if (!used.succeeded) throw std::runtime_error("a shard failed");
+        result.cpu += used.cpu;
+        result.peak_mb = std::max(result.peak_mb, used.peak_mb);
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;

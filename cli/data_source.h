@@ -8,6 +8,7 @@
 
 #include "cli/run_options.h"
 #include "platform/db/dataset.h"
+#include "platform/rtl/noncopyable.h"
 #include "platform/rtl/stop_signals.h"
 
 namespace scribpak::cli {
@@ -15,13 +16,11 @@ namespace scribpak::cli {
 // Standard input copied to a temporary file, which a CSV dataset can read more than once (it
 // counts its records, then walks them). The file is removed with this object, or by a signal
 // that ends the process; input past SCRIBPAK_STDIN_LIMIT bytes (4 GiB) stops the copy.
-class StdinCopy {
+class StdinCopy : NonCopyable {
 public:
     // Raises EInOutError when the copy cannot be made.
     StdinCopy();
     ~StdinCopy();
-    StdinCopy(const StdinCopy&) = delete;
-    StdinCopy& operator=(const StdinCopy&) = delete;
     const std::string& path() const { return path_; }
     // The message with the copy's path said as "standard input", as the user gave it.
     std::string said(std::string message) const;

@@ -9,10 +9,13 @@ Run once by hand; the files are committed. They are the same on every run.
 import os
 import sqlite3
 import subprocess
+import sys
 import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'scripts', 'lib'))
+import minimal_docx  # noqa: E402
 
 
 def ppm(width, height, colour):
@@ -90,17 +93,6 @@ def write_database(path, pictures):
 
 W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
 R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
-CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
-<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
-<Default Extension="xml" ContentType="application/xml"/>
-<Default Extension="png" ContentType="image/png"/>
-<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
-</Types>"""
-PACKAGE_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
-<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>
-</Relationships>"""
 DOCUMENT_RELS = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
 <Relationship Id="rIdPlaceholder" Type="{R}/image" Target="media/placeholder.png"/>
@@ -173,8 +165,8 @@ def document():
 
 def write_template(path, placeholder):
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('[Content_Types].xml', CONTENT_TYPES)
-        z.writestr('_rels/.rels', PACKAGE_RELS)
+        z.writestr('[Content_Types].xml', minimal_docx.content_types(('png', 'image/png')))
+        z.writestr('_rels/.rels', minimal_docx.RELS)
         z.writestr('word/_rels/document.xml.rels', DOCUMENT_RELS)
         z.writestr('word/document.xml', document())
         z.writestr('word/media/placeholder.png', placeholder)

@@ -147,20 +147,18 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
                 run >= 3 ? AppendPadded(out, y, 4) : AppendPadded(out, y % 100, 2);
                 break;
             case 'm':
-                AppendPadded(out, afterHour ? mi : mo, run >= 2 ? 2 : 1);
-                break;
             case 'd':
-                AppendPadded(out, d, run >= 2 ? 2 : 1);
-                break;
             case 'h':
-                AppendPadded(out, h, run >= 2 ? 2 : 1);
-                break;
             case 'n':
-                AppendPadded(out, mi, run >= 2 ? 2 : 1);
+            case 's': {
+                const std::uint16_t field = lower == 'd'                ? d
+                                            : lower == 'h'              ? h
+                                            : lower == 's'              ? s
+                                            : lower == 'n' || afterHour ? mi
+                                                                        : mo;
+                AppendPadded(out, field, run >= 2 ? 2 : 1);
                 break;
-            case 's':
-                AppendPadded(out, s, run >= 2 ? 2 : 1);
-                break;
+            }
             case 'z':
                 AppendPadded(out, ms, run >= 3 ? 3 : 1);
                 break;

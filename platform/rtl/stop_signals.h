@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/rtl/noncopyable.h"
+
 namespace scribpak {
 
 // Installs the handling above for SIGINT, SIGTERM and SIGHUP; signals that were ignored stay
@@ -36,12 +38,10 @@ std::string SignalName(int signal);
 // signal ends the process while this lives. Registered before the file is made, inside a
 // TSignalHold, so that no signal falls between making it and covering it. Up to 64 at a time are
 // covered (a longer path, or one more, is not). Thread-safe.
-class TRemoveOnSignal {
+class TRemoveOnSignal : NonCopyable {
 public:
     explicit TRemoveOnSignal(const std::string& path);
     ~TRemoveOnSignal();
-    TRemoveOnSignal(const TRemoveOnSignal&) = delete;
-    TRemoveOnSignal& operator=(const TRemoveOnSignal&) = delete;
 
 private:
     int slot_ = -1;
@@ -52,12 +52,10 @@ private:
 // and a signal that ends the process on another thread waits until every hold has ended before
 // it removes and lists files; a hold that begins once the process is ending never returns (the
 // process ends first). Holds may nest. Thread-safe; not for a signal handler.
-class TSignalHold {
+class TSignalHold : NonCopyable {
 public:
     TSignalHold();
     ~TSignalHold();
-    TSignalHold(const TSignalHold&) = delete;
-    TSignalHold& operator=(const TSignalHold&) = delete;
 
 private:
     bool outermost_ = false;
@@ -76,12 +74,10 @@ void ListOnSignal(const std::string& path);
 // A wait that a stop signal may end: while one lives, StopWaitBySignal gives it the signal.
 // Waits may nest (a conversion waiting on each of its runs); the stop holds until the outermost
 // ends, and later waits start afresh.
-class TSignalWait {
+class TSignalWait : NonCopyable {
 public:
     TSignalWait();
     ~TSignalWait();
-    TSignalWait(const TSignalWait&) = delete;
-    TSignalWait& operator=(const TSignalWait&) = delete;
 
     // Whether a stop signal has come during this wait: the waiter stops.
     bool Stopped() const;

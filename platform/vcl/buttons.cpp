@@ -16,8 +16,7 @@ const TClassInfo& TBitBtn::ClassInfo() {
 void TBitBtn::setNumGlyphs(int v) {
     if (v < 1 || v > 4)
         throw EInvalidOperation::Utf8("NumGlyphs must be from 1 to 4, not " + std::to_string(v));
-    numGlyphs_ = v;
-    Invalidate();
+    SetLook(numGlyphs_, v);
 }
 
 }  // namespace scribpak

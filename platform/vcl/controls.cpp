@@ -40,22 +40,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     Invalidate();
 }
 
-void TControl::setCaption(const AnsiString& v) {
-    if (v == caption_) return;
-    caption_ = v;
-    Invalidate();
-}
-
 void TControl::setVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
     if (parent_) parent_->Invalidate();
-}
-
-void TControl::setEnabled(bool v) {
-    if (v == enabled_) return;
-    enabled_ = v;
-    Invalidate();
 }
 
 void TControl::setParent(TWinControl* parent) {

@@ -30,11 +30,11 @@ public:
     virtual void SetBounds(int left, int top, int width, int height);
 
     const AnsiString& Caption() const { return caption_; }
-    void setCaption(const AnsiString& v);
+    void setCaption(const AnsiString& v) { SetLook(caption_, v); }
     bool Visible() const { return visible_; }
     virtual void setVisible(bool v);
     bool Enabled() const { return enabled_; }
-    void setEnabled(bool v);
+    void setEnabled(bool v) { SetLook(enabled_, v); }
 
     // The control that holds this one; setting it moves the control into that parent's list.
     TWinControl* Parent() const { return parent_; }
@@ -63,6 +63,15 @@ public:
 
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* parent) override;
+
+protected:
+    // Sets a property that changes how the control looks, and repaints it when the value changes.
+    template <class T>
+    void SetLook(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        Invalidate();
+    }
 
 private:
     friend class TWinControl;

@@ -20,14 +20,4 @@ const TClassInfo& TPanel::ClassInfo() {
     return info;
 }
 
-void TPanel::setBevelInner(TPanelBevel v) {
-    bevelInner_ = v;
-    Invalidate();
-}
-
-void TPanel::setBevelOuter(TPanelBevel v) {
-    bevelOuter_ = v;
-    Invalidate();
-}
-
 }  // namespace scribpak

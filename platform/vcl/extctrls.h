@@ -16,9 +16,9 @@ public:
     const TClassInfo& ClassType() const override { return ClassInfo(); }
 
     TPanelBevel BevelInner() const { return bevelInner_; }
-    void setBevelInner(TPanelBevel v);
+    void setBevelInner(TPanelBevel v) { SetLook(bevelInner_, v); }
     TPanelBevel BevelOuter() const { return bevelOuter_; }
-    void setBevelOuter(TPanelBevel v);
+    void setBevelOuter(TPanelBevel v) { SetLook(bevelOuter_, v); }
 
 private:
     TPanelBevel bevelInner_ = bvNone;

@@ -67,26 +67,6 @@ int TGauge::PercentDone() const {
     return static_cast<int>(done * 100 / range);
 }
 
-void TGauge::setBackColor(TColor v) {
-    backColor_ = v;
-    Invalidate();
-}
-
-void TGauge::setForeColor(TColor v) {
-    foreColor_ = v;
-    Invalidate();
-}
-
-void TGauge::setShowText(bool v) {
-    showText_ = v;
-    Invalidate();
-}
-
-void TGauge::setKind(TGaugeKind v) {
-    kind_ = v;
-    Invalidate();
-}
-
 AnsiString TGauge::Text() const { return showText_ ? IntToStr(PercentDone()) + "%" : AnsiString(); }
 
 }  // namespace scribpak

@@ -32,13 +32,13 @@ public:
     int PercentDone() const;
 
     TColor BackColor() const { return backColor_; }
-    void setBackColor(TColor v);
+    void setBackColor(TColor v) { SetLook(backColor_, v); }
     TColor ForeColor() const { return foreColor_; }
-    void setForeColor(TColor v);
+    void setForeColor(TColor v) { SetLook(foreColor_, v); }
     bool ShowText() const { return showText_; }
-    void setShowText(bool v);
+    void setShowText(bool v) { SetLook(showText_, v); }
     TGaugeKind Kind() const { return kind_; }
-    void setKind(TGaugeKind v);
+    void setKind(TGaugeKind v) { SetLook(kind_, v); }
 
     // What the gauge shows as text: "30%", or empty without ShowText.
     AnsiString Text() const;

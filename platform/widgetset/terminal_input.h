@@ -1,6 +1,8 @@
 // The terminal's input outside of lines: Ctrl-C (SIGINT) and the Esc key.
 #pragma once
 
+#include "platform/rtl/noncopyable.h"
+
 namespace scribpak::terminal {
 
 // Catches SIGINT while it lives. A press during a wait on another program stops that wait
@@ -8,12 +10,10 @@ namespace scribpak::terminal {
 // the message loop. A press while one is still waiting, or while no form can take it, ends the
 // process at once as an uncaught SIGINT does (exit status 130), after removing the files being
 // written. When SIGINT was ignored at start-up it stays ignored.
-class InterruptCatcher {
+class InterruptCatcher : NonCopyable {
 public:
     InterruptCatcher();
     ~InterruptCatcher();
-    InterruptCatcher(const InterruptCatcher&) = delete;
-    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
 
     // Whether a press now has somewhere to go.
     static void SetCanTake(bool canTake);
@@ -26,12 +26,10 @@ public:
 // Key-by-key, no-echo mode of a terminal, so that an Esc press can be read while forms are
 // shown. Does nothing when fd is not a terminal, or when the process is not in the terminal's
 // foreground process group (a background job has no keyboard).
-class KeyboardMode {
+class KeyboardMode : NonCopyable {
 public:
     explicit KeyboardMode(int fd);
     ~KeyboardMode() { Leave(); }
-    KeyboardMode(const KeyboardMode&) = delete;
-    KeyboardMode& operator=(const KeyboardMode&) = delete;
 
     bool IsTerminal() const { return terminal_; }
     bool Active() const { return active_; }

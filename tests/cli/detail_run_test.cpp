@@ -16,11 +16,7 @@
 
 namespace {
 
-using scribpak::testing::kReport;
-using scribpak::testing::Lines;
-using scribpak::testing::PgServer;
-using scribpak::testing::scribix_run;
-using scribpak::testing::TempDir;
+using namespace scribpak::testing;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using Table = std::vector<std::vector<std::string>>;
@@ -77,17 +73,26 @@ constexpr const char* kSummary =
     "scribix run: 3 documents, 5 detail rows; record 3 has no detail rows (its data row is left "
     "empty)\n";
 
-TEST(DetailRun, SqliteLinesPerOrderIntoALibreOfficeTemplate) {
-    TempDir dir;
-    make_db(dir.file("shop.db"), kOrdersSql);
-    ProcessResult r =
-        scribix_run({"--template", kReport, "--db", dir.file("shop.db"), "--sql",
-                     "select * from orders order by id", "--per-record", "--detail-sql",
-                     "select item, qty, price from lines where order_id = :ID order by rowid",
-                     "--titles", "--out", dir.file("out"), "--quiet"});
+// Runs the orders into the report, one document each with its lines from detail_sql, reading
+// them from the source that source names (--db FILE or --pg CONNINFO), and checks what it made.
+void expect_orders_run(const TempDir& dir, std::vector<std::string> source,
+                       const std::string& detail_sql) {
+    std::vector<std::string> args = {"--template", kReport};
+    args.insert(args.end(), source.begin(), source.end());
+    args.insert(args.end(),
+                {"--sql", "select * from orders order by id", "--per-record", "--detail-sql",
+                 detail_sql, "--titles", "--out", dir.file("out"), "--quiet"});
+    ProcessResult r = scribix_run(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, kSummary);
     expect_orders(Lines(r.out));
+}
+
+TEST(DetailRun, SqliteLinesPerOrderIntoALibreOfficeTemplate) {
+    TempDir dir;
+    make_db(dir.file("shop.db"), kOrdersSql);
+    expect_orders_run(dir, {"--db", dir.file("shop.db")},
+                      "select item, qty, price from lines where order_id = :ID order by rowid");
 }
 
 // A raw-XML template whose detail table is the second: a heading row, a title row and a data
@@ -207,14 +212,9 @@ TEST(DetailRun, PostgresLinesPerOrder) {
     ASSERT_EQ(server.Failure(), "");
     ASSERT_EQ(server.Execute(kOrdersSql), "");
     TempDir dir;
-    ProcessResult r =
-        scribix_run({"--template", kReport, "--pg", server.ConnInfo(), "--sql",
-                     "select * from orders order by id", "--per-record", "--detail-sql",
-                     "select item, qty, price from lines where order_id = :id::int order by price",
-                     "--titles", "--out", dir.file("out"), "--quiet"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, kSummary);
-    expect_orders(Lines(r.out));
+    expect_orders_run(
+        dir, {"--pg", server.ConnInfo()},
+        "select item, qty, price from lines where order_id = :id::int order by price");
 }
 
 TEST(DetailRun, BadCallsSayWhy) {

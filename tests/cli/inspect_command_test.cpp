@@ -15,11 +15,7 @@
 
 namespace {
 
-using scribpak::testing::kReport;
-using scribpak::testing::scribix;
-using scribpak::testing::docx_with_body;
-using scribpak::testing::TempDir;
-using scribpak::testing::write_file;
+using namespace scribpak::testing;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 

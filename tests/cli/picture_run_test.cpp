@@ -16,10 +16,7 @@
 
 namespace {
 
-using scribpak::testing::Lines;
-using scribpak::testing::png_header;
-using scribpak::testing::scribix_run;
-using scribpak::testing::TempDir;
+using namespace scribpak::testing;
 using scribpak::word::Package;
 using scribpak::word::ProcessResult;
 

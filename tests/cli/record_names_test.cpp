@@ -17,10 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scribpak::testing::kReport;
-using scribpak::testing::scribix_run;
-using scribpak::testing::Lines;
-using scribpak::testing::TempDir;
+using namespace scribpak::testing;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;

@@ -18,10 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scribpak::testing::kReport;
-using scribpak::testing::ScopedEnv;
-using scribpak::testing::ScribixChild;
-using scribpak::testing::TempDir;
+using namespace scribpak::testing;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;
 

@@ -15,8 +15,7 @@
 
 namespace {
 
-using scribpak::testing::scribix;
-using scribpak::testing::TempDir;
+using namespace scribpak::testing;
 using scribpak::word::Document;
 using scribpak::word::ProcessResult;
 using scribpak::word::run_process;

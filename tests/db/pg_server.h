@@ -6,17 +6,17 @@
 
 #include <string>
 
+#include "platform/rtl/noncopyable.h"
+
 namespace scribpak::testing {
 
-class PgServer {
+class PgServer : NonCopyable {
 public:
     // Runs initdb and starts postgres (as the postgres user when running as root). When the
     // server binaries or that user are missing, SkipReason() says so; when they are there but
     // the server does not start, Failure() says why.
     PgServer();
     ~PgServer();
-    PgServer(const PgServer&) = delete;
-    PgServer& operator=(const PgServer&) = delete;
 
     const std::string& SkipReason() const { return skip_; }
     const std::string& Failure() const { return failure_; }

@@ -233,22 +233,24 @@ TEST_F(PgOrders, FailuresSayWhatAndWhere) {
     // The password stays out of the message; the rest of the connection text is shown.
     std::string conninfo = server->ConnInfo();
     conninfo.replace(conninfo.find("dbname=postgres"), 15, "dbname=nosuchdb");
-    query.setConnInfo(AnsiString::FromAnsiBytes(conninfo + " password=secret123"));
-    message = OpenError();
-    EXPECT_EQ(message.find("secret123"), std::string::npos) << message;
-    EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;
-    EXPECT_NE(message.find("does not exist"), std::string::npos) << message;
-
-    query.setConnInfo(AnsiString::FromAnsiBytes("postgresql://postgres:secret456@/nosuchdb?host=" +
-                                                server->SocketDir()));
-    message = OpenError();
-    EXPECT_EQ(message.find("secret456"), std::string::npos) << message;
-    EXPECT_NE(message.find("dbname=nosuchdb"), std::string::npos) << message;
-
-    query.setConnInfo("host=/tmp password secret123");
-    message = OpenError();
-    EXPECT_EQ(message.find("secret123"), std::string::npos) << message;
-    EXPECT_NE(message.find("not a valid connection text"), std::string::npos) << message;
+    const struct {
+        std::string conninfo;
+        const char* password;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {conninfo + " password=secret123", "secret123", {"dbname=nosuchdb", "does not exist"}},
+        {"postgresql://postgres:secret456@/nosuchdb?host=" + server->SocketDir(),
+         "secret456",
+         {"dbname=nosuchdb"}},
+        {"host=/tmp password secret123", "secret123", {"not a valid connection text"}},
+    };
+    for (const auto& c : cases) {
+        query.setConnInfo(AnsiString::FromAnsiBytes(c.conninfo));
+        message = OpenError();
+        EXPECT_EQ(message.find(c.password), std::string::npos) << message;
+        for (const char* text : c.shown)
+            EXPECT_NE(message.find(text), std::string::npos) << message;
+    }
 }
 
 TEST_F(PgOrders, PublishedAndRegistered) {

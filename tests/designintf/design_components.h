@@ -21,27 +21,35 @@ public:
     const TClassInfo& ClassType() const override { return ClassInfo(); }
 };
 
-// Declares Count with the default 1 and holds it when new, so a form file leaves it out.
-class TWidget : public TComponent, public TTestValues {
+// The properties that TWidget and TOtherThing both publish by the same names, each class in its
+// own ClassInfo: two texts and a reference to an about entry.
+class TNamedValues {
 public:
-    explicit TWidget(TComponent* owner) : TComponent(owner) { setCount(1); }
-    static const TClassInfo& ClassInfo();
-    const TClassInfo& ClassType() const override { return ClassInfo(); }
-
     const AnsiString& Caption() const { return caption_; }
     void setCaption(const AnsiString& v) { caption_ = v; }
     const AnsiString& FILEName() const { return fileName_; }
     void setFILEName(const AnsiString& v) { fileName_ = v; }
-    TWidget* Buddy() const { return buddy_; }
-    void setBuddy(TWidget* v) { buddy_ = v; }
     TAboutThing* About() const { return about_; }
     void setAbout(TAboutThing* v) { about_ = v; }
 
 private:
     AnsiString caption_;
     AnsiString fileName_;
-    TWidget* buddy_ = nullptr;
     TAboutThing* about_ = nullptr;
+};
+
+// Declares Count with the default 1 and holds it when new, so a form file leaves it out.
+class TWidget : public TComponent, public TTestValues, public TNamedValues {
+public:
+    explicit TWidget(TComponent* owner) : TComponent(owner) { setCount(1); }
+    static const TClassInfo& ClassInfo();
+    const TClassInfo& ClassType() const override { return ClassInfo(); }
+
+    TWidget* Buddy() const { return buddy_; }
+    void setBuddy(TWidget* v) { buddy_ = v; }
+
+private:
+    TWidget* buddy_ = nullptr;
 };
 
 class TFancyWidget : public TWidget {
@@ -53,25 +61,16 @@ public:
 
 // Not derived from TWidget; has string properties of the same names and references of the
 // widget types.
-class TOtherThing : public TComponent {
+class TOtherThing : public TComponent, public TNamedValues {
 public:
     using TComponent::TComponent;
     static const TClassInfo& ClassInfo();
     const TClassInfo& ClassType() const override { return ClassInfo(); }
 
-    const AnsiString& Caption() const { return caption_; }
-    void setCaption(const AnsiString& v) { caption_ = v; }
-    const AnsiString& FILEName() const { return fileName_; }
-    void setFILEName(const AnsiString& v) { fileName_ = v; }
-    TAboutThing* About() const { return about_; }
-    void setAbout(TAboutThing* v) { about_ = v; }
     TFancyWidget* Fancy() const { return fancy_; }
     void setFancy(TFancyWidget* v) { fancy_ = v; }
 
 private:
-    AnsiString caption_;
-    AnsiString fileName_;
-    TAboutThing* about_ = nullptr;
     TFancyWidget* fancy_ = nullptr;
 };
 

@@ -18,11 +18,7 @@
 namespace scribpak::word {
 namespace {
 
-using scribpak::testing::docx_with_body;
-using scribpak::testing::file_contents;
-using scribpak::testing::TempDir;
-using scribpak::testing::write_file;
-using testing::ScopedEnv;
+using namespace scribpak::testing;
 using testing::WithoutLibreOffice;
 using testing::write_script;
 

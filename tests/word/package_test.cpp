@@ -16,10 +16,7 @@
 namespace scribpak::word {
 namespace {
 
-using scribpak::testing::build_zip;
-using scribpak::testing::file_contents;
-using scribpak::testing::TempDir;
-using scribpak::testing::ZipEntry;
+using namespace scribpak::testing;
 
 std::string text_of_size(std::size_t n) {
     std::string s;

@@ -18,11 +18,7 @@
 namespace scribpak::word {
 namespace {
 
-using scribpak::testing::gif_header;
-using scribpak::testing::jpeg_header;
-using scribpak::testing::kControls;
-using scribpak::testing::png_header;
-using scribpak::testing::TempDir;
+using namespace scribpak::testing;
 
 TEST(ImageHeader, SizeAndFormatFromTheHeaderAlone) {
     struct Case {

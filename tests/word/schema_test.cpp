@@ -178,10 +178,18 @@ std::map<std::string, std::multiset<std::string>> schema_errors(
     return errors;
 }
 
-TEST(Schemas, WrittenDocumentsGainNoSchemaError) {
-    if (!std::filesystem::exists(kIsoSchemas))
-        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
-    ASSERT_FALSE(find_program("xmllint").empty()) << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+// The schema checks: skipped without the schemas, failed without xmllint to run them.
+class Schemas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kIsoSchemas) || !std::filesystem::exists(kOpcSchemas))
+            GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
+        ASSERT_FALSE(find_program("xmllint").empty())
+            << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+    }
+};
+
+TEST_F(Schemas, WrittenDocumentsGainNoSchemaError) {
     TempDir dir;
     Compatibility compatibility(understood_namespaces());
     std::vector<std::pair<std::string, std::string>> pairs;  // template, written
@@ -208,10 +216,7 @@ TEST(Schemas, WrittenDocumentsGainNoSchemaError) {
 
 // A template written from nothing is valid as it stands (its main part, styles, header and
 // footer), and so is the document its merge fields make.
-TEST(Schemas, NewTemplatesAreValid) {
-    if (!std::filesystem::exists(kIsoSchemas))
-        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
-    ASSERT_FALSE(find_program("xmllint").empty()) << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+TEST_F(Schemas, NewTemplatesAreValid) {
     TempDir dir;
     TemplateLayout layout{
         "客户 & <orders>", {"rq", "标题"}, {"编号", "客户", "城市"}, {"客户", "合计"}};
@@ -272,11 +277,7 @@ std::vector<std::string> package_faults(const Package& package) {
 
 // A document made from a macro-enabled template passes the package check and the schemas of its
 // content types, relationships and main document.
-TEST(Schemas, DocumentFromAMacroEnabledTemplateIsAValidPackage) {
-    if (!std::filesystem::exists(kOpcSchemas))
-        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
-    ASSERT_FALSE(find_program("xmllint").empty())
-        << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+TEST_F(Schemas, DocumentFromAMacroEnabledTemplateIsAValidPackage) {
     TempDir dir;
     scribpak::testing::write_file(
         dir.file("macros.dotm"),
@@ -320,11 +321,7 @@ TEST(Schemas, DocumentFromAMacroEnabledTemplateIsAValidPackage) {
 
 // Both kinds of picture control filled (the placeholder picture's, and one made anew): the main
 // document is valid and the package whole, its images typed and related.
-TEST(Schemas, FilledPictureControlsAreValid) {
-    if (!std::filesystem::exists(kIsoSchemas))
-        GTEST_SKIP() << "../shared/ooxml-schemas is absent: the schema check needs it";
-    ASSERT_FALSE(find_program("xmllint").empty())
-        << "xmllint is needed (libxml2-utils, installed by scripts/setup)";
+TEST_F(Schemas, FilledPictureControlsAreValid) {
     TempDir dir;
     scribpak::testing::write_docx_with_body(dir.file("t.docx"), scribpak::testing::kControls);
     Document doc(Template::open_file(dir.file("t.docx")));

@@ -23,6 +23,14 @@ using scribpak::testing::TempDir;
 using scribpak::testing::zip_of;
 using testing::corpus_file;
 
+// The content types of a main document part: a document, a template, a macro-enabled template.
+constexpr const char* kDocumentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+constexpr const char* kTemplateType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+constexpr const char* kMacroTemplateType =
+    "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+
 // A minimal template with one more part, typed by the Default of its extension.
 std::shared_ptr<const Template> open_with_part(const std::string& name, const std::string& bytes) {
     auto parts = docx_parts("<w:p/>");
@@ -125,23 +133,14 @@ TEST(Template, MainPartTypedByTheDefaultOfItsExtension) {
 TEST(Template, TemplatesBecomeDocuments) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
-    const std::string docx =
-        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-    struct Case {
-        const char* template_type;
-        std::string document_type;
-    } cases[] = {
-        {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", docx},
-        {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml", docx},
-    };
-    for (const auto& c : cases) {
+    for (const char* type : {kTemplateType, kMacroTemplateType}) {
         std::string path = testing::edited_copy(dir, "tbl-2x2-table.docx", "[Content_Types].xml",
-                                                docx, c.template_type);
+                                                kDocumentType, type);
         auto tpl = Template::open_file(path);
         EXPECT_TRUE(tpl->was_template());
         Document(tpl).save(dir.file("made.docx"));
         auto made = Package::open_file(dir.file("made.docx"));
-        EXPECT_NE(made->read("[Content_Types].xml").find(c.document_type), std::string::npos);
+        EXPECT_NE(made->read("[Content_Types].xml").find(kDocumentType), std::string::npos);
         EXPECT_NE(made->read("word/settings.xml")
                       .find("<w:attachedTemplate r:id=\"rIdAttachedTemplate\"/>"),
                   std::string::npos);
@@ -158,10 +157,8 @@ TEST(Template, TemplatesBecomeDocuments) {
 // no VBA project, no VBA data, and no relationship or content type left naming them.
 TEST(Template, MacroEnabledTemplatesGiveDocumentsWithoutMacros) {
     TempDir dir;
-    const std::string docx =
-        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-    for (const char* type : {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
-                             "application/vnd.ms-word.document.macroEnabled.main+xml"}) {
+    for (const char* type :
+         {kMacroTemplateType, "application/vnd.ms-word.document.macroEnabled.main+xml"}) {
         SCOPED_TRACE(type);
         const std::string path = dir.file("macros.dotm");
         scribpak::testing::write_file(
@@ -186,7 +183,7 @@ TEST(Template, MacroEnabledTemplatesGiveDocumentsWithoutMacros) {
         EXPECT_NE(made->read("word/_rels/document.xml.rels").find("Target=\"styles.xml\""),
                   std::string::npos);
         auto again = Template::open_file(dir.file("made.docx"));
-        EXPECT_EQ(again->content_types().type_of("word/document.xml"), docx);
+        EXPECT_EQ(again->content_types().type_of("word/document.xml"), kDocumentType);
         EXPECT_EQ(again->content_types().type_of("word/styles.xml"),
                   "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
         EXPECT_EQ(Document(again).cell_text(1, 1, 1), "b");
@@ -198,8 +195,6 @@ TEST(Template, MacroEnabledTemplatesGiveDocumentsWithoutMacros) {
 TEST(Template, SettingsRelationshipToAnotherPart) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;
-    const std::string template_type =
-        "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
     for (const char* target : {"document.xml", "_rels/document.xml.rels"}) {
         auto source = Package::open_file(corpus_file("tbl-2x2-table.docx"));
         std::string path = dir.file("settings-elsewhere.dotx");

@@ -19,6 +19,7 @@
 #include "platform/word/package/media_parts.h"
 #include "platform/word/package/package.h"
 #include "platform/word/package/part_name.h"
+#include "platform/word/package/part_xml.h"
 
 namespace scribpak::word {
 namespace {
@@ -35,17 +36,6 @@ void write_story(PackageWriter& writer, const std::string& name, const pugi::xml
 
 std::string field_label(int field, const std::string& name) {
     return "form field " + std::to_string(field) + (name.empty() ? "" : " \"" + name + "\"");
-}
-
-std::string print_store(const pugi::xml_document& store) {
-    struct Writer : pugi::xml_writer {
-        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-        void write(const void* d, std::size_t n) override {
-            out.append(static_cast<const char*>(d), n);
-        }
-    } writer;
-    store.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return writer.out;
 }
 
 }  // namespace
@@ -447,7 +437,7 @@ void Document::write_parts(PackageWriter& writer) const {
         else if (it != replaced.end())
             writer.add_deflated(name, template_->deflated_part(name));
         else if (store != stores_.end())
-            writer.add_part(name, print_store(*store->second));
+            writer.add_part(name, print_part_xml(*store->second));
         else if (const pugi::xml_document* story = fields_ ? fields_->changed_part(name) : nullptr)
             write_story(writer, name, *story);
         else if (name == template_->core_part())

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/model/xml_part.h"
+#include "platform/word/package/part_xml.h"
 
 namespace scribpak::word {
 namespace {
@@ -111,12 +112,7 @@ std::string core_properties(std::string_view template_core, std::string_view sav
     set_text(make_child(root, kCoreNs, "revision", "cp"), "1");
     root.remove_child(child_of(root, kCoreNs, "lastPrinted"));
 
-    struct Writer : pugi::xml_writer {
-        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-        void write(const void* d, std::size_t n) override { out.append(static_cast<const char*>(d), n); }
-    } writer;
-    xml.document_element().print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return writer.out;
+    return print_part_xml(xml.document_element());
 }
 
 }  // namespace scribpak::word

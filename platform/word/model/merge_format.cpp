@@ -90,19 +90,12 @@ std::string ordinal(long n) {
     return std::to_string(n) + suffix;
 }
 
-std::string upper_case(std::string_view s) {
+// s in upper case, or in lower case when upper is false.
+std::string in_case(std::string_view s, bool upper) {
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toUpper()
-        .toUTF8String(out);
-    return out;
-}
-
-std::string lower_case(std::string_view s) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toLower()
-        .toUTF8String(out);
+    (upper ? text.toUpper() : text.toLower()).toUTF8String(out);
     return out;
 }
 
@@ -395,8 +388,8 @@ std::string format_number(double value, std::string_view picture) {
 }
 
 std::string apply_text_format(std::string_view value, std::string_view format) {
-    if (SameIdent(format, "Upper")) return upper_case(value);
-    if (SameIdent(format, "Lower")) return lower_case(value);
+    if (SameIdent(format, "Upper")) return in_case(value, true);
+    if (SameIdent(format, "Lower")) return in_case(value, false);
     if (SameIdent(format, "Caps")) return capitalised(value, true);
     if (SameIdent(format, "FirstCap")) return capitalised(value, false);
     const std::optional<double> number = parse_number(value);
@@ -405,9 +398,9 @@ std::string apply_text_format(std::string_view value, std::string_view format) {
     if (SameIdent(format, "Arabic")) return std::to_string(whole);
     if (SameIdent(format, "Ordinal")) return ordinal(whole);
     if (SameIdent(format, "roman") && whole < 4000)
-        return format == "ROMAN" || format == "Roman" ? upper_case(roman(whole)) : roman(whole);
+        return format == "ROMAN" || format == "Roman" ? in_case(roman(whole), true) : roman(whole);
     if (SameIdent(format, "alphabetic"))
-        return format[0] == 'A' ? upper_case(alphabetic(whole)) : alphabetic(whole);
+        return format[0] == 'A' ? in_case(alphabetic(whole), true) : alphabetic(whole);
     return std::string(value);
 }
 

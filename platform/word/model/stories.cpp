@@ -7,6 +7,7 @@
 #include "platform/word/model/xml_part.h"
 #include "platform/word/model/xml_text.h"
 #include "platform/word/package/package.h"
+#include "platform/word/package/part_xml.h"
 
 namespace scribpak::word {
 namespace {
@@ -114,16 +115,7 @@ MergedSettings merged_settings(const Package& package, const std::string& main_p
     pugi::xml_node root = xml.document_element();
     if (std::string_view(root.name()) != "w:settings" || !root.remove_child("w:mailMerge"))
         return {};
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-    struct Writer : pugi::xml_writer {
-        std::string& out;
-        explicit Writer(std::string& o) : out(o) {}
-        void write(const void* d, std::size_t n) override {
-            out.append(static_cast<const char*>(d), n);
-        }
-    } writer(out);
-    root.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return {names[0], std::move(out)};
+    return {names[0], print_part_xml(root)};
 }
 
 DocumentFields::DocumentFields(const std::vector<StoryPart>& parts, pugi::xml_document& main,

@@ -35,17 +35,19 @@ bool is_dropped(int len, char32_t c, bool layout) {
     return len == 0 || !allowed(c) || (!layout && (c == 0xB || c == 0xC));
 }
 
-// Where the first sequence clean_utf8 drops starts; npos when it keeps all of s.
-std::size_t first_dropped(std::string_view s, bool layout) {
-    for (std::size_t i = 0; i < s.size();) {
+// Where the next sequence clean_utf8 drops starts, at or after from, with its length in len;
+// npos when it keeps the rest of s.
+std::size_t next_dropped(std::string_view s, std::size_t from, bool layout, std::size_t& len) {
+    for (std::size_t i = from; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b >= 0x20 && b < 0x80) {  // printable ASCII: always kept
             ++i;
             continue;
         }
         char32_t c = 0;
-        int len = decode_utf8(s, i, c);
-        if (is_dropped(len, c, layout)) return i;
+        const int n = decode_utf8(s, i, c);
+        len = n > 0 ? static_cast<std::size_t>(n) : 1;
+        if (is_dropped(n, c, layout)) return i;
         i += len;
     }
     return std::string_view::npos;
@@ -54,29 +56,19 @@ std::size_t first_dropped(std::string_view s, bool layout) {
 // Appends s to out without its malformed sequences and the characters XML forbids (vertical tab
 // and form feed are kept when layout is true); returns how many were dropped.
 std::size_t clean_utf8(std::string_view s, std::string& out, bool layout) {
-    const std::size_t first = first_dropped(s, layout);
-    if (first == std::string_view::npos) {
+    std::size_t len = 0;
+    std::size_t at = next_dropped(s, 0, layout, len);
+    if (at == std::string_view::npos) {
         out.append(s);
         return 0;
     }
-    std::size_t dropped = 0;
     out.reserve(out.size() + s.size());
+    std::size_t dropped = 0;
     std::size_t kept = 0;  // start of the text not yet appended, all of it valid
-    for (std::size_t i = first; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b >= 0x20 && b < 0x80) {  // printable ASCII: always kept
-            ++i;
-            continue;
-        }
-        char32_t c = 0;
-        int len = decode_utf8(s, i, c);
-        std::size_t next = i + (len > 0 ? len : 1);
-        if (is_dropped(len, c, layout)) {
-            out.append(s.data() + kept, i - kept);
-            ++dropped;
-            kept = next;
-        }
-        i = next;
+    for (; at != std::string_view::npos; at = next_dropped(s, kept, layout, len)) {
+        out.append(s.data() + kept, at - kept);
+        ++dropped;
+        kept = at + len;
     }
     out.append(s.data() + kept, s.size() - kept);
     return dropped;
@@ -121,7 +113,8 @@ std::size_t clean_text(std::u16string_view text, std::string& out) {
 std::size_t clean_text(std::string_view s, std::string& out) { return clean_utf8(s, out, true); }
 
 bool is_clean_text(std::string_view utf8) {
-    return first_dropped(utf8, true) == std::string_view::npos;
+    std::size_t len = 0;
+    return next_dropped(utf8, 0, true, len) == std::string_view::npos;
 }
 
 std::size_t clean_xml_value(std::string_view s, std::string& out) { return clean_utf8(s, out, false); }

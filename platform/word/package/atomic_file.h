@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/rtl/handles.h"
+#include "platform/rtl/noncopyable.h"
 #include "platform/rtl/stop_signals.h"
 
 namespace scribpak::word {
@@ -19,12 +20,10 @@ namespace scribpak::word {
 // without commit() removes its temporary file, and so does a stop signal that ends the process
 // meanwhile (stop_signals.h). Failures are EInOutError naming the destination
 // and the system's reason: "cannot write /x/y.docx: Permission denied".
-class AtomicFile {
+class AtomicFile : NonCopyable {
 public:
     explicit AtomicFile(const std::string& utf8_path);
     ~AtomicFile();
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(std::string_view data);
     // Overwrites bytes already written (a header whose sizes are known only later).

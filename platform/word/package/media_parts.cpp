@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/package/part_xml.h"
 
 namespace scribpak::word {
 namespace {
@@ -17,18 +18,6 @@ pugi::xml_document parse(std::string_view xml, const char* what) {
         throw EDocumentError::Utf8(std::string("the document's ") + what +
                                    " part is malformed XML");
     return doc;
-}
-
-std::string print(const pugi::xml_document& doc) {
-    struct Writer : pugi::xml_writer {
-        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-        void write(const void* d, std::size_t n) override {
-            out.append(static_cast<const char*>(d), n);
-        }
-    } writer;
-    doc.document_element().print(writer, "", pugi::format_raw | pugi::format_no_declaration,
-                                 pugi::encoding_utf8);
-    return writer.out;
 }
 
 std::string lower(std::string_view s) {
@@ -64,7 +53,7 @@ std::string with_image_relationships(
         rel.append_attribute("Type").set_value(kImageRel);
         rel.append_attribute("Target").set_value(target.c_str());
     }
-    return print(doc);
+    return print_part_xml(doc.document_element());
 }
 
 std::string with_image_types(std::string_view types_xml, const std::set<std::string>& extensions) {
@@ -82,7 +71,7 @@ std::string with_image_types(std::string_view types_xml, const std::set<std::str
         d.append_attribute("Extension").set_value(e.c_str());
         d.append_attribute("ContentType").set_value(("image/" + e).c_str());
     }
-    return print(doc);
+    return print_part_xml(doc.document_element());
 }
 
 }  // namespace scribpak::word
