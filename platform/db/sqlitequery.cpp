@@ -67,7 +67,8 @@ void TSQLiteQuery::DoOpen() {
     try {
         std::string path = databaseName_.ToUtf8();
         if (path.starts_with("file:")) path = "./" + path;  // a plain name, not a URI
-        // The connection stays with this query on one thread: no lock around every column read.
+        // The connection is used by one thread at a time (this one, or the reading thread while
+        // it reads ahead): no lock around every column read.
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             Fail("cannot open");
         // A writer's commit holds the file for a moment; wait for it rather than fail.
@@ -275,9 +276,11 @@ FieldValue TSQLiteQuery::GetFieldValue(int index) const {
 AnsiString TSQLiteQuery::GetFieldText(int index, TFieldType type) const {
     if (!reading_) return TCustomQuery::GetFieldText(index, type);
     const ReadAhead::Cell& cell = ahead_->At(index);
-    if (cell.value.kind() == FieldValue::Kind::String) return cell.value.Text();
-    // The text read ahead holds while the formats it was made with still do.
-    if (formats_ == FormatSettings) return cell.text;
+    using Kind = FieldValue::Kind;
+    const Kind kind = cell.value.kind();
+    if (kind == Kind::String) return cell.value.Text();
+    // The text of a number or a date read ahead holds while the formats it was made with still do.
+    if ((kind != Kind::Float && kind != Kind::DateTime) || formats_ == FormatSettings) return cell.text;
     return cell.value.ToString(type);
 }
 
