@@ -280,7 +280,8 @@ AnsiString TSQLiteQuery::GetFieldText(int index, TFieldType type) const {
     const Kind kind = cell.value.kind();
     if (kind == Kind::String) return cell.value.Text();
     // The text of a number or a date read ahead holds while the formats it was made with still do.
-    if ((kind != Kind::Float && kind != Kind::DateTime) || formats_ == FormatSettings) return cell.text;
+    if ((kind != Kind::Float && kind != Kind::DateTime) || formats_ == FormatSettings)
+        return cell.text;
     return cell.value.ToString(type);
 }
 

@@ -67,8 +67,8 @@ private:
     std::vector<TFieldType> types_;                      // of the columns, for the reading thread
     std::unique_ptr<class ReadAhead> ahead_;  // made when a run first reads past its first rows
     TFormatSettings formats_;  // the texts read ahead are made with, as they were at the start
-    bool reading_ = false;                    // ahead_ holds the cursor
-    int stepped_ = 0;                         // rows of this run stepped on this thread
+    bool reading_ = false;     // ahead_ holds the cursor
+    int stepped_ = 0;          // rows of this run stepped on this thread
     // The count started at Open; taken by the first RecordCount.
     mutable sqlite3* countDb_ = nullptr;
     mutable std::future<int> counted_;
