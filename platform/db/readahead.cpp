@@ -1,18 +1,21 @@
 #include "platform/db/readahead.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace scribpak {
 
 namespace {
 
-constexpr std::size_t kBlockRows = 128;
+// A block holds about this many cells (128 rows of 6 columns), and at least 16 rows.
+constexpr std::size_t kBlockCells = 768;
 constexpr std::size_t kBlocksAhead = 3;
 
 }  // namespace
 
 ReadAhead::ReadAhead(int columns, Step step, Column column)
     : columns_(static_cast<std::size_t>(columns)),
+      blockRows_(std::max<std::size_t>(16, kBlockCells / std::max<std::size_t>(columns_, 1))),
       step_(std::move(step)),
       column_(std::move(column)) {}
 
@@ -124,7 +127,7 @@ void ReadAhead::Fill(Block& block) {
     block.last = false;
     block.failure = nullptr;
     try {
-        while (block.rows < kBlockRows && !hold_.load(std::memory_order_relaxed)) {
+        while (block.rows < blockRows_ && !hold_.load(std::memory_order_relaxed)) {
             if (!step_()) {
                 block.last = true;
                 break;

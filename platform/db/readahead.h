@@ -68,6 +68,7 @@ private:
     void Spare(Block block);  // kept for the thread to fill again, up to a few
 
     const std::size_t columns_;
+    const std::size_t blockRows_;
     const Step step_;
     const Column column_;
 
