@@ -8,10 +8,10 @@
 #include <string>
 
 #include "bench/temp_folder.h"
+#include "platform/word/model/detail/merge.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/merge.h"
 #include "platform/word/model/new_template.h"
-#include "platform/word/model/template.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/temp_folder.h"
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/package/package.h"
 #include "tests/support/corpus_dir.h"
 

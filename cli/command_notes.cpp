@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/word/server/print_variables.h"
+#include "platform/word/programs/print_variables.h"
 
 namespace scribpak::cli {
 namespace {

@@ -7,7 +7,6 @@
 #include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/vcl/forms.h"
-#include "platform/word/model/merge.h"
 
 namespace scribpak::cli {
 namespace {

@@ -2,6 +2,7 @@
 // automation surface late-bound, as a client of "word.application" reads them.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,6 @@
 #include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/stories.h"
-#include "platform/word/model/template.h"
 #include "platform/word/server/word_server.h"
 
 namespace scribpak::cli {
@@ -107,11 +106,11 @@ Inspection inspect(const std::string& template_path) {
                                  kind_of(field.OleFunction("Type").AsInteger())});
     }
     word.OleProcedure("Quit", false);
-    word::Document engine_doc(word::Template::open_file(template_path));
-    for (const auto& use : engine_doc.fields().merge_fields())
+    const std::unique_ptr<word::Document> engine_doc = word::Document::open(template_path);
+    for (const auto& use : engine_doc->merge_field_uses())
         result.merge_fields.push_back({use.name, use.part, use.switches});
-    for (int i = 1; i <= engine_doc.picture_count(); ++i)
-        result.pictures.push_back({engine_doc.picture_tag(i), engine_doc.picture_title(i)});
+    for (int i = 1; i <= engine_doc->picture_count(); ++i)
+        result.pictures.push_back({engine_doc->picture_tag(i), engine_doc->picture_title(i)});
     return result;
 }
 

@@ -5,9 +5,6 @@
 #include "forms/uWait.h"
 #include "platform/rtl/stop_signals.h"
 #include "platform/vcl/forms.h"
-#include "platform/word/model/merge.h"
-#include "platform/word/model/stories.h"
-#include "platform/word/model/template.h"
 
 namespace scribpak::cli {
 namespace {
@@ -49,12 +46,12 @@ std::vector<std::string> MergeRun::names() const {
     std::vector<std::string> out;
     if (!options_.merge_fields) return out;
     if (const std::shared_ptr<word::Document> doc = active_())
-        for (const auto& use : doc->fields().merge_fields()) out.push_back(use.name);
+        for (const auto& use : doc->merge_field_uses()) out.push_back(use.name);
     return out;
 }
 
 bool MergeRun::is_letter(const std::string& template_path) {
-    return word::Template::open_cached(template_path)->main()->tables.empty();
+    return word::Document::open_cached(template_path)->table_count() == 0;
 }
 
 void MergeRun::make_letters(TScribix& s) {

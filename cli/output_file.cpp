@@ -10,7 +10,7 @@
 #include "platform/rtl/stop_signals.h"
 #include "platform/word/model/document.h"
 #include "platform/word/package/package.h"
-#include "platform/word/server/libreoffice.h"
+#include "platform/word/programs/libreoffice.h"
 
 namespace scribpak::cli {
 namespace {

@@ -30,8 +30,8 @@
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/formroot.h"
 #include "platform/widgetset/terminal.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/print_variables.h"
+#include "platform/word/programs/libreoffice.h"
+#include "platform/word/programs/print_variables.h"
 #include "platform/word/server/word_server.h"
 #include "report/Scribix.h"
 

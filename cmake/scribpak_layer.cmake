@@ -2,9 +2,10 @@ include(GNUInstallDirs)
 
 # scribpak_layer(NAME name SOURCES ... [HEADERS ...] DEPS ... [PRIVATE_DEPS ...])
 # Defines the library target scribpak_<name> with the alias scribpak::<name>. HEADERS are its
-# public headers, the ones installed; a header that only the layer's own sources include (one
-# that includes pugixml, say) stays out of the list and out of the installed package. A header
-# in a subfolder of the layer (platform/word/model/document.h) keeps that subfolder.
+# public headers, the ones installed: every header of the layer outside its detail/ folders
+# (tests/install checks it). An internal header (one that includes pugixml, say) sits in a
+# detail/ folder beside them and stays out of the installed package. A header in a subfolder of
+# the layer (platform/word/model/document.h) keeps that subfolder.
 function(scribpak_layer)
   cmake_parse_arguments(L "" "NAME" "SOURCES;HEADERS;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(scribpak_${L_NAME} ${L_SOURCES})

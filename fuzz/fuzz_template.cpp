@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/merge.h"
+#include "platform/word/model/detail/stories.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/merge.h"
-#include "platform/word/model/stories.h"
-#include "platform/word/model/template.h"
 #include "platform/word/package/package.h"
 #include "tests/support/zip_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/db/fieldname.h"
+#include "platform/db/detail/fieldname.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"

@@ -1,4 +1,4 @@
-#include "platform/db/datetext.h"
+#include "platform/db/detail/datetext.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/db/fieldname.h"
+#include "platform/db/detail/fieldname.h"
 
 namespace scribpak {
 

@@ -1,4 +1,4 @@
-#include "platform/db/pgparams.h"
+#include "platform/db/detail/pgparams.h"
 
 #include <algorithm>
 

@@ -4,14 +4,14 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <limits>
 
-#include "platform/db/datetext.h"
-#include "platform/db/fieldname.h"
-#include "platform/db/pgparams.h"
+#include "platform/db/detail/datetext.h"
+#include "platform/db/detail/fieldname.h"
+#include "platform/db/detail/pgparams.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
 

@@ -1,4 +1,4 @@
-#include "platform/db/readahead.h"
+#include "platform/db/detail/readahead.h"
 
 #include <algorithm>
 #include <utility>

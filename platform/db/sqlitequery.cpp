@@ -4,9 +4,9 @@
 
 #include <limits>
 
-#include "platform/db/datetext.h"
-#include "platform/db/fieldname.h"
-#include "platform/db/readahead.h"
+#include "platform/db/detail/datetext.h"
+#include "platform/db/detail/fieldname.h"
+#include "platform/db/detail/readahead.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"

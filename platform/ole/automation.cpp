@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/rtl/asan.h"
+#include "platform/rtl/detail/asan.h"
 
 namespace scribpak {
 

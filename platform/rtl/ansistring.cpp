@@ -9,9 +9,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/rtl/codepage_tables.h"
+#include "platform/rtl/detail/codepage_tables.h"
+#include "platform/rtl/detail/utf8.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/utf8.h"
 
 namespace scribpak {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/rtl/ident.h"
+#include "platform/rtl/detail/ident.h"
 #include "platform/rtl/typinfo.h"
 
 namespace scribpak {

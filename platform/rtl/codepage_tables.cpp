@@ -1,4 +1,4 @@
-#include "platform/rtl/codepage_tables.h"
+#include "platform/rtl/detail/codepage_tables.h"
 
 #include <unicode/ucnv.h>
 

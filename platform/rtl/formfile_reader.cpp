@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/detail/ident.h"
 #include "platform/rtl/formfile.h"
-#include "platform/rtl/ident.h"
 #include "platform/rtl/typinfo.h"
 
 namespace scribpak {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/rtl/ident.h"
+#include "platform/rtl/detail/ident.h"
 
 namespace scribpak {
 

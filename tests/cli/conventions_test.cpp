@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/server/print_variables.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/print_variables.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"
 

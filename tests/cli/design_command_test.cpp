@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/support/temp_dir.h"
 

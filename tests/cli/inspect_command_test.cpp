@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/docx.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/word/model/document.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/libreoffice.h"
 #include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 
 namespace scribpak::testing {
 

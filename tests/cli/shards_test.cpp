@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/word/model/document.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/libreoffice.h"
 #include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"

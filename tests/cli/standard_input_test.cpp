@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/scoped_env.h"

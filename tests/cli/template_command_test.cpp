@@ -8,7 +8,7 @@
 
 #include "platform/word/model/document.h"
 #include "platform/word/package/package.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 #include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_program.h"
 #include "tests/support/temp_dir.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/detail/pgparams.h"
 #include "platform/db/memdataset.h"
-#include "platform/db/pgparams.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typinfo.h"
 #include "tests/db/pg_server.h"

@@ -4,9 +4,12 @@
 # and once through pkg-config, and runs what it built. Then it builds the README's library
 # example, and the design host and the detail-rows program of the library guide
 # (docs/library.md), as those pages write them, and runs them; each program stays under 30 lines.
+# It also checks the surfaces the folders show: a layer's headers outside detail/ are the ones
+# installed, and the command's sources (cli/) include only installed headers of the layers.
 # usage: install_test.sh BUILD_DIR WORK_DIR CXX_COMPILER CXX_FLAGS TEMPLATE README DATABASE GUIDE
+#        SOURCE_DIR
 set -euo pipefail
-build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7 guide=$8
+build=$1 work=$2 cxx=$3 flags=$4 template=$5 readme=$6 database=$7 guide=$8 source=$9
 consumer=$(cd "$(dirname "$0")" && pwd)/consumer
 prefix=$work/prefix
 
@@ -51,6 +54,23 @@ missing=$(cd "$prefix/include/scribpak" && grep -rhoE '#include "[^"]+"' . | sed
           sort -u | while read -r header; do [ -f "$header" ] || echo "$header"; done)
 if [ -n "$missing" ]; then
     echo "installed headers include headers that are not installed:" $missing >&2
+    exit 1
+fi
+
+# The installed headers are the layers' headers outside detail/ folders, no more, no fewer.
+layer_headers=$(cd "$source" && find platform forms report util scribpak -name '*.h' -not -path '*/detail/*' | sort)
+installed_headers=$(cd "$prefix/include/scribpak" && find . -name '*.h' | sed 's#^\./##' | sort)
+if [ "$layer_headers" != "$installed_headers" ]; then
+    echo "the installed headers are not the layers' headers outside detail/ (< not installed, > installed):" >&2
+    diff <(echo "$layer_headers") <(echo "$installed_headers") | grep '^[<>]' >&2
+    exit 1
+fi
+# scribix builds against the installed surface alone: every header of ours that cli/ includes,
+# other than its own, is installed.
+internal=$(cd "$source" && grep -rhoE '#include "[^"]+"' cli | sed -E 's/#include "(.*)"/\1/' | grep -v '^cli/' |
+           sort -u | while read -r header; do [ -f "$prefix/include/scribpak/$header" ] || echo "$header"; done)
+if [ -n "$internal" ]; then
+    echo "cli/ includes headers that are not installed:" $internal >&2
     exit 1
 fi
 

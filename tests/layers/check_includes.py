@@ -21,16 +21,14 @@ DEPENDS = {
     "platform/designintf": ["platform/vcl"],
     "platform/designintf/qt": ["platform/designintf", "platform/widgetset/qt"],
     "platform/word/package": ["platform/rtl"],
-    "platform/word/model": ["platform/word/package", "platform/ole"],
+    "platform/word/programs": ["platform/rtl"],
+    "platform/word/model": ["platform/word/package", "platform/word/programs", "platform/ole"],
     "platform/word/server": ["platform/word/model"],
     "forms": ["platform/vcl"],
     "report": ["platform/designintf", "forms", "platform/db", "platform/ole"],
     "util": ["platform/designintf"],
     "scribpak": ["report", "util"],
 }
-# The one include that runs up, and why: opening a Word 97-2003 template converts it with
-# LibreOffice, wherever the template is opened from.
-EXCEPTIONS = {("platform/word/model/template.cpp", "platform/word/server/libreoffice.h")}
 
 
 def folder_of(path):
@@ -60,7 +58,7 @@ for path in sorted(p for top in tops for p in (root / top).glob("**/*")):
     allowed = below(folder) | {folder}
     for included in re.findall(r'^#include "([^"]+)"', path.read_text(encoding="utf-8"), re.M):
         target = folder_of(included)
-        if target is None or target in allowed or (relative, included) in EXCEPTIONS:
+        if target is None or target in allowed:
             continue
         faults.append(f"{relative} includes {included}: {folder} does not depend on {target}")
 if faults:

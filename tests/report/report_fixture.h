@@ -12,7 +12,7 @@
 #include "platform/ole/automation.h"
 #include "platform/rtl/ansistring.h"
 #include "platform/widgetset/headless.h"
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/package/package.h"
 #include "platform/word/server/server.h"
 #include "platform/word/server/word_server.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/rtl/asan.h"
+#include "platform/rtl/detail/asan.h"
 #ifdef SCRIBPAK_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif

@@ -1,7 +1,7 @@
 // The compact store of appended rows against a plain vector of strings per row: the same texts
 // after writes in fill order, out of order, overwrites (which leave replaced records behind and
 // make the store compact itself), lengths of several bytes and texts larger than a block.
-#include "platform/word/model/appended_rows.h"
+#include "platform/word/model/detail/appended_rows.h"
 
 #include <gtest/gtest.h>
 

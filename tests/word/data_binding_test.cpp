@@ -1,17 +1,17 @@
 // Content controls bound to custom XML: the written text reaches the bound node, or the binding
 // goes so that the text shows.
-#include "platform/word/model/data_binding.h"
+#include "platform/word/model/detail/data_binding.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/template.h"
 #include "platform/word/package/package.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/libreoffice.h"
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"

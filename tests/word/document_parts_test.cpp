@@ -1,11 +1,11 @@
-#include "platform/word/model/document_parts.h"
+#include "platform/word/model/detail/document_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/template.h"
 #include "platform/word/package/package.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/package/package.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"

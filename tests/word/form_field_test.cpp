@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/template.h"
 #include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"

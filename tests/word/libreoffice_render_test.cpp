@@ -4,12 +4,12 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/template.h"
+#include "platform/word/package/detail/parallel_deflate.h"
 #include "platform/word/package/package.h"
-#include "platform/word/package/parallel_deflate.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/libreoffice.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"
 #include "tests/word/fake_program.h"

@@ -1,4 +1,4 @@
-#include "platform/word/server/libreoffice.h"
+#include "platform/word/programs/libreoffice.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package/package.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/model/detail/template.h"
+#include "platform/word/model/detail/xml_text.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/template.h"
-#include "platform/word/model/xml_text.h"
 #include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"

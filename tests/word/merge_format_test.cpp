@@ -1,10 +1,10 @@
 // Word's switches on merged values, beside what Word shows for them.
-#include "platform/word/model/merge_format.h"
+#include "platform/word/model/detail/merge_format.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/word/model/field_code.h"
-#include "platform/word/model/merge.h"
+#include "platform/word/model/detail/field_code.h"
+#include "platform/word/model/detail/merge.h"
 
 namespace scribpak::word {
 namespace {

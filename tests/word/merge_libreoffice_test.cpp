@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/word/model/detail/merge.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/merge.h"
 #include "platform/word/model/new_template.h"
-#include "platform/word/model/template.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/libreoffice.h"
 #include "tests/support/temp_dir.h"
 
 namespace scribpak::word {

@@ -1,12 +1,12 @@
 // Merge fields read in every story of a document and merged with a record's values.
-#include "platform/word/model/merge.h"
+#include "platform/word/model/detail/merge.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/model/detail/stories.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/stories.h"
-#include "platform/word/model/template.h"
 #include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/package/parallel_deflate.h"
-#include "platform/word/server/process.h"
+#include "platform/word/package/detail/parallel_deflate.h"
+#include "platform/word/programs/detail/process.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/word/package/parallel_deflate.h"
+#include "platform/word/package/detail/parallel_deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

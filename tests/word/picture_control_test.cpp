@@ -1,14 +1,14 @@
 // Images into picture content controls: sizes from headers alone, fitted to the control's frame,
 // each image stored once per document.
-#include "platform/word/model/picture_control.h"
+#include "platform/word/model/detail/picture_control.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
 #include "platform/word/model/image_header.h"
-#include "platform/word/model/template.h"
-#include "platform/word/package/media_parts.h"
+#include "platform/word/package/detail/media_parts.h"
 #include "platform/word/package/package.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"

@@ -1,4 +1,4 @@
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/server/cups.h"
+#include "platform/word/programs/detail/cups.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/fake_program.h"

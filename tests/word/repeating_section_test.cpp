@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/model/detail/merge.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/model/document.h"
-#include "platform/word/model/merge.h"
-#include "platform/word/model/template.h"
 #include "tests/support/docx.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/template.h"
 
 #include <gtest/gtest.h>
 

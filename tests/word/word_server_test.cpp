@@ -8,10 +8,10 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/package/package.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/print_names.h"
+#include "platform/word/programs/libreoffice.h"
+#include "platform/word/server/detail/print_names.h"
 #include "tests/support/docx.h"
 #include "tests/support/temp_dir.h"
 #include "tests/word/corpus.h"

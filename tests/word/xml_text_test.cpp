@@ -1,4 +1,4 @@
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
 #include <gtest/gtest.h>
 

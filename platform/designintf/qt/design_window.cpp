@@ -20,8 +20,8 @@
 
 #include "platform/designintf/propedit.h"
 #include "platform/vcl/forms.h"
-#include "platform/widgetset/qt/qt_controls.h"
-#include "platform/widgetset/qt/qt_translations.h"
+#include "platform/widgetset/qt/detail/qt_controls.h"
+#include "platform/widgetset/qt/detail/qt_translations.h"
 
 namespace scribpak::qt {
 

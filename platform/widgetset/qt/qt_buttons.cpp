@@ -6,8 +6,8 @@
 #include <QStylePainter>
 
 #include "platform/vcl/buttons.h"
-#include "platform/widgetset/qt/qt_stdctrls.h"
-#include "platform/widgetset/qt/qt_style.h"
+#include "platform/widgetset/qt/detail/qt_stdctrls.h"
+#include "platform/widgetset/qt/detail/qt_style.h"
 
 namespace scribpak::qt {
 

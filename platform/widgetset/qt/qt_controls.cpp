@@ -1,7 +1,6 @@
-#include "platform/widgetset/qt/qt_controls.h"
+#include "platform/widgetset/qt/detail/qt_controls.h"
 
 #include <QEventLoop>
-
 #include <unordered_map>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/widgetset/qt/qt_dialogs.h"
+#include "platform/widgetset/qt/detail/qt_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

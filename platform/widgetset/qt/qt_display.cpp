@@ -1,4 +1,4 @@
-#include "platform/widgetset/qt/qt_display.h"
+#include "platform/widgetset/qt/detail/qt_display.h"
 
 #include <dlfcn.h>
 

@@ -2,8 +2,8 @@
 #include <QPainter>
 
 #include "platform/vcl/extctrls.h"
-#include "platform/widgetset/qt/qt_controls.h"
-#include "platform/widgetset/qt/qt_style.h"
+#include "platform/widgetset/qt/detail/qt_controls.h"
+#include "platform/widgetset/qt/detail/qt_style.h"
 
 namespace scribpak::qt {
 

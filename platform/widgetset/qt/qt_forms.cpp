@@ -1,4 +1,4 @@
-#include "platform/widgetset/qt/qt_forms.h"
+#include "platform/widgetset/qt/detail/qt_forms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,8 +9,8 @@
 
 #include "platform/rtl/tracked.h"
 #include "platform/vcl/stdctrls.h"
-#include "platform/widgetset/qt/qt_stdctrls.h"
-#include "platform/widgetset/qt/qt_style.h"
+#include "platform/widgetset/qt/detail/qt_stdctrls.h"
+#include "platform/widgetset/qt/detail/qt_style.h"
 
 namespace scribpak::qt {
 

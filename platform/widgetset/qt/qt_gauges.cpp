@@ -3,12 +3,11 @@
 // the filled part. A gauge with no range (a maximum below its minimum) shows an empty bar.
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 #include "platform/vcl/gauges.h"
-#include "platform/widgetset/qt/qt_controls.h"
-#include "platform/widgetset/qt/qt_style.h"
+#include "platform/widgetset/qt/detail/qt_controls.h"
+#include "platform/widgetset/qt/detail/qt_style.h"
 
 namespace scribpak::qt {
 

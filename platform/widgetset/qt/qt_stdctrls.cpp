@@ -1,9 +1,9 @@
 // The label and the push button.
-#include "platform/widgetset/qt/qt_stdctrls.h"
+#include "platform/widgetset/qt/detail/qt_stdctrls.h"
 
 #include <QPainter>
 
-#include "platform/widgetset/qt/qt_style.h"
+#include "platform/widgetset/qt/detail/qt_style.h"
 
 namespace scribpak::qt {
 

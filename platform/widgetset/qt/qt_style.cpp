@@ -1,4 +1,4 @@
-#include "platform/widgetset/qt/qt_style.h"
+#include "platform/widgetset/qt/detail/qt_style.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/widgetset/qt/qt_translations.h"
+#include "platform/widgetset/qt/detail/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "platform/rtl/sysutils.h"
-#include "platform/widgetset/qt/qt_controls.h"
-#include "platform/widgetset/qt/qt_dialogs.h"
-#include "platform/widgetset/qt/qt_display.h"
-#include "platform/widgetset/qt/qt_forms.h"
-#include "platform/widgetset/qt/qt_stdctrls.h"
-#include "platform/widgetset/qt/qt_translations.h"
+#include "platform/widgetset/qt/detail/qt_controls.h"
+#include "platform/widgetset/qt/detail/qt_dialogs.h"
+#include "platform/widgetset/qt/detail/qt_display.h"
+#include "platform/widgetset/qt/detail/qt_forms.h"
+#include "platform/widgetset/qt/detail/qt_stdctrls.h"
+#include "platform/widgetset/qt/detail/qt_translations.h"
 
 // The icon's resource (icons.qrc), linked in from a static library: it is registered by hand.
 static void InitIconResource() { Q_INIT_RESOURCE(icons); }

@@ -1,4 +1,4 @@
-#include "platform/word/model/appended_rows.h"
+#include "platform/word/model/detail/appended_rows.h"
 
 #include <algorithm>
 #include <cstring>

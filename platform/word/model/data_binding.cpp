@@ -1,9 +1,9 @@
-#include "platform/word/model/data_binding.h"
+#include "platform/word/model/detail/data_binding.h"
 
 #include <map>
 #include <optional>
 
-#include "platform/word/model/xml_part.h"
+#include "platform/word/model/detail/xml_part.h"
 
 namespace scribpak::word {
 namespace {

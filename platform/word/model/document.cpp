@@ -5,21 +5,21 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/word/model/data_binding.h"
-#include "platform/word/model/document_parts.h"
-#include "platform/word/model/form_field.h"
+#include "platform/word/model/detail/data_binding.h"
+#include "platform/word/model/detail/document_parts.h"
+#include "platform/word/model/detail/form_field.h"
+#include "platform/word/model/detail/picture_control.h"
+#include "platform/word/model/detail/repeating_section.h"
+#include "platform/word/model/detail/stories.h"
+#include "platform/word/model/detail/table_edit.h"
+#include "platform/word/model/detail/template.h"
+#include "platform/word/model/detail/xml_part.h"
+#include "platform/word/model/detail/xml_text.h"
 #include "platform/word/model/image_header.h"
-#include "platform/word/model/picture_control.h"
-#include "platform/word/model/repeating_section.h"
-#include "platform/word/model/stories.h"
-#include "platform/word/model/table_edit.h"
-#include "platform/word/model/template.h"
-#include "platform/word/model/xml_part.h"
-#include "platform/word/model/xml_text.h"
-#include "platform/word/package/media_parts.h"
+#include "platform/word/package/detail/media_parts.h"
+#include "platform/word/package/detail/part_name.h"
+#include "platform/word/package/detail/part_xml.h"
 #include "platform/word/package/package.h"
-#include "platform/word/package/part_name.h"
-#include "platform/word/package/part_xml.h"
 
 namespace scribpak::word {
 namespace {
@@ -53,6 +53,10 @@ Document::~Document() = default;
 
 std::unique_ptr<Document> Document::open(const std::string& path) {
     return std::make_unique<Document>(Template::open_file(path));
+}
+
+std::unique_ptr<Document> Document::open_cached(const std::string& path) {
+    return std::make_unique<Document>(Template::open_cached(path));
 }
 
 int Document::table_count() const { return static_cast<int>(main_->tables.size()); }
@@ -396,6 +400,8 @@ MergeOutcome Document::merge_fields(const MergeValues& values) {
     if (outcome.merged > 0) merged_ = true;
     return outcome;
 }
+
+std::vector<MergeFieldPlace> Document::merge_field_uses() { return fields().merge_fields(); }
 
 bool Document::changed() const {
     if (own_tree_) return true;

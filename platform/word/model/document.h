@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/word/model/image_header.h"
+#include "platform/word/model/merge_values.h"
+
 namespace pugi {
 class xml_document;
 class xml_node;
@@ -28,9 +30,7 @@ class PackageWriter;
 class Template;
 class TableEdit;
 class DocumentFields;
-class MergeValues;
 struct MainIndex;
-struct MergeOutcome;
 enum class FieldKind;
 
 // What writing lost or changed: characters that XML 1.0 forbids are dropped from written text and
@@ -49,6 +49,9 @@ public:
     explicit Document(std::shared_ptr<const Template> from);
     // A document made from the template file at path (read each time; see Template::open_cached).
     static std::unique_ptr<Document> open(const std::string& path);
+    // As open, reusing the template read last time while the file's path, modification time and
+    // size are unchanged.
+    static std::unique_ptr<Document> open_cached(const std::string& path);
     ~Document();
     Document& operator=(const Document&) = delete;
 
@@ -122,6 +125,9 @@ public:
     // Merges the MERGEFIELD and IF fields of every story with a record's values (see merge.h);
     // once one is merged, the document names no mail-merge data source.
     MergeOutcome merge_fields(const MergeValues& values);
+    // The MERGEFIELDs of every story in the order of fields(), each with its part; empty when
+    // there is none.
+    std::vector<MergeFieldPlace> merge_field_uses();
 
     const Diagnostics& diagnostics() const { return diagnostics_; }
     bool changed() const;

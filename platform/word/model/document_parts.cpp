@@ -1,12 +1,12 @@
-#include "platform/word/model/document_parts.h"
+#include "platform/word/model/detail/document_parts.h"
 
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/xml_part.h"
-#include "platform/word/package/part_xml.h"
+#include "platform/word/model/detail/xml_part.h"
+#include "platform/word/package/detail/part_xml.h"
 
 namespace scribpak::word {
 namespace {

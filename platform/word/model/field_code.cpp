@@ -1,6 +1,6 @@
-#include "platform/word/model/field_code.h"
+#include "platform/word/model/detail/field_code.h"
 
-#include "platform/rtl/ident.h"
+#include "platform/rtl/detail/ident.h"
 
 namespace scribpak::word {
 namespace {

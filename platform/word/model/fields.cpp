@@ -1,6 +1,6 @@
-#include "platform/word/model/fields.h"
+#include "platform/word/model/detail/fields.h"
 
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/word/model/form_field.h"
+#include "platform/word/model/detail/form_field.h"
 
 #include <strings.h>
 

@@ -1,11 +1,11 @@
-#include "platform/word/model/main_index.h"
+#include "platform/word/model/detail/main_index.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/xml_part.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_part.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/word/model/merge.h"
+#include "platform/word/model/detail/merge.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/rtl/ident.h"
+#include "platform/rtl/detail/ident.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/word/model/merge_format.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/merge_format.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/word/model/merge_format.h"
+#include "platform/word/model/detail/merge_format.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/rtl/ident.h"
+#include "platform/rtl/detail/ident.h"
 
 namespace scribpak::word {
 namespace {

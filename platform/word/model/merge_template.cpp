@@ -1,10 +1,10 @@
-#include "platform/word/model/merge_template.h"
+#include "platform/word/model/detail/merge_template.h"
 
 #include <set>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

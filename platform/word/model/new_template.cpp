@@ -4,8 +4,8 @@
 #include <set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/merge_template.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/merge_template.h"
+#include "platform/word/model/detail/xml_text.h"
 #include "platform/word/package/package.h"
 
 namespace scribpak::word {

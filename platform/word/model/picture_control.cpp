@@ -1,4 +1,4 @@
-#include "platform/word/model/picture_control.h"
+#include "platform/word/model/detail/picture_control.h"
 
 #include <algorithm>
 #include <charconv>

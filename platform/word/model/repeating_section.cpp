@@ -1,12 +1,12 @@
-#include "platform/word/model/repeating_section.h"
+#include "platform/word/model/detail/repeating_section.h"
 
 #include <string>
 
 #include "platform/rtl/sysutils.h"
-#include "platform/word/model/fields.h"
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/picture_control.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/fields.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/picture_control.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,13 +1,13 @@
-#include "platform/word/model/stories.h"
+#include "platform/word/model/detail/stories.h"
 
 #include <filesystem>
 #include <unordered_map>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/xml_part.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_part.h"
+#include "platform/word/model/detail/xml_text.h"
+#include "platform/word/package/detail/part_xml.h"
 #include "platform/word/package/package.h"
-#include "platform/word/package/part_xml.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/word/model/table_edit.h"
+#include "platform/word/model/detail/table_edit.h"
 
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/template.h"
 
 #include <sys/stat.h>
 
@@ -10,11 +10,11 @@
 #include <set>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/xml_part.h"
-#include "platform/word/package/content_types.h"
-#include "platform/word/package/part_name.h"
-#include "platform/word/server/libreoffice.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/xml_part.h"
+#include "platform/word/package/detail/content_types.h"
+#include "platform/word/package/detail/part_name.h"
+#include "platform/word/programs/libreoffice.h"
 
 namespace scribpak::word {
 namespace {

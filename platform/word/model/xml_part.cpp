@@ -1,9 +1,9 @@
-#include "platform/word/model/xml_part.h"
+#include "platform/word/model/detail/xml_part.h"
 
 #include <array>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/word/model/xml_sink.h"
+#include "platform/word/model/detail/xml_sink.h"
 
 #include <unordered_set>
 
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 

@@ -1,6 +1,6 @@
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/xml_text.h"
 
-#include "platform/rtl/utf8.h"
+#include "platform/rtl/detail/utf8.h"
 
 namespace scribpak::word {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/word/package/content_types.h"
+#include "platform/word/package/detail/content_types.h"
 
-#include "platform/word/package/part_name.h"
+#include "platform/word/package/detail/part_name.h"
 
 namespace scribpak::word {
 

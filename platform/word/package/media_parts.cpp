@@ -1,9 +1,9 @@
-#include "platform/word/package/media_parts.h"
+#include "platform/word/package/detail/media_parts.h"
 
 #include <pugixml.hpp>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/package/part_xml.h"
+#include "platform/word/package/detail/part_xml.h"
 
 namespace scribpak::word {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
-#include "platform/word/package/part_name.h"
-#include "platform/word/package/zip_format.h"
+#include "platform/word/package/detail/part_name.h"
+#include "platform/word/package/detail/zip_format.h"
 
 namespace scribpak::word {
 

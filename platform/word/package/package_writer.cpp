@@ -7,10 +7,10 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package/atomic_file.h"
+#include "platform/word/package/detail/parallel_deflate.h"
+#include "platform/word/package/detail/part_name.h"
+#include "platform/word/package/detail/zip_format.h"
 #include "platform/word/package/package.h"
-#include "platform/word/package/parallel_deflate.h"
-#include "platform/word/package/part_name.h"
-#include "platform/word/package/zip_format.h"
 
 namespace scribpak::word {
 

@@ -1,4 +1,4 @@
-#include "platform/word/package/part_name.h"
+#include "platform/word/package/detail/part_name.h"
 
 namespace scribpak::word {
 

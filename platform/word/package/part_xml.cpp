@@ -1,4 +1,4 @@
-#include "platform/word/package/part_xml.h"
+#include "platform/word/package/detail/part_xml.h"
 
 namespace scribpak::word {
 

@@ -1,4 +1,4 @@
-#include "platform/word/server/print_names.h"
+#include "platform/word/server/detail/print_names.h"
 
 #include <charconv>
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/rtl/environment.h"
-#include "platform/word/server/print_variables.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/print_variables.h"
 #include "platform/word/server/server.h"
 
 namespace scribpak::word {

@@ -9,12 +9,12 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/handles.h"
 #include "platform/rtl/stop_signals.h"
-#include "platform/word/model/template.h"
+#include "platform/word/model/detail/template.h"
 #include "platform/word/package/package.h"
-#include "platform/word/server/cups.h"
-#include "platform/word/server/libreoffice.h"
-#include "platform/word/server/print_names.h"
-#include "platform/word/server/start_detached.h"
+#include "platform/word/programs/detail/cups.h"
+#include "platform/word/programs/detail/start_detached.h"
+#include "platform/word/programs/libreoffice.h"
+#include "platform/word/server/detail/print_names.h"
 
 namespace scribpak::word {
 namespace fs = std::filesystem;

@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/stories.h"
-#include "platform/word/model/xml_text.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/stories.h"
+#include "platform/word/model/detail/xml_text.h"
 
 namespace scribpak::word {
 

@@ -7,11 +7,10 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-
 #include <cstdlib>
 #include <functional>
 
-#include "platform/widgetset/qt/qt_forms.h"
+#include "platform/widgetset/qt/detail/qt_forms.h"
 #include "platform/widgetset/qt/qt_widgetset.h"
 
 namespace scribpak::testing {

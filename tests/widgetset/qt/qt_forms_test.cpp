@@ -10,7 +10,7 @@
 
 #include "forms/uAbout.h"
 #include "forms/uWait.h"
-#include "platform/widgetset/qt/qt_style.h"
+#include "platform/widgetset/qt/detail/qt_style.h"
 #include "tests/widgetset/qt/qt_fixture.h"
 
 namespace scribpak::testing {

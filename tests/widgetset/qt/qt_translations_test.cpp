@@ -1,6 +1,6 @@
 // Qt's dialogs and the design window's texts in the user's language, and the component's own
 // Chinese texts left as they are.
-#include "platform/widgetset/qt/qt_translations.h"
+#include "platform/widgetset/qt/detail/qt_translations.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "platform/word/server/start_detached.h"
+#include "platform/word/programs/detail/start_detached.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 
 namespace scribpak::word {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/word/model/field_code.h"
+#include "platform/word/model/detail/field_code.h"
 
 namespace scribpak::word {
 

@@ -1,4 +1,4 @@
-#include "platform/word/server/libreoffice.h"
+#include "platform/word/programs/libreoffice.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,8 +17,8 @@
 #include "platform/rtl/environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stop_signals.h"
-#include "platform/word/server/print_variables.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
+#include "platform/word/programs/print_variables.h"
 
 namespace fs = std::filesystem;
 

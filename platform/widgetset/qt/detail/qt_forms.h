@@ -9,12 +9,11 @@
 #pragma once
 
 #include <QWidget>
-
 #include <memory>
 #include <vector>
 
 #include "platform/vcl/forms.h"
-#include "platform/widgetset/qt/qt_controls.h"
+#include "platform/widgetset/qt/detail/qt_controls.h"
 
 namespace scribpak::qt {
 

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/word/model/appended_rows.h"
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/xml_sink.h"
+#include "platform/word/model/detail/appended_rows.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/xml_sink.h"
 
 namespace scribpak::word {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/word/model/main_index.h"
-#include "platform/word/model/stories.h"
-#include "platform/word/package/content_types.h"
+#include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/stories.h"
+#include "platform/word/package/detail/content_types.h"
 #include "platform/word/package/package.h"
 
 namespace scribpak::word {

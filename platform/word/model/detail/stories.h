@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/word/model/fields.h"
-#include "platform/word/model/merge.h"
+#include "platform/word/model/detail/fields.h"
+#include "platform/word/model/detail/merge.h"
 
 namespace scribpak::word {
 
@@ -75,9 +75,7 @@ public:
     // Merges every story; see merge_story.
     MergeOutcome merge(const MergeValues& values);
     // The merge fields of every story in collection order, with the part each is in.
-    struct Use : MergeFieldUse {
-        std::string part;
-    };
+    using Use = MergeFieldPlace;
     std::vector<Use> merge_fields() const;
     // Fields of the main story whose nodes are gone with the result of the form field that
     // begins at begin_run.

@@ -1,7 +1,7 @@
-#include "platform/word/server/cups.h"
+#include "platform/word/programs/detail/cups.h"
 
 #include "platform/rtl/exceptions.h"
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 
 namespace scribpak::word {
 

@@ -10,6 +10,7 @@ namespace scribpak::word::libreoffice {
 // The soffice program: $SCRIBPAK_SOFFICE when set (ESettingError when it names no program),
 // else soffice found in PATH; "" when absent.
 std::string find_soffice();
+// Whether find_soffice finds one.
 bool available();
 
 // Converts every input to target_ext ("pdf", "docx") into out_dir (created when missing; "" is

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/word/model/main_index.h"
+#include "platform/word/model/detail/main_index.h"
 
 namespace scribpak::word {
 

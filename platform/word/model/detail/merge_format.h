@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/word/model/field_code.h"
+#include "platform/word/model/detail/field_code.h"
 
 namespace scribpak::word {
 

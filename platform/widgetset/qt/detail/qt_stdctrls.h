@@ -5,7 +5,7 @@
 
 #include "platform/rtl/tracked.h"
 #include "platform/vcl/stdctrls.h"
-#include "platform/widgetset/qt/qt_controls.h"
+#include "platform/widgetset/qt/detail/qt_controls.h"
 
 namespace scribpak::qt {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/word/model/merge.h"
+#include "platform/word/model/detail/merge.h"
 
 namespace scribpak::word {
 

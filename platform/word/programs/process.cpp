@@ -1,4 +1,4 @@
-#include "platform/word/server/process.h"
+#include "platform/word/programs/detail/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
