@@ -14,13 +14,15 @@ void TScribix::showwait() {
 }
 
 void TScribix::totaljd(int max, int position) {
-    fWait->jd->setMaxValue(max);
-    fWait->jd->setProgress(position);
+    TGauge* gauge = fWait->jd;
+    gauge->setMaxValue(max);
+    gauge->setProgress(position);
 }
 
 void TScribix::fieldjd(int max, int position) {
-    fWait->jd2->setMaxValue(max);
-    fWait->jd2->setProgress(position);
+    TGauge* gauge = fWait->jd2;
+    gauge->setMaxValue(max);
+    gauge->setProgress(position);
 }
 
 namespace {

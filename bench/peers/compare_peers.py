@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Fills the same plain-cell table template from the same SQLite table with `scribix run`,
-docxtemplater and python-docx, interleaved in one run, checks every document made, and prints
-the figures side by side.
+docxtemplater and python-docx, interleaved in one run with the floor (bench/floor_table: one
+pass over the same query writing the template's own row around each value, deflated on every
+core), checks every document the programs made, and prints the figures side by side.
 
   compare_peers.py BUILD_DIR [ROWS] [--no-python-docx] [--baseline OTHER_BUILD_DIR]
 
-BUILD_DIR holds cli/scribix (a release build); ROWS defaults to 100,000 (6 columns). --baseline
+BUILD_DIR holds cli/scribix and bench/floor_table (a release build); ROWS defaults to 100,000 (6 columns). --baseline
 runs the scribix of another build too, in the same turns (a build of main, to compare a branch
 with it on a machine whose load changes). Each job
 runs in its own process, timed from start to exit, with that process's peak memory
@@ -63,11 +64,13 @@ def check(path, db_path, count):
             raise SystemExit(f'{path}: row {number} is {row}, expected {expected}')
 
 
-def timed(argv, out_path, db_path, count):
+def timed(argv, out_path, db_path, count, checked=True):
     """Runs argv, then checks what it made in a process of its own, so that this one stays small:
-    a child's peak memory counts the parent it was forked from."""
+    a child's peak memory counts the parent it was forked from. The floor's document, which has
+    no titles, is not checked."""
     _, seconds, peak_mb = run_child(argv)
-    run_child([sys.executable, os.path.abspath(__file__), '--check', out_path, db_path, str(count)])
+    if checked:
+        run_child([sys.executable, os.path.abspath(__file__), '--check', out_path, db_path, str(count)])
     os.remove(out_path)
     return seconds, peak_mb
 
@@ -106,6 +109,10 @@ def main(argv):
     scribix = scribix_program(args[0])
     if not scribix:
         return 2
+    floor_table = os.path.join(args[0], 'bench', 'floor_table')
+    if not os.access(floor_table, os.X_OK):
+        print(f'{floor_table} is missing: build the benches (a release build)', file=sys.stderr)
+        return 2
     if not os.path.isdir(os.path.join(DOCXTEMPLATER, 'node_modules', 'docxtemplater')):
         print(f'docxtemplater is not installed in {DOCXTEMPLATER}: run scripts/setup', file=sys.stderr)
         return 2
@@ -129,21 +136,23 @@ def main(argv):
         if '--no-python-docx' not in argv:
             jobs['python-docx'] = ([sys.executable, os.path.abspath(__file__), '--python-docx', db_path,
                                     str(count), out], out)
+        jobs['floor'] = ([floor_table, PLAIN, db_path, 'select * from t', out], out)
         runs = {name: [] for name in jobs}
         for _ in range(REPEAT):
             for name, (job, made) in jobs.items():
-                runs[name].append(timed(job, made, db_path, count))
+                runs[name].append(timed(job, made, db_path, count, checked=name != 'floor'))
 
     print(f'table of {count:,} records x 6 fields from SQLite, plain cells; median of {REPEAT} runs, '
           'each from start to exit, every document checked')
-    header = f'{"program":<14} | {"seconds":>8} {"peak MB":>8} | {"x scribpak":>10}'
+    header = f'{"program":<14} | {"seconds":>8} {"peak MB":>8} | {"x scribpak":>10} {"x floor":>8}'
     print(header)
     print('-' * len(header))
     ours = statistics.median(s for s, _ in runs['scribpak'])
+    floor = statistics.median(s for s, _ in runs['floor'])
     for name, figures in runs.items():
         seconds = statistics.median(s for s, _ in figures)
         peak = statistics.median(m for _, m in figures)
-        print(f'{name:<14} | {seconds:>8.2f} {peak:>8.1f} | {seconds / ours:>10.1f}')
+        print(f'{name:<14} | {seconds:>8.2f} {peak:>8.1f} | {seconds / ours:>10.2f} {seconds / floor:>8.2f}')
     return 0
 
 

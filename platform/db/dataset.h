@@ -30,6 +30,7 @@ namespace scribpak {
 // - DoNext goes to the following record and says whether there is one. After it returns false
 //   it is not called again until DoFirst.
 // - GetFieldValue(index) gives a field of the current record; only called while there is one.
+//   GetFieldText gives its text (AsString); a driver that has it at hand may give it instead.
 // - DoRecordCount gives the number of records, or -1 when the driver cannot count them.
 // - DoClose releases what DoOpen took. The base calls it from Close; a driver's destructor
 //   calls Close() itself, since the base destructor can no longer reach the driver.
@@ -82,6 +83,9 @@ protected:
     virtual bool DoNext() = 0;
     virtual int DoRecordCount() const { return -1; }
     virtual FieldValue GetFieldValue(int index) const = 0;
+    virtual AnsiString GetFieldText(int index, TFieldType type) const {
+        return GetFieldValue(index).ToString(type);
+    }
 
     // A new field at the end of Fields. Fields defined while the dataset is open (in DoOpen) are
     // removed again by Close; fields defined while it is closed stay. EDatabaseError when the

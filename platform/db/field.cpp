@@ -8,12 +8,15 @@ namespace scribpak {
 TField::TField(TDataSet& dataSet, const AnsiString& fieldName, TFieldType dataType, int index)
     : dataSet_(dataSet), fieldName_(fieldName), dataType_(dataType), index_(index) {}
 
-FieldValue TField::Value() const {
+bool TField::HasRecord() const {
     if (!dataSet_.Active())
         throw EDatabaseError(AnsiString("cannot read field '") + fieldName_ + "' of " +
                              dataSet_.Described() + ": the dataset is closed");
-    if (dataSet_.Eof()) return {};
-    return dataSet_.GetFieldValue(index_);
+    return !dataSet_.Eof();
+}
+
+FieldValue TField::Value() const {
+    return HasRecord() ? dataSet_.GetFieldValue(index_) : FieldValue();
 }
 
 template <class Convert>
@@ -27,7 +30,9 @@ auto TField::Converted(const AnsiString& target, Convert convert) const {
     }
 }
 
-AnsiString TField::AsString() const { return Value().ToString(dataType_); }
+AnsiString TField::AsString() const {
+    return HasRecord() ? dataSet_.GetFieldText(index_, dataType_) : AnsiString();
+}
 
 std::int64_t TField::AsInteger() const {
     return Converted("an integer", [](const FieldValue& v) { return v.ToInteger(); });

@@ -42,6 +42,8 @@ public:
 private:
     template <class Convert>
     auto Converted(const AnsiString& target, Convert convert) const;
+    // Whether there is a current record; EDatabaseError when the dataset is closed.
+    bool HasRecord() const;
 
     TDataSet& dataSet_;
     AnsiString fieldName_;

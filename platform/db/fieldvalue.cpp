@@ -135,20 +135,24 @@ FieldValue FieldValue::DateTime(TDateTime value) {
     return v;
 }
 
-AnsiString FieldValue::ToString(TFieldType type) const& {
+AnsiString FieldValue::ToString(TFieldType type) const& { return ToString(type, FormatSettings); }
+
+AnsiString FieldValue::ToString(TFieldType type, const TFormatSettings& settings) const {
     switch (kind_) {
         case Kind::Null: return {};
         case Kind::Integer: return IntToStr(u_.i);
-        case Kind::Float: return FloatToStr(u_.d);
+        case Kind::Float:
+            return FloatToStr(u_.d, settings);
         case Kind::Boolean:
             return u_.b ? AnsiString("True") : AnsiString("False");
         case Kind::String: return text_;
         case Kind::DateTime:
-            if (type == ftDate) return DateToStr(u_.d);
-            if (type == ftTime) return TimeToStr(u_.d);
+            if (type == ftDate) return DateToStr(u_.d, settings);
+            if (type == ftTime) return TimeToStr(u_.d, settings);
             // Every value of a date-and-time column in one form: midnight shows its time too.
-            if (type == ftDateTime) return DateToStr(u_.d) + " " + TimeToStr(u_.d);
-            return DateTimeToStr(u_.d);
+            if (type == ftDateTime)
+                return DateToStr(u_.d, settings) + " " + TimeToStr(u_.d, settings);
+            return DateTimeToStr(u_.d, settings);
     }
     return {};
 }

@@ -64,6 +64,8 @@ public:
     // (DateTimeToStr for a non-date type), Null as "".
     AnsiString ToString(TFieldType type) const&;
     AnsiString ToString(TFieldType type) &&;  // a string value's text moved out, not copied
+    // With the formats given, not the global ones: safe on any thread.
+    AnsiString ToString(TFieldType type, const TFormatSettings& settings) const;
     std::int64_t ToInteger() const;  // doubles and date-times are rounded
     double ToFloat() const;
     bool ToBoolean() const;          // numbers: non-zero; texts: "True"/"False", "1"/"0", ...

@@ -6,6 +6,7 @@
 
 #include "platform/db/detail/datetext.h"
 #include "platform/db/detail/fieldname.h"
+#include "platform/db/detail/readahead.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
@@ -40,14 +41,19 @@ TFieldType DeclaredType(const char* declared) {
 
 bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
 
+// Rows of a run read on this thread before a thread of its own reads on: a small result (a
+// detail query's rows of one master record) never waits for a thread.
+constexpr int kRowsBeforeReadAhead = 128;
+
 }  // namespace
 
 TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TCustomQuery(owner) {}
 
 TSQLiteQuery::~TSQLiteQuery() { Close(); }
 
-void TSQLiteQuery::Fail(const AnsiString& what) const {
-    const char* message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+void TSQLiteQuery::Fail(const AnsiString& what, sqlite3* db) const {
+    if (!db) db = db_;
+    const char* message = db ? sqlite3_errmsg(db) : "out of memory";
     throw EDatabaseError(what + " " + Described() + " on database '" + databaseName_ +
                          "': " + AnsiString::FromUtf8(message));
 }
@@ -61,7 +67,8 @@ void TSQLiteQuery::DoOpen() {
     try {
         std::string path = databaseName_.ToUtf8();
         if (path.starts_with("file:")) path = "./" + path;  // a plain name, not a URI
-        // The connection stays with this query on one thread: no lock around every column read.
+        // The connection is used by one thread at a time (this one, or the reading thread while
+        // it reads ahead): no lock around every column read.
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             Fail("cannot open");
         // A writer's commit holds the file for a moment; wait for it rather than fail.
@@ -94,9 +101,11 @@ void TSQLiteQuery::DoOpen() {
 
         for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
             const char* name = sqlite3_column_name(statement_, i);
+            types_.push_back(DeclaredType(sqlite3_column_decltype(statement_, i)));
             DefineField(FreeFieldName(*this, AnsiString::FromUtf8(name ? name : ""), i + 1),
-                        DeclaredType(sqlite3_column_decltype(statement_, i)));
+                        types_.back());
         }
+        if (!Master()) StartCount(path);
     } catch (...) {
         DoClose();
         throw;
@@ -112,6 +121,8 @@ std::vector<std::string> TSQLiteQuery::BareParamNames() const {
 void TSQLiteQuery::DoRequery() {
     std::vector<std::optional<FieldValue>> kinds;
     std::vector<std::string> values = ParamValues(BareParamNames(), &kinds);
+    EndCount();
+    StopReading();
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
     paramValues_ = std::move(values);
@@ -137,11 +148,15 @@ void TSQLiteQuery::Bind(sqlite3_stmt* statement) const {
         else
             rc = sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
                                    SQLITE_STATIC);
-        if (rc != SQLITE_OK) Fail("cannot bind the parameters of");
+        if (rc != SQLITE_OK) Fail("cannot bind the parameters of", sqlite3_db_handle(statement));
     }
 }
 
 void TSQLiteQuery::DoClose() {
+    EndCount();
+    ahead_.reset();
+    reading_ = false;
+    types_.clear();
     sqlite3_finalize(statement_);
     statement_ = nullptr;
     sqlite3_close_v2(db_);
@@ -160,22 +175,86 @@ bool TSQLiteQuery::Step() {
     Fail("cannot read");
 }
 
+void TSQLiteQuery::StopReading() {
+    if (reading_) ahead_->Stop();
+    reading_ = false;
+}
+
 bool TSQLiteQuery::DoFirst() {
+    StopReading();
     sqlite3_reset(statement_);
+    stepped_ = 1;
     return Step();
 }
 
-bool TSQLiteQuery::DoNext() { return Step(); }
-
-int TSQLiteQuery::DoRecordCount() const {
-    return CachedCount([this] { return Count(); });
+bool TSQLiteQuery::DoNext() {
+    if (reading_) return ahead_->Next();
+    if (stepped_++ < kRowsBeforeReadAhead) return Step();
+    if (!ahead_)
+        ahead_ = std::make_unique<ReadAhead>(
+            static_cast<int>(types_.size()), [this] { return Step(); },
+            [this](int index) {
+                ReadAhead::Cell cell{ColumnValue(index, types_[index]), {}};
+                if (cell.value.kind() != FieldValue::Kind::String)
+                    cell.text = cell.value.ToString(types_[index], formats_);
+                return cell;
+            });
+    formats_ = FormatSettings;
+    ahead_->Start();
+    reading_ = true;
+    return ahead_->Next();
 }
 
-int TSQLiteQuery::Count() const {
+int TSQLiteQuery::DoRecordCount() const {
+    return CachedCount([this] {
+        if (counted_.valid()) {
+            const int count = counted_.get();
+            EndCount();
+            return count;
+        }
+        // On the query's connection, which the reading thread must leave alone meanwhile.
+        if (!reading_) return Count(db_);
+        ahead_->Pause();
+        const int count = Count(db_);
+        ahead_->Resume();
+        return count;
+    });
+}
+
+// The count runs on a thread of its own while the rows are read; a count that cannot start is
+// made on demand instead.
+void TSQLiteQuery::StartCount(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &countDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        EndCount();
+        return;
+    }
+    sqlite3_busy_timeout(countDb_, 5000);
+    // A count reads each page once: a small cache spares the memory of a second full one.
+    sqlite3_exec(countDb_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    stopCount_ = false;
+    sqlite3_progress_handler(
+        countDb_, 1000,
+        [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+        &stopCount_);
+    counted_ = std::async(std::launch::async, [this] { return Count(countDb_); });
+}
+
+void TSQLiteQuery::EndCount() const {
+    if (counted_.valid()) {
+        stopCount_ = true;
+        counted_.wait();
+        counted_ = {};
+    }
+    sqlite3_close_v2(countDb_);
+    countDb_ = nullptr;
+}
+
+int TSQLiteQuery::Count(sqlite3* db) const {
     const std::string sql = CountSql(sql_);
     sqlite3_stmt* statement = nullptr;
     std::int64_t count = -1;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) ==
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) ==
         SQLITE_OK) {
         try {
             Bind(statement);
@@ -190,7 +269,23 @@ int TSQLiteQuery::Count() const {
 }
 
 FieldValue TSQLiteQuery::GetFieldValue(int index) const {
-    const TFieldType type = Fields(index)->DataType();
+    if (reading_) return ahead_->At(index).value;
+    return ColumnValue(index, Fields(index)->DataType());
+}
+
+AnsiString TSQLiteQuery::GetFieldText(int index, TFieldType type) const {
+    if (!reading_) return TCustomQuery::GetFieldText(index, type);
+    const ReadAhead::Cell& cell = ahead_->At(index);
+    using Kind = FieldValue::Kind;
+    const Kind kind = cell.value.kind();
+    if (kind == Kind::String) return cell.value.Text();
+    // The text of a number or a date read ahead holds while the formats it was made with still do.
+    if ((kind != Kind::Float && kind != Kind::DateTime) || formats_ == FormatSettings)
+        return cell.text;
+    return cell.value.ToString(type);
+}
+
+FieldValue TSQLiteQuery::ColumnValue(int index, TFieldType type) const {
     switch (sqlite3_column_type(statement_, index)) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 value = sqlite3_column_int64(statement_, index);

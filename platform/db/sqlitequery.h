@@ -1,6 +1,10 @@
 // TSQLiteQuery: the rows of an SQL query on an SQLite database file.
 #pragma once
 
+#include <atomic>
+#include <future>
+#include <memory>
+
 #include "platform/db/customquery.h"
 
 struct sqlite3;
@@ -15,7 +19,9 @@ namespace scribpak {
 // ftBoolean; anything else, and expressions: ftString), while each value keeps its own storage
 // class: an integer in a REAL column reads as a number, a text that is not a date in a DATE
 // column reads as that text, NULL reads as Null. RecordCount runs the query once more as a
-// count, the first time it is asked after Open, and is -1 when that fails.
+// count and is -1 when that fails: from Open, beside the rows, on a connection of its own (with a
+// Master, the first time it is asked, on the query's connection). Past the first rows
+// of a run, the rows are stepped and read on a thread of their own, a few blocks ahead.
 // Registered in the class registry.
 class TSQLiteQuery : public TCustomQuery {
 public:
@@ -36,13 +42,19 @@ protected:
     bool DoNext() override;
     int DoRecordCount() const override;
     FieldValue GetFieldValue(int index) const override;
+    AnsiString GetFieldText(int index, TFieldType type) const override;
     void DoRequery() override;
 
 private:
     void Bind(sqlite3_stmt* statement) const;  // the parameter values, to statement
     bool Step();
-    [[noreturn]] void Fail(const AnsiString& what) const;
-    int Count() const;
+    FieldValue ColumnValue(int index, TFieldType type) const;  // of the row stepped to
+    void StopReading();                                        // the cursor is this thread's again
+    // EDatabaseError with SQLite's message on db (the query's connection unless given).
+    [[noreturn]] void Fail(const AnsiString& what, sqlite3* db = nullptr) const;
+    int Count(sqlite3* db) const;
+    void StartCount(const std::string& path);
+    void EndCount() const;  // stops a count still running and closes its connection
 
     AnsiString databaseName_;
     sqlite3* db_ = nullptr;
@@ -52,6 +64,15 @@ private:
     std::vector<std::string> BareParamNames() const;
     std::vector<std::string> paramValues_;
     std::vector<std::optional<FieldValue>> paramKinds_;  // the master's values, by parameter
+    std::vector<TFieldType> types_;                      // of the columns, for the reading thread
+    std::unique_ptr<class ReadAhead> ahead_;  // made when a run first reads past its first rows
+    TFormatSettings formats_;  // the texts read ahead are made with, as they were at the start
+    bool reading_ = false;     // ahead_ holds the cursor
+    int stepped_ = 0;          // rows of this run stepped on this thread
+    // The count started at Open; taken by the first RecordCount.
+    mutable sqlite3* countDb_ = nullptr;
+    mutable std::future<int> counted_;
+    mutable std::atomic<bool> stopCount_{false};
 };
 
 }  // namespace scribpak

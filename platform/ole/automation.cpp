@@ -148,6 +148,9 @@ void ThrowArgCount(std::size_t given, std::size_t min, std::size_t max, std::str
 }
 
 std::int64_t ArgInt(std::span<OleVariant> args, std::size_t index) {
+    // Most calls pass numbers as numbers: no conversion to guard.
+    if (index < args.size() && args[index].Deref().Type() == VarType::Integer)
+        return args[index].AsInteger();
     return ConvertArg(args, index, [](const OleVariant& v) { return v.AsInteger(); });
 }
 

@@ -203,8 +203,8 @@ std::u16string_view OleVariant::Utf16Text(WideString& storage) const {
     return storage;
 }
 
-std::int64_t OleVariant::AsInteger() const {
-    const OleVariant& v = Deref();
+std::int64_t OleVariant::ConvertToInteger() const {
+    const OleVariant& v = *this;
     switch (v.type_) {
     case VarType::Empty: return 0;
     case VarType::Boolean: return v.u_.b ? -1 : 0;

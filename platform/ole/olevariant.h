@@ -84,7 +84,10 @@ public:
     }
     // Integers, doubles (rounded half to even), booleans (True is -1, as automation has it),
     // numeric strings; empty gives 0.
-    std::int64_t AsInteger() const;
+    std::int64_t AsInteger() const {
+        const OleVariant& v = Deref();
+        return v.type_ == VarType::Integer ? v.u_.i : v.ConvertToInteger();
+    }
     double AsDouble() const;          // as AsInteger, without rounding
     bool AsBoolean() const;           // booleans, numbers (non-zero), "True"/"False"/"1"/"0"
     AutomationObject* AsObject() const;  // nullptr unless Dispatch
@@ -159,6 +162,7 @@ private:
     std::string_view Utf8Text() const {
         return text_ == TextForm::Literal ? literal_ : std::string_view(utf8_);
     }
+    std::int64_t ConvertToInteger() const;  // AsInteger of a variant that is not an Integer
     // The text of a string variant as UTF-16: a view of it, or of its conversion in storage.
     std::u16string_view Utf16Text(WideString& storage) const;
     static void ReleaseObject(AutomationObject* object) noexcept;

@@ -170,15 +170,25 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
     return AnsiString::FromAnsiBytes(std::move(out));
 }
 
-AnsiString DateToStr(TDateTime value) { return FormatDateTime(FormatSettings.ShortDateFormat, value); }
+AnsiString DateToStr(TDateTime value) { return DateToStr(value, FormatSettings); }
 
-AnsiString TimeToStr(TDateTime value) { return FormatDateTime(FormatSettings.LongTimeFormat, value); }
+AnsiString TimeToStr(TDateTime value) { return TimeToStr(value, FormatSettings); }
 
-AnsiString DateTimeToStr(TDateTime value) {
+AnsiString DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings); }
+
+AnsiString DateToStr(TDateTime value, const TFormatSettings& settings) {
+    return FormatDateTime(settings.ShortDateFormat, value);
+}
+
+AnsiString TimeToStr(TDateTime value, const TFormatSettings& settings) {
+    return FormatDateTime(settings.LongTimeFormat, value);
+}
+
+AnsiString DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
     std::int64_t days = 0, msec = 0;
     Split(value, days, msec);
-    if (msec == 0) return DateToStr(value);
-    return DateToStr(value) + " " + TimeToStr(value);
+    if (msec == 0) return DateToStr(value, settings);
+    return DateToStr(value, settings) + " " + TimeToStr(value, settings);
 }
 
 }  // namespace scribpak

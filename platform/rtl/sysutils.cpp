@@ -90,7 +90,9 @@ AnsiString ParamStr(int index) {
     return g_args[static_cast<std::size_t>(index - 1)];
 }
 
-AnsiString FloatToStr(double value) {
+AnsiString FloatToStr(double value) { return FloatToStr(value, FormatSettings); }
+
+AnsiString FloatToStr(double value, const TFormatSettings& settings) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? AnsiString("INF") : AnsiString("-INF");
     if (value == 0) return "0";
@@ -115,7 +117,7 @@ AnsiString FloatToStr(double value) {
     while (digits[count - 1] == '0') --count;  // the first digit is not 0
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    const char point = FormatSettings.DecimalSeparator;
+    const char point = settings.DecimalSeparator;
 
     char out[40];  // sign, 15 digits, point, up to 14 zeros or E and a 4-character exponent
     char* o = out;

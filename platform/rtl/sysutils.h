@@ -20,6 +20,7 @@ struct TFormatSettings {
     AnsiString ShortDateFormat = "yyyy-mm-dd";
     AnsiString LongTimeFormat = "hh:nn:ss";
     char DecimalSeparator = '.';
+    friend bool operator==(const TFormatSettings&, const TFormatSettings&) = default;
 };
 extern TFormatSettings FormatSettings;
 
@@ -45,10 +46,15 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value);
 AnsiString DateToStr(TDateTime value);      // ShortDateFormat
 AnsiString TimeToStr(TDateTime value);      // LongTimeFormat
 AnsiString DateTimeToStr(TDateTime value);  // the date, then the time when it is not midnight
+// The same with the formats given, not the global ones: safe on any thread.
+AnsiString DateToStr(TDateTime value, const TFormatSettings& settings);
+AnsiString TimeToStr(TDateTime value, const TFormatSettings& settings);
+AnsiString DateTimeToStr(TDateTime value, const TFormatSettings& settings);
 
 // Numbers. FloatToStr gives up to 15 significant digits, with an exponent ("1E20", "1.5E-7")
 // when the decimal exponent is 15 or more or below -4.
 AnsiString FloatToStr(double value);
+AnsiString FloatToStr(double value, const TFormatSettings& settings);
 int StrToInt(const AnsiString& text);  // decimal or $hex; EConvertError otherwise
 int StrToIntDef(const AnsiString& text, int defaultValue);
 

@@ -126,7 +126,7 @@ void TForm::Close() {
 void TForm::Update() { PaintIfPending(); }
 
 void TForm::RequestPaint() {
-    if (paintPending_ || !Visible()) return;
+    if (paintPending_ || !Visible() || WidgetsetDrawsNothing()) return;
     paintPending_ = true;
     Application->PostMessage([form = Tracked<TForm>(this)] {
         if (form.IsAlive()) form->PaintIfPending();

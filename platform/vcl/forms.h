@@ -141,6 +141,7 @@ public:
 private:
     friend TWidgetset& Widgetset();
     friend void SetWidgetset(std::unique_ptr<TWidgetset>);
+    friend bool WidgetsetDrawsNothing();
 
     std::deque<std::function<void()>> queue_;
     int passes_ = 0;

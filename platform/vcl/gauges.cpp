@@ -49,8 +49,10 @@ void TGauge::setProgress(int v) {
     if (progress_ != old || requestedProgress_ != oldRequested) Moved();
 }
 
-// A fill moves a gauge at every value, so the form is found once for the repaint and the notice.
+// A fill moves a gauge at every value, so the form is found once for the repaint and the notice,
+// and not at all when nothing is drawn.
 void TGauge::Moved() {
+    if (WidgetsetDrawsNothing()) return;
     TForm* form = GetParentForm(this);
     if (!form) return;
     form->RequestPaint();

@@ -23,4 +23,8 @@ void SetWidgetset(std::unique_ptr<TWidgetset> widgetset) {
     Application->widgetset_ = std::move(widgetset);
 }
 
+bool WidgetsetDrawsNothing() {
+    return Application->widgetset_ && !Application->widgetset_->DrawsForms();
+}
+
 }  // namespace scribpak

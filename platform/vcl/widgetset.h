@@ -50,6 +50,9 @@ public:
     // message passes. A back end that shows such steps (Qt) may paint the form now; by default
     // the change waits for the next pass.
     virtual void ControlMoved(TForm& form) { (void)form; }
+    // False for a back end that draws no form (a quiet terminal): forms then post no paint and
+    // gauges give no notice of their steps, while every control keeps what it holds.
+    virtual bool DrawsForms() const { return true; }
 };
 
 // The widgetset in use: the one chosen, else the default, made on first use. Raises
@@ -58,6 +61,8 @@ TWidgetset& Widgetset();
 // Chooses the widgetset; the previous one is released (with nullptr, the next use makes the
 // default).
 void SetWidgetset(std::unique_ptr<TWidgetset> widgetset);
+// Whether the widgetset in use draws no form (DrawsForms); false while none is in use yet.
+bool WidgetsetDrawsNothing();
 
 }  // namespace scribpak
 

@@ -54,6 +54,7 @@ public:
     std::optional<AnsiString> AskFileName(const TOpenDialog& dialog) override;
     void NameRefused(const TOpenDialog& dialog, const AnsiString& reason) override;
     void PumpInput() override;
+    bool DrawsForms() const override { return !quiet_; }
 
 private:
     struct ShownForm {

@@ -11,6 +11,7 @@
 #include "platform/db/memdataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formfile.h"
+#include "platform/rtl/sysutils.h"
 #include "tests/db/requery.h"
 #include "tests/db/walk.h"
 #include "tests/support/temp_dir.h"
@@ -190,12 +191,101 @@ TEST_F(SQLiteOrders, FailuresSayWhatAndWhere) {
 }
 
 TEST_F(SQLiteOrders, StreamsRowsOfAnEndlessQuery) {
-    // An endless query can only be walked when its rows are not fetched up front.
+    // An endless query can only be walked when its rows are not fetched up front; its count,
+    // started at Open, never ends and is stopped by Close.
     query.setSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n");
     query.Open();
     while (query.RecNo() < 100000) query.Next();
     EXPECT_EQ(query.Fields(0)->AsInteger(), 100000);
     query.Close();
+}
+
+// Rows past the first hundred or so are read on a thread of their own: the walk is the same at
+// every length around the blocks it reads, and First, Requery, RecordCount and Close mid-way
+// take the rows from the start, count them all and stop the thread.
+TEST_F(SQLiteOrders, ReadsAheadAsItWalks) {
+    const auto rows = [](int count) {
+        return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+               std::to_string(count) + ") SELECT i, 'row ' || i AS name, i * 0.5 AS half FROM n";
+    };
+    for (int count : {127, 128, 129, 130, 384, 385, 3000}) {
+        query.Close();
+        query.setSQL(AnsiString::FromAnsiBytes(rows(count)));
+        query.Open();
+        const Rows walked = Walk(query);
+        ASSERT_EQ(static_cast<int>(walked.size()), count);
+        for (int i : {0, count / 2, count - 1}) {
+            const std::string n = std::to_string(i + 1);
+            EXPECT_EQ(walked[i], (std::vector<AnsiString>{AnsiString::FromAnsiBytes(n),
+                                                          AnsiString::FromAnsiBytes("row " + n),
+                                                          FloatToStr((i + 1) * 0.5)}))
+                << count;
+        }
+        EXPECT_TRUE(query.Fields(0)->IsNull());
+    }
+    query.First();
+    for (int mid = 0; mid < 1000; ++mid) query.Next();
+    EXPECT_EQ(query.RecordCount(), 3000);
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 1001);
+    query.Next();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 1002);
+    query.First();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 1);
+    for (int mid = 0; mid < 500; ++mid) query.Next();
+    query.Requery();
+    EXPECT_EQ(query.RecNo(), 1);
+    EXPECT_EQ(static_cast<int>(Walk(query).size()), 3000);
+    query.First();
+    for (int mid = 0; mid < 1000; ++mid) query.Next();
+    query.Close();  // the thread is still reading ahead
+    EXPECT_FALSE(query.Active());
+}
+
+// A failure on a row read ahead comes once the rows before it are taken, at each Next.
+TEST_F(SQLiteOrders, ARowReadAheadFailsInItsTurn) {
+    query.setSQL(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+        " SELECT CASE WHEN i = 2000 THEN abs(-9223372036854775807 - 1) ELSE i END FROM n");
+    query.Open();
+    while (query.RecNo() < 1999) query.Next();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 1999);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            query.Next();
+            ADD_FAILURE() << "no exception";
+        } catch (const EDatabaseError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("dataset 'Orders'"), std::string::npos) << message;
+            EXPECT_NE(message.find("integer overflow"), std::string::npos) << message;
+        }
+        EXPECT_EQ(query.RecNo(), 1999);
+    }
+    query.First();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 1);
+}
+
+// A number's or a date's text read ahead is made with the formats of the start; a change of them
+// mid-way holds from the next text asked for.
+TEST_F(SQLiteOrders, TextsReadAheadFollowTheFormats) {
+    Execute(path,
+            "CREATE TABLE days (half REAL, day DATE);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+            " INSERT INTO days SELECT i + 0.5, date('2024-01-01', '+' || (i % 300) || ' days') "
+            "FROM n;");
+    query.setSQL("SELECT * FROM days");
+    query.Open();
+    while (query.RecNo() < 1000) query.Next();
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1000.5"));
+    EXPECT_EQ(query.Fields(1)->AsString(), AnsiString("2024-04-10"));
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = ',';
+    FormatSettings.ShortDateFormat = "dd.mm.yyyy";
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1000,5"));
+    query.Next();
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1001,5"));
+    EXPECT_EQ(query.Fields(1)->AsString(), AnsiString("11.04.2024"));
+    FormatSettings = saved;
+    EXPECT_EQ(query.Fields(0)->AsString(), AnsiString("1001.5"));
 }
 
 TEST_F(SQLiteOrders, ReadFromAFormFile) {

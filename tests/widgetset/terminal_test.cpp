@@ -201,15 +201,26 @@ TEST_F(TerminalTest, WithoutATerminalTheStateAtTheEndIsLoggedWhenNotYetShown) {
     EXPECT_EQ(out.str(), "正在进行打印\n  record 57\n");
 }
 
+// Nor does it post a paint for it: the gauges keep their values all the same.
 TEST_F(TerminalTest, QuietPrintsNothingOfTheProgressWindow) {
     for (bool live : {false, true}) {
         Use(live, true);
         ProgressWindow w;
         w.Show();
         for (int i = 1; i <= 20; ++i) w.Record(20, i);
+        EXPECT_EQ(Application->MessageCount(), 0) << live;
+        EXPECT_EQ(w.jd->Progress(), 20);
+        EXPECT_EQ(w.jd->PercentDone(), 100);
         w.form->Hide();
         EXPECT_EQ(out.str(), "") << live;
     }
+    Use(false, false);
+    ProgressWindow shown;
+    shown.Show();
+    shown.Record(20, 1);
+    EXPECT_EQ(Application->MessageCount(), 1);  // the repaint, at the next pass
+    shown.form->Hide();
+    Application->ProcessMessages();
 }
 
 TEST_F(TerminalTest, LiveBarsAreRedrawnInPlaceAndEndInTheFinalState) {

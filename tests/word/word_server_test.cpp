@@ -116,6 +116,33 @@ TEST(WordServer, CallsOfTheReportComponent) {
     EXPECT_TRUE(word.server->has_quit());
 }
 
+// A call chain's cell and range objects are used again once nobody holds them; those held stay
+// where they were asked for.
+TEST(WordServer, HeldCellsAndRangesKeepTheirPlace) {
+    SKIP_WITHOUT_CORPUS();
+    Word word;
+    word.add("tbl-2x2-table.docx");
+    OleVariant table =
+        word.app.OleFunction("ActiveDocument").OleFunction("Tables").OleFunction("Item", 1);
+    const auto write = [](const OleVariant& range, const char8_t* text) {
+        range.OlePropertySet("Text", AnsiString(text));
+    };
+    OleVariant held_cell = table.OleFunction("Cell", 1, 1);
+    OleVariant held_range = table.OleFunction("Cell", 1, 2).OleFunction("Range");
+    write(table.OleFunction("Cell", 2, 1).OleFunction("Range"), u8"c");
+    write(table.OleFunction("Cell", 2, 2).OleFunction("Range"), u8"d");
+    OleVariant cell_range = held_cell.OleFunction("Range");
+    write(held_cell.OleFunction("Range"), u8"a");
+    write(held_range, u8"b");
+    EXPECT_EQ(utf8(cell_range.OlePropertyGet("Text")), "a\r\a");
+    const std::vector<std::string> expected = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(utf8(table.OleFunction("Cell", i / 2 + 1, i % 2 + 1)
+                           .OleFunction("Range")
+                           .OlePropertyGet("Text")),
+                  expected[i] + "\r\a");
+}
+
 TEST(WordServer, PrintedDocumentHoldsWhatWasWritten) {
     SKIP_WITHOUT_CORPUS();
     TempDir dir;

@@ -97,10 +97,26 @@ protected:
     Scope::Ref scope_;
 };
 
+// Hands out the object kept in slot when no one else holds it, moved to the new place by
+// move_to, and otherwise a new one from make, kept in its place. For objects that hold nothing
+// but their place (a cell, its range): a fill asks for one at every value, and so makes none.
+template <class T, class Move, class Make>
+OleVariant reuse(OleVariant& slot, Move move_to, Make make) {
+    if (auto* kept = static_cast<T*>(slot.AsObject()); kept && kept->RefCount() == 1)
+        move_to(*kept);
+    else
+        slot = make();
+    return slot;
+}
+
 class RangeObject : public WordObject<RangeObject> {
 public:
     RangeObject(Scope::Ref scope, int table, int row, int column)
         : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
+    void move_to(int row, int column) {
+        row_ = row;
+        column_ = column;
+    }
     std::string_view ClassName() const override { return "Range"; }
     static const DispatchTable<RangeObject>& Members() {
         static const DispatchTable<RangeObject> table{{"Text", &RangeObject::Text, GetPut, 0}};
@@ -125,6 +141,10 @@ class CellObject : public WordObject<CellObject> {
 public:
     CellObject(Scope::Ref scope, int table, int row, int column)
         : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
+    void move_to(int row, int column) {
+        row_ = row;
+        column_ = column;
+    }
     std::string_view ClassName() const override { return "Cell"; }
     static const DispatchTable<CellObject>& Members() {
         static const DispatchTable<CellObject> table{{"Range", &CellObject::Range, Get, 0}};
@@ -134,9 +154,12 @@ public:
 private:
     OleVariant Range(InvokeKind, Args) {
         document();
-        return make<RangeObject>(table_, row_, column_);
+        return reuse<RangeObject>(
+            range_, [this](RangeObject& range) { range.move_to(row_, column_); },
+            [this] { return make<RangeObject>(table_, row_, column_); });
     }
     int table_, row_, column_;
+    OleVariant range_;
 };
 
 // Rows and Columns of a table.
@@ -180,21 +203,27 @@ public:
     }
 
 private:
+    // Rows and Columns hold only the table's number, so one of each is kept and handed out again.
     OleVariant Rows(InvokeKind, Args) {
         document();
-        return make<LinesObject<true>>(table_);
+        if (!rows_.IsObject()) rows_ = make<LinesObject<true>>(table_);
+        return rows_;
     }
     OleVariant Columns(InvokeKind, Args) {
         document();
-        return make<LinesObject<false>>(table_);
+        if (!columns_.IsObject()) columns_ = make<LinesObject<false>>(table_);
+        return columns_;
     }
     OleVariant Cell(InvokeKind, Args args) {
         int row = static_cast<int>(ArgInt(args, 0));
         int column = static_cast<int>(ArgInt(args, 1));
         document().check_cell(table_, row, column);
-        return make<CellObject>(table_, row, column);
+        return reuse<CellObject>(
+            cell_, [&](CellObject& cell) { cell.move_to(row, column); },
+            [&] { return make<CellObject>(table_, row, column); });
     }
     int table_;
+    OleVariant cell_, rows_, columns_;
 };
 
 class TablesObject : public WordObject<TablesObject> {
