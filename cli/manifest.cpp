@@ -114,7 +114,9 @@ void ManifestWriter::start(const Shard& shard, long long records) {
     append(nlohmann::ordered_json{{"shard", shard.index}, {"shards", shard.count}, {"records", records}}.dump());
 }
 
-void ManifestWriter::write(const ManifestEntry& e) {
+void ManifestWriter::write(const ManifestEntry& e) { append(line(e)); }
+
+std::string ManifestWriter::line(const ManifestEntry& e) {
     nlohmann::ordered_json line{{"position", e.position}, {"file", e.file}};
     if (e.size >= 0 && !e.sha256.empty()) {
         line["size"] = e.size;
@@ -122,8 +124,10 @@ void ManifestWriter::write(const ManifestEntry& e) {
     }
     line["status"] = e.status;
     if (!e.error.empty()) line["error"] = e.error;
-    append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+    return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+
+void ManifestWriter::write_line(std::string line) { append(std::move(line)); }
 
 void ManifestWriter::append(std::string line) {
     line += '\n';
@@ -141,14 +145,25 @@ namespace {
     throw EInvalidOperation::Utf8("cannot compute a SHA-256: the crypto library failed");
 }
 
+// The SHA-256 implementation, looked up once: looked up at each use, it takes a lock that every
+// thread hashing shares.
+const EVP_MD* sha256_method() {
+    static const EVP_MD* const method = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return method;
+}
+
 }  // namespace
 
 void Sha256::start_library() {
     if (!OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr)) crypto_failed();
+    sha256_method();
 }
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-    if (!context_ || !EVP_DigestInit_ex(context_, EVP_sha256(), nullptr)) {
+    if (!context_ || !EVP_DigestInit_ex(context_, sha256_method(), nullptr)) {
         EVP_MD_CTX_free(context_);
         crypto_failed();
     }

@@ -52,6 +52,10 @@ public:
 
     void start(const Shard& shard, long long records);
     void write(const ManifestEntry& entry);
+    // The line write() writes for entry (without its newline), and writing one made so: a
+    // line may be made on any thread, ahead of the moment it is written.
+    static std::string line(const ManifestEntry& entry);
+    void write_line(std::string line);
 
 private:
     void append(std::string line);

@@ -82,7 +82,11 @@ std::string RecordOutput::position_name(long long position) const {
     return name;
 }
 
-std::string RecordOutput::path_of(const std::string& name) const { return (fs::path(out_) / name).string(); }
+std::string RecordOutput::path_of(const std::string& name) const {
+    // As fs::path(out_) / name gives it for a name inside the folder, without parsing paths.
+    if (out_.empty()) return name;
+    return out_.back() == '/' ? out_ + name : out_ + '/' + name;
+}
 
 bool RecordOutput::recorded(long long position, const std::string& file) const {
     auto at = files_.find(position);
@@ -147,6 +151,11 @@ public:
             file->sync();
             size = static_cast<long long>(bytes.size());
             sha256 = sha.hex();
+            // The claim, one at a time, only writes them.
+            ManifestEntry entry{position, name, "started", size, sha256, ""};
+            started_line = ManifestWriter::line(entry);
+            entry.status = "done";
+            done_line = ManifestWriter::line(entry);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -160,6 +169,7 @@ public:
     std::optional<word::AtomicFile> file;
     long long size = 0;
     std::string sha256;
+    std::string started_line, done_line;  // the manifest's lines for the save
     std::exception_ptr failure;
 };
 
@@ -179,7 +189,10 @@ std::string RecordOutput::claim_sharded(ShardedSave& save) {
         entry.sha256 = save.sha256;
     }
     const bool own = recorded(save.position, save.name);
-    manifest_->write(entry);
+    if (save.failure)
+        manifest_->write(entry);
+    else
+        manifest_->write_line(std::move(save.started_line));
     try {
         if (save.failure) std::rethrow_exception(save.failure);
         // The record's own document from an earlier run is replaced; any other file is kept.
@@ -210,7 +223,7 @@ std::string RecordOutput::claim_sharded(ShardedSave& save) {
         throw;
     }
     entry.status = "done";
-    manifest_->write(entry);
+    manifest_->write_line(std::move(save.done_line));
     // A document made before under another name (another pattern) is this record's second one.
     std::vector<std::string> before;
     for (const ManifestEntry& e : files_[save.position])

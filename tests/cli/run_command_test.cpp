@@ -512,6 +512,18 @@ void WaitFor(const std::string& folder, const std::string& prefix) {
     for (int i = 0; i < 300000 && Starting(folder, prefix).empty(); ++i) usleep(1000);
 }
 
+// Waits until process pid has a file open in folder (one still unnamed shows as "#inode").
+void WaitForOpenFile(pid_t pid, const std::string& folder) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (int i = 0; i < 300000; ++i, usleep(1000)) {
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (target.rfind(folder + "/", 0) == 0) return;
+        }
+    }
+}
+
 // A signal that ends the run while the document is being saved leaves no temporary file.
 TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
     TempDir dir;
@@ -520,7 +532,7 @@ TEST(RunCommand, SignalDuringASaveLeavesNoTemporaryFile) {
     for (int signal : {SIGTERM, SIGINT}) {
         const std::string out = dir.file("out" + std::to_string(signal));
         ScribixChild child({"run", "--template", kReport, "--csv", dir.file("big.csv"), "--out", out, "--quiet"});
-        WaitFor(out, ".Document1.docx.");  // the save under way, before it takes its name
+        WaitForOpenFile(child.Pid(), out);  // the save under way, before it takes its name
         child.Signal(signal);
         EXPECT_EQ(child.Wait(), -1) << child.Error();
         EXPECT_EQ(Starting(out, "."), std::vector<std::string>{}) << SignalName(signal);

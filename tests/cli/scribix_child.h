@@ -63,6 +63,7 @@ public:
         return err_text_;
     }
     void Signal(int signal) { kill(pid_, signal); }
+    pid_t Pid() const { return pid_; }
 
     // Reads the rest of both outputs and waits: the exit status, or -1 when a signal ended it.
     int Wait() {

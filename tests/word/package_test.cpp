@@ -7,6 +7,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/word/package/detail/parallel_deflate.h"
+#include "platform/word/package/detail/part_name.h"
 #include "platform/word/programs/detail/process.h"
 #include "tests/support/corpus_dir.h"
 #include "tests/support/expect_error.h"
@@ -168,6 +169,18 @@ TEST(Package, NamesCompareIgnoringCaseAndLeadingSlash) {
     EXPECT_FALSE(package->has("word/document.xm"));
     EXPECT_EQ(package->read("/word/document.xml"), "x");
     EXPECT_EQ(package->entry("word/document.xml")->name, "Word/Document.xml");
+    // same_part_name says what comparing the folded names says.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"[Content_Types].xml", "/[content_types].XML"},
+        {"a", "/a"},
+        {"/a", "a"},
+        {"a", "b"},
+        {"word/x", "word/x/"},
+        {"", "/"},
+        {"//a", "/a"},
+        {"\xc3\x89", "\xc3\xa9"}};
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(same_part_name(a, b), fold_part_name(a) == fold_part_name(b)) << a << " " << b;
 }
 
 TEST(Package, ReadsZip64Records) {

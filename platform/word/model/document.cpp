@@ -413,16 +413,33 @@ bool Document::changed() const {
 void Document::write_main(PackageWriter& writer) const {
     PackageWriter::Stream stream = writer.begin_part(template_->main_part());
     XmlSink sink([&](std::string_view piece) { stream.write(piece); });
-    Replacements changed_tables;
-    for (std::size_t i = 0; i < edits_.size(); ++i)
-        if (const TableEdit* e = edits_[i].get(); e && e->changed())
-            changed_tables[main_->tables[i].tbl.internal_object()] = [e, &sink] { e->write(sink); };
-
-    sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-    pugi::xml_node root = main_->xml->document_element();
-    append_start_tag(sink.buffer(), root);
-    print_children(sink, root, changed_tables);
-    sink.buffer() += "</w:document>";
+    if (main_ == template_->main()) {
+        // The template's tree: what the tables did not change is copied as written once.
+        const MainLayout& layout = template_->main_layout();
+        const std::string_view bytes = layout.bytes();
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < edits_.size(); ++i)
+            if (const TableEdit* e = edits_[i].get(); e && e->changed()) {
+                const MainLayout::Span* span = layout.find(main_->tables[i].tbl);
+                sink.append(bytes.substr(at, span->begin - at));
+                e->write(sink, layout);
+                at = span->end;
+            }
+        sink.append(bytes.substr(at));
+    } else {
+        const TreeXml tree;
+        Replacements changed_tables;
+        for (std::size_t i = 0; i < edits_.size(); ++i)
+            if (const TableEdit* e = edits_[i].get(); e && e->changed())
+                changed_tables[main_->tables[i].tbl.internal_object()] = [e, &sink, &tree] {
+                    e->write(sink, tree);
+                };
+        sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+        pugi::xml_node root = main_->xml->document_element();
+        append_start_tag(sink.buffer(), root);
+        print_children(sink, root, changed_tables);
+        sink.buffer() += "</w:document>";
+    }
     sink.finish();
     stream.close();
 }
@@ -430,8 +447,9 @@ void Document::write_main(PackageWriter& writer) const {
 void Document::write_parts(PackageWriter& writer) const {
     const Package& package = template_->package();
     const auto& replaced = template_->replaced_parts();
-    std::string types_key = fold_part_name("[Content_Types].xml");
-    const std::string core = core_properties(template_->core_xml(), w3cdtf(std::time(nullptr)));
+    constexpr std::string_view types = "[Content_Types].xml";
+    const std::shared_ptr<const DeflatedPart> core =
+        template_->core_saved_at(w3cdtf(std::time(nullptr)));
     auto write_part = [&](const std::string& name) {
         if (template_->removed_parts().count(name)) return;
         auto it = replaced.find(name);
@@ -447,23 +465,23 @@ void Document::write_parts(PackageWriter& writer) const {
         else if (const pugi::xml_document* story = fields_ ? fields_->changed_part(name) : nullptr)
             write_story(writer, name, *story);
         else if (name == template_->core_part())
-            writer.add_part(name, core);
+            writer.add_deflated(name, *core);
         else if (name == template_->main_part() && (changed() || template_->main()->dropped_characters > 0))
             write_main(writer);
         else
             writer.copy_part(package, name);
     };
     for (const auto& name : package.part_names())
-        if (fold_part_name(name) == types_key) write_part(name);
+        if (same_part_name(name, types)) write_part(name);
     for (const auto& name : package.part_names())
-        if (fold_part_name(name) != types_key) write_part(name);
+        if (!same_part_name(name, types)) write_part(name);
     for (const auto& entry : template_->added_parts()) {
         if (std::optional<std::string> xml = with_images(entry.first))
             writer.add_part(entry.first, *xml);
         else
             writer.add_deflated(entry.first, template_->deflated_part(entry.first));
     }
-    if (!package.has(template_->core_part())) writer.add_part(template_->core_part(), core);
+    if (!package.has(template_->core_part())) writer.add_deflated(template_->core_part(), *core);
     const std::string rels = relationships_part(template_->main_part());
     if (!images_.empty() && !package.has(rels) && !template_->added_parts().count(rels))
         writer.add_part(rels, *with_images(rels));

@@ -1,7 +1,5 @@
 #include "platform/word/model/detail/table_edit.h"
 
-#include <unordered_set>
-
 #include "platform/rtl/exceptions.h"
 #include "platform/word/model/detail/xml_text.h"
 
@@ -34,40 +32,7 @@ std::string cell_text_of(pugi::xml_node tc) {
     return out;
 }
 
-// The range starts and ends of a kind in a cell, by id.
-struct RangeKind {
-    const char* start;
-    const char* end;
-};
-constexpr RangeKind kRangeKinds[] = {{"w:bookmarkStart", "w:bookmarkEnd"},
-                                     {"w:commentRangeStart", "w:commentRangeEnd"}};
-
 }  // namespace
-
-TableEdit::RangeMarks TableEdit::outside_range_marks(pugi::xml_node tc) {
-    RangeMarks marks;
-    if (!tc) return marks;
-    for (const RangeKind& kind : kRangeKinds) {
-        std::vector<pugi::xml_node> starts, ends;
-        std::unordered_set<std::string_view> start_ids, end_ids;
-        for (pugi::xml_node n = tc.first_child(); n && n != tc;) {
-            std::string_view name = n.name();
-            if (name == kind.start) starts.push_back(n), start_ids.insert(n.attribute("w:id").value());
-            else if (name == kind.end) ends.push_back(n), end_ids.insert(n.attribute("w:id").value());
-            if (n.first_child()) {
-                n = n.first_child();
-                continue;
-            }
-            while (n != tc && !n.next_sibling()) n = n.parent();
-            if (n != tc) n = n.next_sibling();
-        }
-        for (pugi::xml_node n : starts)
-            if (!end_ids.count(n.attribute("w:id").value())) marks.starts += node_xml(n);
-        for (pugi::xml_node n : ends)
-            if (!start_ids.count(n.attribute("w:id").value())) marks.ends += node_xml(n);
-    }
-    return marks;
-}
 
 int TableEdit::row_count() const { return template_rows() + appended_.size(); }
 
@@ -75,17 +40,12 @@ int TableEdit::column_count() const { return info_->grid_columns + added_columns
 
 TableEdit::CellProto TableEdit::proto_of(pugi::xml_node tc, CopyFor use) {
     CellProto proto;
-    pugi::xml_node p = tc.child("w:p");
-    proto.ppr = node_xml(p.child("w:pPr"));
-    proto.rpr = node_xml(p.find_node([](pugi::xml_node n) { return std::string_view(n.name()) == "w:r"; })
-                             .child("w:rPr"));
-    pugi::xml_node tcpr = tc.child("w:tcPr");
-    if (!tcpr || use == CopyFor::SameCell) {
-        proto.tcpr = node_xml(tcpr);
-        return proto;
-    }
+    const CellNodes nodes = cell_nodes(tc);
+    proto.ppr = node_xml(nodes.ppr);
+    proto.rpr = node_xml(nodes.rpr);
+    if (!nodes.tcpr) return proto;
     pugi::xml_document scratch;
-    pugi::xml_node copy = scratch.append_copy(tcpr);
+    pugi::xml_node copy = scratch.append_copy(nodes.tcpr);
     copy.remove_child("w:vMerge");
     copy.remove_child("w:hMerge");
     if (use == CopyFor::NewColumn) copy.remove_child("w:gridSpan");
@@ -153,23 +113,21 @@ bool TableEdit::changed() const {
     return added_columns_ > 0 || !written_.empty() || appended_.size() > 0;
 }
 
-void TableEdit::write_cell(XmlSink& sink, pugi::xml_node tc, const CellProto& proto,
-                           std::string_view text) {
+void TableEdit::write_cell(XmlSink& sink, const CellFormat& format, std::string_view text) {
     std::string& out = sink.buffer();
-    if (tc) append_start_tag(out, tc);
-    else out += "<w:tc>";
-    out += proto.tcpr;
+    out += format.tcpr;
     // Range marks whose other end lies outside the cell stay, around the new text.
-    RangeMarks marks = outside_range_marks(tc);
-    const std::size_t first_paragraph = out.size() + std::string_view("<w:p>").size() + proto.ppr.size();
-    append_paragraphs(out, text, proto.ppr, proto.rpr);
-    if (!marks.ends.empty()) out.insert(out.size() - std::string_view("</w:p>").size(), marks.ends);
-    if (!marks.starts.empty()) out.insert(first_paragraph, marks.starts);
+    const std::size_t first_paragraph =
+        out.size() + std::string_view("<w:p>").size() + format.ppr.size();
+    append_paragraphs(out, text, format.ppr, format.rpr);
+    if (!format.range_ends.empty())
+        out.insert(out.size() - std::string_view("</w:p>").size(), format.range_ends);
+    if (!format.range_starts.empty()) out.insert(first_paragraph, format.range_starts);
     out += "</w:tc>";
     sink.check();
 }
 
-void TableEdit::write_row(XmlSink& sink, int row) const {
+void TableEdit::write_row(XmlSink& sink, int row, const UnchangedXml& xml) const {
     pugi::xml_node tr = info_->rows[row];
     const auto& cells = info_->cells[row];
     Replacements replaced;
@@ -177,27 +135,31 @@ void TableEdit::write_row(XmlSink& sink, int row) const {
         auto it = written_.find(cell_key(row, static_cast<int>(c)));
         if (it == written_.end()) continue;
         pugi::xml_node tc = cells[c];
-        replaced[tc.internal_object()] = [&sink, tc, &text = it->second] {
-            write_cell(sink, tc, proto_of(tc, CopyFor::SameCell), text);
+        replaced[tc.internal_object()] = [&sink, &xml, tc, &text = it->second] {
+            xml.start_tag(sink.buffer(), tc);
+            std::string held;
+            write_cell(sink, xml.cell(tc, held), text);
         };
     }
-    append_start_tag(sink.buffer(), tr);
-    print_children(sink, tr, replaced);
+    xml.start_tag(sink.buffer(), tr);
+    xml.children(sink, tr, replaced);
     if (added_columns_ > 0 && !cells.empty()) {
         CellProto proto = proto_of(cells.back(), CopyFor::NewColumn);
         int column = static_cast<int>(cells.size());
         for (int i = 0; i < added_columns_; ++i, ++column) {
             auto it = written_.find(cell_key(row, column));
-            write_cell(sink, {}, proto, it == written_.end() ? std::string_view() : std::string_view(it->second));
+            sink.buffer() += "<w:tc>";
+            write_cell(sink, proto.format(),
+                       it == written_.end() ? std::string_view() : std::string_view(it->second));
         }
     }
     sink.buffer() += "</w:tr>";
     sink.check();
 }
 
-void TableEdit::write_grid(XmlSink& sink, pugi::xml_node grid) const {
+void TableEdit::write_grid(XmlSink& sink, pugi::xml_node grid, const UnchangedXml& xml) const {
     std::string& out = sink.buffer();
-    append_start_tag(out, grid);
+    xml.start_tag(out, grid);
     for (pugi::xml_node col : grid.children()) sink.print(col);
     for (int i = 0; i < added_columns_; ++i) {
         out += "<w:gridCol";
@@ -207,25 +169,35 @@ void TableEdit::write_grid(XmlSink& sink, pugi::xml_node grid) const {
     out += "</w:tblGrid>";
 }
 
-void TableEdit::write(XmlSink& sink) const {
+void TableEdit::write(XmlSink& sink, const UnchangedXml& xml) const {
     pugi::xml_node tbl = info_->tbl;
     Replacements replaced;
     pugi::xml_node grid = tbl.child("w:tblGrid");
-    if (grid && added_columns_ > 0) replaced[grid.internal_object()] = [this, &sink, grid] { write_grid(sink, grid); };
+    if (grid && added_columns_ > 0)
+        replaced[grid.internal_object()] = [this, &sink, &xml, grid] {
+            write_grid(sink, grid, xml);
+        };
     std::vector<bool> row_written(info_->rows.size(), added_columns_ > 0);
     for (const auto& entry : written_) row_written[entry.first >> 32] = true;
     for (std::size_t r = 0; r < row_written.size(); ++r)
         if (row_written[r])
-            replaced[info_->rows[r].internal_object()] = [this, &sink, r] { write_row(sink, static_cast<int>(r)); };
-    append_start_tag(sink.buffer(), tbl);
-    print_children(sink, tbl, replaced);
+            replaced[info_->rows[r].internal_object()] = [this, &sink, &xml, r] {
+                write_row(sink, static_cast<int>(r), xml);
+            };
+    xml.start_tag(sink.buffer(), tbl);
+    xml.children(sink, tbl, replaced);
     std::vector<std::string_view> texts;
+    std::vector<CellFormat> formats;
+    if (proto_)
+        for (const CellProto& proto : proto_->cells) formats.push_back(proto.format());
     for (int r = 0; r < appended_.size(); ++r) {
         appended_.cells(r, texts);
         sink.buffer() += "<w:tr>";
         sink.buffer() += proto_->trpr;
-        for (std::size_t c = 0; c < proto_->cells.size(); ++c)
-            write_cell(sink, {}, proto_->cells[c], c < texts.size() ? texts[c] : std::string_view());
+        for (std::size_t c = 0; c < formats.size(); ++c) {
+            sink.buffer() += "<w:tc>";
+            write_cell(sink, formats[c], c < texts.size() ? texts[c] : std::string_view());
+        }
         sink.buffer() += "</w:tr>";
         sink.check();
     }

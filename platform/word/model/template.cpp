@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/word/model/detail/document_parts.h"
 #include "platform/word/model/detail/main_index.h"
 #include "platform/word/model/detail/xml_part.h"
 #include "platform/word/package/detail/content_types.h"
@@ -159,6 +160,23 @@ std::shared_ptr<const Template> open_binary(const std::string& path) {
 }
 
 }  // namespace
+
+std::shared_ptr<const DeflatedPart> Template::core_saved_at(const std::string& saved) const {
+    {
+        std::lock_guard lock(core_mutex_);
+        if (core_deflated_ && core_saved_ == saved) return core_deflated_;
+    }
+    auto made = std::make_shared<const DeflatedPart>(core_properties(core_xml_, saved));
+    std::lock_guard lock(core_mutex_);
+    core_saved_ = saved;
+    core_deflated_ = made;
+    return made;
+}
+
+const MainLayout& Template::main_layout() const {
+    std::call_once(layout_once_, [this] { layout_ = std::make_unique<const MainLayout>(*main_); });
+    return *layout_;
+}
 
 std::shared_ptr<const Template> Template::open_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

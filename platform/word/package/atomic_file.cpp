@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <random>
 #include <system_error>
 
@@ -71,9 +72,38 @@ bool pread_all(int fd, char* data, std::size_t n, std::uint64_t offset) {
     return true;
 }
 
+// Links to an open file, by which an unnamed one is given a name without privileges.
+std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool can_link_unnamed() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
+    // An unnamed file in the destination folder where the file system makes one: a process that
+    // ends leaves nothing behind, and the folder changes once (when the file is named), not twice.
+    if (can_link_unnamed()) {
+        // A name too long for the folder is refused now, as making the file under it would be.
+        if (path_.size() - (path_.rfind('/') + 1) > NAME_MAX) {
+            errno = ENAMETOOLONG;
+            fail("write");
+        }
+        fd_ =
+            FileDescriptor(::open(folder_of(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+        if (fd_.Valid()) return;
+    }
+    if (!make_temp([this](const std::string& temp) {
+            return (fd_ = FileDescriptor(
+                        ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666)))
+                .Valid();
+        }))
+        fail("write");
+}
+
+bool AtomicFile::make_temp(const std::function<bool(const std::string&)>& make) {
     auto slash = path_.rfind('/');
     std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     std::string prefix = folder_of(path_) + "/." + base + ".";
@@ -84,9 +114,7 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
             // Registered and made with no signal in between: one that ends the process finds it.
             const TSignalHold hold;
             remove_on_signal_.emplace(temp_path_);
-            fd_ = FileDescriptor(
-                ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (fd_.Valid()) return;
+            if (make(temp_path_)) return true;
             err = errno;
             remove_on_signal_.reset();
         }
@@ -94,8 +122,15 @@ AtomicFile::AtomicFile(const std::string& utf8_path) : path_(utf8_path) {
         if (err != EEXIST) break;
     }
     temp_path_.clear();
-    fail("write");
+    return false;
 }
+
+bool AtomicFile::link_unnamed(const std::string& name) {
+    return ::linkat(AT_FDCWD, fd_link(fd_.Get()).c_str(), AT_FDCWD, name.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool AtomicFile::unnamed() const { return temp_path_.empty(); }
 
 AtomicFile::~AtomicFile() {
     if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
@@ -108,7 +143,7 @@ void AtomicFile::fail(const char* what) const {
 }
 
 void AtomicFile::write(std::string_view data) {
-    if (!fd_.Valid())
+    if (!fd_.Valid() || synced_)
         throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     if (buffer_.size() + data.size() > kBufferSize) {
         flush();
@@ -123,7 +158,7 @@ void AtomicFile::write(std::string_view data) {
 }
 
 void AtomicFile::write_at(std::uint64_t offset, std::string_view data) {
-    if (!fd_.Valid())
+    if (!fd_.Valid() || synced_)
         throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     if (offset + data.size() > size_)
         throw EInvalidOperation::Utf8("cannot write " + path_ + ": patch beyond the end");
@@ -132,7 +167,7 @@ void AtomicFile::write_at(std::uint64_t offset, std::string_view data) {
 }
 
 void AtomicFile::insert_at(std::uint64_t offset, std::string_view data) {
-    if (!fd_.Valid())
+    if (!fd_.Valid() || synced_)
         throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     if (offset > size_)
         throw EInvalidOperation::Utf8("cannot write " + path_ + ": insert beyond the end");
@@ -161,10 +196,12 @@ void AtomicFile::flush() {
 }
 
 void AtomicFile::sync() {
-    if (!fd_.Valid()) throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
+    if (!fd_.Valid() || synced_)
+        throw EInvalidOperation::Utf8("cannot write " + path_ + ": already committed");
     flush();
     if (::fsync(fd_.Get()) != 0) fail("write");
-    if (!fd_.Close()) fail("write");
+    // An unnamed file stays open until it is named: it is nothing else.
+    if (!unnamed() && !fd_.Close()) fail("write");
     synced_ = true;
 }
 
@@ -175,6 +212,10 @@ void AtomicFile::finish_writing() {
 
 void AtomicFile::commit() {
     finish_writing();
+    // Replacing takes a rename, which needs a name to rename from.
+    if (unnamed() && !make_temp([this](const std::string& temp) { return link_unnamed(temp); }))
+        fail("write");
+    fd_.Close();
     if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail("write");
     remove_on_signal_.reset();
     // The content is on disk before the name moves, so no crash leaves half a file under it.
@@ -190,6 +231,16 @@ std::string AtomicFile::commit_new(const std::function<std::string()>& next_name
 std::string AtomicFile::commit_new(const std::string& first, const std::function<std::string()>& next_name) {
     finish_writing();
     path_ = first;
+    if (unnamed()) {
+        // A link is refused when the name exists, as a rename that replaces nothing is.
+        while (!link_unnamed(path_)) {
+            if (errno != EEXIST) fail("write");
+            path_ = next_name();
+        }
+        fd_.Close();  // synced, so there is nothing left for a close to report
+        committed_ = true;
+        return path_;
+    }
     for (;;) {
         if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
             break;

@@ -1,5 +1,6 @@
-// Files that appear whole or not at all: written under a temporary name in the destination
-// folder, synced, then renamed over the destination (or given a name no file has yet).
+// Files that appear whole or not at all: written as an unnamed file in the destination folder
+// (or under a temporary name, where the file system has no unnamed files), synced, then given
+// its name: renamed over the destination, or linked under a name no file has yet.
 // Threads: an AtomicFile belongs to one thread; threads may each write their own files at once
 // (the temporary names come from a per-thread generator).
 #pragma once
@@ -17,7 +18,7 @@
 namespace scribpak::word {
 
 // A file being written. Nothing is visible at path() until commit(); an AtomicFile destroyed
-// without commit() removes its temporary file, and so does a stop signal that ends the process
+// without commit() leaves nothing behind, and neither does a stop signal that ends the process
 // meanwhile (stop_signals.h). Failures are EInOutError naming the destination
 // and the system's reason: "cannot write /x/y.docx: Permission denied".
 class AtomicFile : NonCopyable {
@@ -44,16 +45,22 @@ public:
     // once the file is written and synced.
     std::string commit_new(const std::string& first, const std::function<std::string()>& next_name);
     const std::string& path() const { return path_; }
+    // The temporary name, or "" while the file has none.
     const std::string& temp_path() const { return temp_path_; }
 
 private:
+    // Makes the file under a new temporary name with make, registered for stop signals; false
+    // (errno set) when make fails otherwise than on a name in use.
+    bool make_temp(const std::function<bool(const std::string&)>& make);
+    bool link_unnamed(const std::string& name);
+    bool unnamed() const;
     void finish_writing();
     void flush();
     [[noreturn]] void fail(const char* what) const;
 
     std::string path_;
     std::string temp_path_;
-    FileDescriptor fd_;  // none once written out
+    FileDescriptor fd_;  // none once written out under a name
     std::string buffer_;
     std::uint64_t size_ = 0;
     bool synced_ = false;

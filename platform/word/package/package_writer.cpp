@@ -1,5 +1,6 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -30,6 +31,7 @@ constexpr std::size_t kChunk = 1 << 16;
 // one is one stream on the caller's thread, as starting the workers would cost more than it saves.
 constexpr std::size_t kParallelFrom = 2 * ParallelDeflate::kChunk;
 constexpr unsigned kMostWorkers = 8;
+constexpr int kFewestWindowBits = 9;  // zlib's smallest window for a raw deflate stream
 
 struct Record {
     std::string name;
@@ -218,9 +220,18 @@ struct PackageWriter::Impl {
             fail("part \"" + std::string(name) + "\" is added twice");
     }
 
-    void start_deflate() {
+    // size: the whole part's when it is known, 0 otherwise. A window and hash table sized to
+    // the part compress it about as well as full-sized ones, which are 256 KiB to allocate and
+    // clear: most of the cost of deflating a part of a few KiB.
+    void start_deflate(std::size_t size) {
+        int window_bits = MAX_WBITS;
+        if (size > 0)
+            while (window_bits > kFewestWindowBits && (std::size_t{1} << (window_bits - 1)) >= size)
+                --window_bits;
+        const int mem_level = std::clamp(window_bits - 7, 1, 8);
         z = z_stream{};
-        if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -window_bits, mem_level,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
             fail("zlib cannot start deflating");
         deflating = true;
     }
@@ -273,15 +284,18 @@ struct PackageWriter::Impl {
         }
     }
 
-    // Chooses how the open stream is deflated, and deflates what was held back.
-    void start_stream_deflate() {
-        const unsigned workers = std::min(ParallelDeflate::usable_cores(), kMostWorkers);
-        if (head.size() >= kParallelFrom && workers > 1) {
+    // Chooses how the open stream is deflated, and deflates what was held back; whole: head is
+    // the whole part.
+    void start_stream_deflate(bool whole) {
+        const unsigned workers = head.size() >= kParallelFrom
+                                     ? std::min(ParallelDeflate::usable_cores(), kMostWorkers)
+                                     : 1;
+        if (workers > 1) {
             parallel = std::make_unique<ParallelDeflate>(kDeflateLevel, workers,
                                                          [this](std::string_view out) { file.write(out); });
             in_parallel([&](ParallelDeflate& p) { p.write(head); });
         } else {
-            start_deflate();
+            start_deflate(whole ? std::max<std::size_t>(head.size(), 1) : 0);
             deflate_serial(head);
         }
         head = std::string();
@@ -293,7 +307,7 @@ struct PackageWriter::Impl {
             head.append(data.substr(0, take));
             data.remove_prefix(take);
             if (head.size() < kParallelFrom) return;
-            start_stream_deflate();
+            start_stream_deflate(false);
         }
         if (parallel) in_parallel([&](ParallelDeflate& p) { p.write(data); });
         else deflate_serial(data);
@@ -302,7 +316,7 @@ struct PackageWriter::Impl {
     void finish_stream() {
         stream_open = false;
         Record& r = records.back();
-        if (!parallel && !deflating) start_stream_deflate();
+        if (!parallel && !deflating) start_stream_deflate(true);
         if (parallel) {
             in_parallel([](ParallelDeflate& p) { p.finish(); });
             r.crc32 = parallel->crc32();

@@ -31,4 +31,14 @@ std::string fold_part_name(std::string_view name) {
     return folded;
 }
 
+bool same_part_name(std::string_view a, std::string_view b) {
+    if (!a.empty() && a.front() == '/') a.remove_prefix(1);
+    if (!b.empty() && b.front() == '/') b.remove_prefix(1);
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 }  // namespace scribpak::word

@@ -15,6 +15,7 @@
 
 #include "platform/word/model/detail/appended_rows.h"
 #include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/unchanged_xml.h"
 #include "platform/word/model/detail/xml_sink.h"
 
 namespace scribpak::word {
@@ -37,11 +38,13 @@ public:
     void check_cell(int row, int column) const;
 
     bool changed() const;
-    void write(XmlSink& sink) const;
+    // Writes the table, taking what it did not change from xml.
+    void write(XmlSink& sink, const UnchangedXml& xml) const;
 
 private:
     struct CellProto {
         std::string tcpr, ppr, rpr;
+        CellFormat format() const { return {tcpr, ppr, rpr, {}, {}}; }
     };
     struct RowProto {
         std::string trpr;
@@ -49,19 +52,14 @@ private:
     };
 
     int template_rows() const { return static_cast<int>(info_->rows.size()); }
-    // What a cell's formatting is copied for: the cell itself rewritten in place (all kept), a
-    // cell of a new row (merges dropped), a cell of a new column (merges and spans dropped).
-    enum class CopyFor { SameCell, NewRow, NewColumn };
+    // What a cell's formatting is copied for: a cell of a new row (merges dropped), a cell of a
+    // new column (merges and spans dropped).
+    enum class CopyFor { NewRow, NewColumn };
     static CellProto proto_of(pugi::xml_node tc, CopyFor use);
-    // Range starts and ends (bookmarks, comments) in a cell whose other end lies outside it.
-    struct RangeMarks {
-        std::string starts, ends;
-    };
-    static RangeMarks outside_range_marks(pugi::xml_node tc);
-    // A cell with new text: tc's own tag and properties (a new w:tc when tc is empty).
-    static void write_cell(XmlSink& sink, pugi::xml_node tc, const CellProto& proto, std::string_view text);
-    void write_row(XmlSink& sink, int row) const;
-    void write_grid(XmlSink& sink, pugi::xml_node grid) const;
+    // A cell with new text, after its start tag.
+    static void write_cell(XmlSink& sink, const CellFormat& format, std::string_view text);
+    void write_row(XmlSink& sink, int row, const UnchangedXml& xml) const;
+    void write_grid(XmlSink& sink, pugi::xml_node grid, const UnchangedXml& xml) const;
 
     const TableInfo* info_;
     int number_;

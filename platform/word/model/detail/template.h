@@ -7,11 +7,13 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/word/model/detail/main_index.h"
+#include "platform/word/model/detail/main_layout.h"
 #include "platform/word/model/detail/stories.h"
 #include "platform/word/package/detail/content_types.h"
 #include "platform/word/package/package.h"
@@ -38,6 +40,8 @@ public:
     // The content types of the template's package, as it stands (before it becomes a document).
     const ContentTypes& content_types() const { return types_; }
     const std::shared_ptr<const MainIndex>& main() const { return main_; }
+    // The main part as it stands, written once when first asked for (see MainLayout).
+    const MainLayout& main_layout() const;
     const std::string& source() const { return source_; }
     bool was_template() const { return was_template_; }
     // The core properties part a document writes at each save (it may be new, then the template's
@@ -45,6 +49,9 @@ public:
     // ("" when it has none).
     const std::string& core_part() const { return core_part_; }
     const std::string& core_xml() const { return core_xml_; }
+    // The core properties part of a document saved at saved (a W3CDTF time), deflated; made once
+    // for every document saved in the same second.
+    std::shared_ptr<const DeflatedPart> core_saved_at(const std::string& saved) const;
     // Parts a document writes instead of the template's (by stored name), and parts it adds.
     const std::map<std::string, std::string>& replaced_parts() const { return replaced_; }
     const std::map<std::string, std::string>& added_parts() const { return added_; }
@@ -80,6 +87,11 @@ private:
     std::string core_part_;
     std::string core_xml_;
     std::shared_ptr<const MainIndex> main_;
+    mutable std::once_flag layout_once_;
+    mutable std::unique_ptr<const MainLayout> layout_;
+    mutable std::mutex core_mutex_;
+    mutable std::string core_saved_;  // the time core_deflated_ was made for
+    mutable std::shared_ptr<const DeflatedPart> core_deflated_;
     bool was_template_ = false;
     std::map<std::string, std::string> replaced_;
     std::map<std::string, std::string> added_;

@@ -24,6 +24,15 @@ public:
         if (!buffer_.empty()) flush_(buffer_);
         buffer_.clear();
     }
+    // Appends bytes as they stand; a large piece is handed on as it is, not copied.
+    void append(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() < kChunk) {
+            buffer_ += bytes;
+            return;
+        }
+        finish();
+        flush_(bytes);
+    }
     void write(const void* data, std::size_t size) override {
         buffer_.append(static_cast<const char*>(data), size);
         check();

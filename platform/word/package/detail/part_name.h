@@ -13,5 +13,7 @@ std::string part_name_fault(std::string_view name);
 
 // The key under which part names compare: ASCII letters lowered, one leading '/' dropped.
 std::string fold_part_name(std::string_view name);
+// Whether two part names compare equal (fold_part_name of each is the same).
+bool same_part_name(std::string_view a, std::string_view b);
 
 }  // namespace scribpak::word
