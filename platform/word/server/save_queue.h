@@ -57,9 +57,9 @@ private:
     const unsigned thread_count_;
     const std::size_t max_waiting_;
     std::mutex mutex_;
-    std::condition_variable work_;          // writer threads: a save waits, or the queue stops
-    std::condition_variable room_;          // the owner in add(): room for saves again
-    std::condition_variable all_ended_;     // wait(): every save added has ended
+    std::condition_variable work_;       // writer threads: a save waits, or the queue stops
+    std::condition_variable room_;       // the owner in add(): room for saves again
+    std::condition_variable all_ended_;  // wait(): every save added has ended
     // A save waiting, with the lock, for the saves before it to end.
     struct TurnWaiter {
         std::uint64_t number;
