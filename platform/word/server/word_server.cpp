@@ -93,30 +93,40 @@ protected:
     OleVariant make(Rest&&... rest) {
         return OleVariant(static_cast<AutomationObject*>(new U(scope_, std::forward<Rest>(rest)...)));
     }
+    // The cell place object U kept in slot, moved to (row, column) when no one else holds it, and
+    // otherwise a new one there, kept in its place.
+    template <class U>
+    OleVariant reuse(OleVariant& slot, int table, int row, int column) {
+        if (auto* kept = static_cast<U*>(slot.AsObject()); kept && kept->RefCount() == 1)
+            kept->move_to(row, column);
+        else
+            slot = make<U>(table, row, column);
+        return slot;
+    }
 
     Scope::Ref scope_;
 };
 
-// Hands out the object kept in slot when no one else holds it, moved to the new place by
-// move_to, and otherwise a new one from make, kept in its place. For objects that hold nothing
-// but their place (a cell, its range): a fill asks for one at every value, and so makes none.
-template <class T, class Move, class Make>
-OleVariant reuse(OleVariant& slot, Move move_to, Make make) {
-    if (auto* kept = static_cast<T*>(slot.AsObject()); kept && kept->RefCount() == 1)
-        move_to(*kept);
-    else
-        slot = make();
-    return slot;
-}
-
-class RangeObject : public WordObject<RangeObject> {
+// An object that holds nothing but the place of one cell (the cell, its range). A fill asks for
+// one at every value, so the one kept is moved to the new place when no one else holds it
+// (WordObject::reuse).
+template <class T>
+class CellPlaceObject : public WordObject<T> {
 public:
-    RangeObject(Scope::Ref scope, int table, int row, int column)
-        : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
+    CellPlaceObject(Scope::Ref scope, int table, int row, int column)
+        : WordObject<T>(std::move(scope)), table_(table), row_(row), column_(column) {}
     void move_to(int row, int column) {
         row_ = row;
         column_ = column;
     }
+
+protected:
+    int table_, row_, column_;
+};
+
+class RangeObject : public CellPlaceObject<RangeObject> {
+public:
+    using CellPlaceObject::CellPlaceObject;
     std::string_view ClassName() const override { return "Range"; }
     static const DispatchTable<RangeObject>& Members() {
         static const DispatchTable<RangeObject> table{{"Text", &RangeObject::Text, GetPut, 0}};
@@ -134,17 +144,11 @@ private:
         // A cell's range ends with the end-of-cell mark, as Word reports it.
         return text_variant(doc.cell_text(table_, row_, column_) + "\r\a");
     }
-    int table_, row_, column_;
 };
 
-class CellObject : public WordObject<CellObject> {
+class CellObject : public CellPlaceObject<CellObject> {
 public:
-    CellObject(Scope::Ref scope, int table, int row, int column)
-        : WordObject(std::move(scope)), table_(table), row_(row), column_(column) {}
-    void move_to(int row, int column) {
-        row_ = row;
-        column_ = column;
-    }
+    using CellPlaceObject::CellPlaceObject;
     std::string_view ClassName() const override { return "Cell"; }
     static const DispatchTable<CellObject>& Members() {
         static const DispatchTable<CellObject> table{{"Range", &CellObject::Range, Get, 0}};
@@ -154,11 +158,8 @@ public:
 private:
     OleVariant Range(InvokeKind, Args) {
         document();
-        return reuse<RangeObject>(
-            range_, [this](RangeObject& range) { range.move_to(row_, column_); },
-            [this] { return make<RangeObject>(table_, row_, column_); });
+        return reuse<RangeObject>(range_, table_, row_, column_);
     }
-    int table_, row_, column_;
     OleVariant range_;
 };
 
@@ -218,9 +219,7 @@ private:
         int row = static_cast<int>(ArgInt(args, 0));
         int column = static_cast<int>(ArgInt(args, 1));
         document().check_cell(table_, row, column);
-        return reuse<CellObject>(
-            cell_, [&](CellObject& cell) { cell.move_to(row, column); },
-            [&] { return make<CellObject>(table_, row, column); });
+        return reuse<CellObject>(cell_, table_, row, column);
     }
     int table_;
     OleVariant cell_, rows_, columns_;
