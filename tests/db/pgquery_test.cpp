@@ -126,9 +126,7 @@ TEST_F(PgOrders, RequeryTakesTheMastersRecord) { testing::ExpectRequeryFollowsTh
 // The session's prepared statements, as the query itself sees them: one, however many records.
 TEST_F(PgOrders, RequeryPreparesOneStatement) {
     TMemDataSet master;
-    master.AddField("n", ftLargeint);
-    for (int n = 1; n <= 3; ++n) master.AppendRecord({FieldValue(n)});
-    master.Open();
+    testing::OpenNumberedMaster(master, 3);
     query.setMaster(&master);
     query.setSQL("SELECT count(*) AS c FROM pg_prepared_statements WHERE :n::int > 0");
     query.Open();

@@ -11,6 +11,13 @@
 
 namespace scribpak::testing {
 
+// Opens master with the records n = 1 to count, for a detail query whose statement takes :n.
+inline void OpenNumberedMaster(TMemDataSet& master, int count) {
+    master.AddField("n", ftLargeint);
+    for (int n = 1; n <= count; ++n) master.AppendRecord({FieldValue(n)});
+    master.Open();
+}
+
 // query reads the orders table of the driver's test, whose customers are 北京商店 (id 1) and
 // "x'; DROP TABLE orders; --" (id 3).
 inline void ExpectRequeryFollowsTheMaster(TCustomQuery& query) {

@@ -118,9 +118,7 @@ TEST_F(SQLiteOrders, RequeryTakesTheMastersRecord) {
 // The statement's own run count, as SQLite's statement table shows it: one statement runs again.
 TEST_F(SQLiteOrders, RequeryRunsOneStatementAgain) {
     TMemDataSet master;
-    master.AddField("n", ftLargeint);
-    for (int n = 1; n <= 3; ++n) master.AppendRecord({FieldValue(n)});
-    master.Open();
+    testing::OpenNumberedMaster(master, 3);
     query.setMaster(&master);
     query.setSQL(
         "SELECT run FROM sqlite_stmt WHERE sql LIKE 'SELECT run FROM sqlite_stmt%' AND :n > 0");
