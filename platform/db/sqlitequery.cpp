@@ -41,6 +41,18 @@ TFieldType DeclaredType(const char* declared) {
 
 bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
 
+// Opens the database file read-only for one thread at a time (the query's connection is used by
+// this thread or by the reading thread while it reads ahead, so no lock around every column
+// read), waiting for a writer's commit, which holds the file for a moment, rather than failing.
+// False when it cannot be opened; db then holds SQLite's handle for the message, if any.
+bool OpenReadOnly(const std::string& path, sqlite3*& db) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(db, 5000);
+    return true;
+}
+
 // Rows of a run read on this thread before a thread of its own reads on: a small result (a
 // detail query's rows of one master record) never waits for a thread.
 constexpr int kRowsBeforeReadAhead = 128;
@@ -67,12 +79,7 @@ void TSQLiteQuery::DoOpen() {
     try {
         std::string path = databaseName_.ToUtf8();
         if (path.starts_with("file:")) path = "./" + path;  // a plain name, not a URI
-        // The connection is used by one thread at a time (this one, or the reading thread while
-        // it reads ahead): no lock around every column read.
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            Fail("cannot open");
-        // A writer's commit holds the file for a moment; wait for it rather than fail.
-        sqlite3_busy_timeout(db_, 5000);
+        if (!OpenReadOnly(path, db_)) Fail("cannot open");
 
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail) !=
@@ -224,12 +231,10 @@ int TSQLiteQuery::DoRecordCount() const {
 // The count runs on a thread of its own while the rows are read; a count that cannot start is
 // made on demand instead.
 void TSQLiteQuery::StartCount(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &countDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (!OpenReadOnly(path, countDb_)) {
         EndCount();
         return;
     }
-    sqlite3_busy_timeout(countDb_, 5000);
     // A count reads each page once: a small cache spares the memory of a second full one.
     sqlite3_exec(countDb_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
     stopCount_ = false;
