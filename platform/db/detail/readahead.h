@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/fieldvalue.h"
+#include "platform/rtl/noncopyable.h"
 
 namespace scribpak {
 
@@ -21,7 +22,7 @@ namespace scribpak {
 // cursor; outside them only the caller does. step and column run on the thread: they may throw, and
 // the failure reaches Next once the rows read before it have been taken. Threads: one caller, the
 // dataset's thread, calls every member.
-class ReadAhead {
+class ReadAhead : NonCopyable {
 public:
     // A column of a row: its value, and its text when that is not the value's own.
     struct Cell {
@@ -33,8 +34,6 @@ public:
 
     ReadAhead(int columns, Step step, Column column);
     ~ReadAhead();  // stops the thread (waiting for the row it is reading)
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
 
     // Reads on from the row the cursor stands on, which the caller has already used; the rows
     // taken before are dropped.
