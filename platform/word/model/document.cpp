@@ -27,7 +27,7 @@ namespace {
 // A story part the document changed, written from its tree. Headers, footers and notes are
 // small: the part is made in memory.
 void write_story(PackageWriter& writer, const std::string& name, const pugi::xml_document& xml) {
-    std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    std::string bytes(kPartDeclaration);
     XmlSink sink([&](std::string_view piece) { bytes += piece; });
     sink.print(xml.document_element());
     sink.finish();
@@ -434,7 +434,7 @@ void Document::write_main(PackageWriter& writer) const {
                 changed_tables[main_->tables[i].tbl.internal_object()] = [e, &sink, &tree] {
                     e->write(sink, tree);
                 };
-        sink.buffer() += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+        sink.buffer() += kPartDeclaration;
         pugi::xml_node root = main_->xml->document_element();
         append_start_tag(sink.buffer(), root);
         print_children(sink, root, changed_tables);

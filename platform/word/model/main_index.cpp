@@ -6,17 +6,10 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/word/model/detail/xml_part.h"
 #include "platform/word/model/detail/xml_text.h"
+#include "platform/word/package/detail/part_xml.h"
 
 namespace scribpak::word {
 namespace {
-
-struct StringWriter : pugi::xml_writer {
-    std::string& out;
-    explicit StringWriter(std::string& o) : out(o) {}
-    void write(const void* data, std::size_t size) override {
-        out.append(static_cast<const char*>(data), size);
-    }
-};
 
 // The node after x among the children of parent and of the wrappers inside it, leaving the
 // wrappers x is the last child of.
@@ -155,9 +148,7 @@ std::vector<pugi::xml_node> row_cells(pugi::xml_node tr) { return wrapped_childr
 
 std::string node_xml(pugi::xml_node node) {
     std::string out;
-    if (!node) return out;
-    StringWriter writer(out);
-    node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    if (node) append_xml(out, node);
     return out;
 }
 

@@ -4,24 +4,10 @@
 #include <functional>
 #include <vector>
 
+#include "platform/word/package/detail/part_xml.h"
+
 namespace scribpak::word {
 namespace {
-
-constexpr std::string_view kDeclaration =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-
-struct AppendWriter : pugi::xml_writer {
-    std::string& out;
-    explicit AppendWriter(std::string& o) : out(o) {}
-    void write(const void* data, std::size_t size) override {
-        out.append(static_cast<const char*>(data), size);
-    }
-};
-
-void print(std::string& out, pugi::xml_node node) {
-    AppendWriter writer(out);
-    node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-}
 
 // The start tag as printing the element gives it. append_start_tag writes the same unless a
 // value holds '>' or a control character, which the two escape differently.
@@ -35,7 +21,7 @@ void append_printed_start_tag(std::string& out, pugi::xml_node element) {
     pugi::xml_node copy = scratch.append_child(element.name());
     for (pugi::xml_attribute a : element.attributes()) copy.append_attribute(a.name()) = a.value();
     std::string empty;
-    print(empty, copy);
+    append_xml(empty, copy);
     out.append(empty, 0, empty.size() - 2);  // "<name .../>" less its "/>"
     out += '>';
 }
@@ -103,8 +89,8 @@ void MainLayout::write_close(pugi::xml_node element) {
 
 void MainLayout::write(pugi::xml_node root,
                        const std::unordered_set<pugi::xml_node_struct*>& open) {
-    bytes_ = kDeclaration;
-    if (!open.count(root.internal_object())) return print(bytes_, root);
+    bytes_ = kPartDeclaration;
+    if (!open.count(root.internal_object())) return append_xml(bytes_, root);
     // Iterative, as printing is: wrappers may nest deeply.
     write_open(root);
     for (pugi::xml_node n = root.first_child(); n;) {
@@ -114,7 +100,7 @@ void MainLayout::write(pugi::xml_node root,
             continue;
         }
         const std::size_t begin = bytes_.size();
-        print(bytes_, n);
+        append_xml(bytes_, n);
         if (auto it = spans_.find(n.internal_object()); it != spans_.end()) {
             it->second.begin = begin;
             it->second.end = bytes_.size();
