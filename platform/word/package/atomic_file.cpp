@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <random>
@@ -126,8 +127,19 @@ bool AtomicFile::make_temp(const std::function<bool(const std::string&)>& make) 
 }
 
 bool AtomicFile::link_unnamed(const std::string& name) {
-    return ::linkat(AT_FDCWD, fd_link(fd_.Get()).c_str(), AT_FDCWD, name.c_str(),
-                    AT_SYMLINK_FOLLOW) == 0;
+    // Linking the descriptor itself skips resolving its /proc link, a fifth of the cost of
+    // naming a small file; kernels before 6.10 allow it only with CAP_DAC_READ_SEARCH, and say
+    // ENOENT (or EPERM) to others, which then take the /proc link from there on.
+    static std::atomic<bool> by_descriptor{true};
+    const bool tried = by_descriptor.load(std::memory_order_relaxed);
+    if (tried) {
+        if (::linkat(fd_.Get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT && errno != EPERM) return false;
+    }
+    const bool linked = ::linkat(AT_FDCWD, fd_link(fd_.Get()).c_str(), AT_FDCWD, name.c_str(),
+                                 AT_SYMLINK_FOLLOW) == 0;
+    if (linked && tried) by_descriptor.store(false, std::memory_order_relaxed);
+    return linked;
 }
 
 bool AtomicFile::unnamed() const { return temp_path_.empty(); }
