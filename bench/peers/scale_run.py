@@ -11,7 +11,9 @@ floor, the ratio to it and its target:
   and on /dev/shm when there is one. The floor is bench/floors/floor_copies: copies of a prebuilt
   document, each synced and renamed, on 4 threads.
 - `--shard 0/1` and `--name` over 10,000 records, whose floor is the plain per-record run of the
-  same turn, and 8 shard processes over 10,000 records at once, whose floor is one shard.
+  same turn, and 8 shard processes over 10,000 records at once, whose floor is one shard. Under
+  that row: how many cores one shard keeps busy, the CPU time of the 8 shards, and so the most
+  they can gain on this machine (all their CPU time spread over every core it has).
 
   scale_run.py BUILD_DIR [JOB ...]
 
@@ -68,22 +70,37 @@ def scribix_run(scribix, db_path, records, extra, out_dir):
 
 
 def shards_run(scribix, db_path, records, count, out_dir):
-    """(seconds, largest peak MB) of count shard processes over records at once."""
+    """(seconds, largest peak MB, CPU seconds of them all) of count shard processes over records
+    at once."""
     start = time.perf_counter()
     children = [subprocess.Popen(
         [scribix, 'run', '--template', TEMPLATE, '--db', db_path, '--sql',
          f'select * from t limit {records}', '--titles', '--quiet', '--per-record', '--out',
          out_dir, '--shard', f'{k}/{count}'], stdout=subprocess.DEVNULL) for k in range(count)]
-    peak = 0
+    peak = cpu = 0
     for child in children:
         _, status, usage = os.wait4(child.pid, 0)
         if os.waitstatus_to_exitcode(status) != 0:
             raise SystemExit(f'shard of {count} failed with status {status}')
         peak = max(peak, usage.ru_maxrss / 1024)
+        cpu += usage.ru_utime + usage.ru_stime
     seconds = time.perf_counter() - start
     if len([n for n in os.listdir(out_dir) if n.endswith('.docx')]) != records:
         raise SystemExit(f'{count} shards did not make {records} documents')
-    return seconds, peak
+    return seconds, peak, cpu
+
+
+def print_shard_bound(pairs):
+    """Prints how many cores one shard keeps busy, and so the most that 8 shards can gain here:
+    8 shards need at least their CPU time spread over every core."""
+    one_wall = statistics.median(p[1][0] for p in pairs)
+    one_cpu = statistics.median(p[1][2] for p in pairs)
+    all_cpu = statistics.median(p[0][2] for p in pairs)
+    cores = len(os.sched_getaffinity(0))
+    best = all_cpu / cores
+    print(f'{"":<30} |   one shard: {one_cpu:.2f} s of CPU in {one_wall:.2f} s '
+          f'({one_cpu / one_wall:.1f} cores busy); 8 shards: {all_cpu:.2f} s of CPU, '
+          f'at least {best:.2f} s on {cores} cores: at most {one_wall / best:.1f}x faster')
 
 
 def check_zip64(path):
@@ -177,6 +194,8 @@ def main(argv):
                 print(f'{label:<30} | {seconds:>8.2f} {seconds * 1e6 / records:>10.1f} '
                       f'{peak_mb:>8.1f} | {floor_s:>8.2f} {ratio:>6.2f} | '
                       f'{", ".join(targets)} {verdict}', flush=True)
+                if name == '8 shards':
+                    print_shard_bound(pairs)
     print(f'median of {REPEAT} runs, each job in turn with its floor, each from start to exit; '
           f'load before: {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} cores, '
           f'after: {os.getloadavg()[0]:.1f}')
