@@ -71,6 +71,11 @@ bool RecordOutput::take(int position) {
     return taken;
 }
 
+std::function<bool(int)> RecordOutput::readable() const {
+    if (!shard_ || pattern_) return {};
+    return [shard = *shard_](int position) { return shard.holds(position); };
+}
+
 int RecordOutput::count(int records) const {
     if (!shard_) return records;
     return static_cast<int>(shard_->size(records)) - static_cast<int>(whole_.size());

@@ -38,6 +38,8 @@ public:
     void restart() override;
     bool take(int position) override;
     int count(int records) const override;
+    // A sharded run without a pattern reads only the shard's records; a pattern names every one.
+    std::function<bool(int position)> readable() const override;
 
     // The save of the document of the record taken last, for the print server's writer threads
     // (word::PrintNaming): written beside the others, named in print order.

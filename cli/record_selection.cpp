@@ -8,6 +8,8 @@ TRecordSelection::TRecordSelection(TDataSet& source, RecordSelector& selector)
 TRecordSelection::~TRecordSelection() { Close(); }
 
 void TRecordSelection::DoOpen() {
+    // From the source's next First, which DoFirst makes.
+    source_.setWantedRecords(selector_.readable());
     if (!source_.Active()) source_.Open();
     for (int i = 0; i < source_.FieldCount(); ++i) {
         const TField& f = *source_.Fields(i);

@@ -2,6 +2,8 @@
 // takes. A sharded run fills its report from one, so the report makes only the shard's records.
 #pragma once
 
+#include <functional>
+
 #include "platform/db/dataset.h"
 
 namespace scribpak::cli {
@@ -17,10 +19,15 @@ public:
     virtual bool take(int position) = 0;
     // How many records of a source of records are shown, or -1 when that is not known.
     virtual int count(int records) const = 0;
+    // The positions whose fields take() and the records shown may read, callable on any
+    // thread, so that the source may leave the others unread; empty when any may be read.
+    virtual std::function<bool(int position)> readable() const { return {}; }
 };
 
 // The fields are the source's, by name, type and label; the source is opened with this one when
-// it is closed, and stays open after. Neither the source nor the selector is owned.
+// it is closed, and stays open after. Neither the source nor the selector is owned. Opening it
+// has the source read fields only where the selector says they are read (setWantedRecords), for
+// as long as the source is not told otherwise.
 class TRecordSelection : public TDataSet {
 public:
     TRecordSelection(TDataSet& source, RecordSelector& selector);

@@ -1,6 +1,7 @@
 // TDataSet: the base of every dataset, walked forward record by record.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,15 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
+    // A promise, from the next First (or Open) on, to read fields only on the records whose
+    // number (RecNo) wanted accepts, so that a driver may leave the others' values unmade: a
+    // sharded run that walks every record but fills only its own. A driver that did raises
+    // EDatabaseError when a field of another record is read. Empty (the default): every record.
+    // wanted may be called on any thread, while the dataset is open.
+    void setWantedRecords(std::function<bool(int recNo)> wanted) {
+        wantedRecords_ = std::move(wanted);
+    }
+
     // How messages name the dataset, in the words of a program that made it from its user's
     // ("--csv data.csv"); empty (the default): "dataset 'Name'", or its class without a name.
     const AnsiString& Description() const { return description_; }
@@ -97,6 +107,8 @@ protected:
     AnsiString Described() const;
     // EDatabaseError "Cannot <what> of <dataset>: the dataset is closed" unless open.
     void CheckActive(const AnsiString& what) const;
+    // What setWantedRecords was last given.
+    const std::function<bool(int)>& WantedRecords() const { return wantedRecords_; }
 
 private:
     friend class TField;
@@ -123,6 +135,7 @@ private:
     bool eof_ = true;
     bool empty_ = true;
     AnsiString description_;
+    std::function<bool(int)> wantedRecords_;
 };
 
 }  // namespace scribpak

@@ -13,11 +13,12 @@ constexpr std::size_t kBlocksAhead = 3;
 
 }  // namespace
 
-ReadAhead::ReadAhead(int columns, Step step, Column column)
+ReadAhead::ReadAhead(int columns, Step step, Column column, Wanted wanted)
     : columns_(static_cast<std::size_t>(columns)),
       blockRows_(std::max<std::size_t>(16, kBlockCells / std::max<std::size_t>(columns_, 1))),
       step_(std::move(step)),
-      column_(std::move(column)) {}
+      column_(std::move(column)),
+      wanted_(std::move(wanted)) {}
 
 ReadAhead::~ReadAhead() {
     {
@@ -29,11 +30,12 @@ ReadAhead::~ReadAhead() {
     if (thread_.joinable()) thread_.join();
 }
 
-void ReadAhead::Start() {
+void ReadAhead::Start(int next_number) {
     std::unique_lock lock(mutex_);
     WaitIdle(lock);
     DropBlocks();
     ended_ = false;
+    nextNumber_ = next_number;
     state_ = State::Reading;
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     lock.unlock();
@@ -126,18 +128,20 @@ void ReadAhead::Fill(Block& block) {
     block.rows = 0;
     block.last = false;
     block.failure = nullptr;
+    block.made.clear();
+    // Counted here and kept once a block: the caller's thread reads the members beside it.
+    int number = nextNumber_;
     try {
         while (block.rows < blockRows_ && !hold_.load(std::memory_order_relaxed)) {
             if (!step_()) {
                 block.last = true;
                 break;
             }
-            for (std::size_t c = 0; c < columns_; ++c, ++made) {
-                if (made < cells.size())
-                    cells[made] = column_(static_cast<int>(c));
-                else
-                    cells.push_back(column_(static_cast<int>(c)));
-            }
+            const bool wanted = !wanted_ || wanted_(number++);
+            if (made + columns_ > cells.size()) cells.resize(made + columns_);
+            for (std::size_t c = 0; c < columns_; ++c, ++made)
+                if (wanted) cells[made] = column_(static_cast<int>(c));
+            block.made.push_back(wanted);
             ++block.rows;
         }
     } catch (...) {
@@ -145,6 +149,8 @@ void ReadAhead::Fill(Block& block) {
         block.last = true;
     }
     cells.resize(block.rows * columns_);  // without a row that failed, or cells left from before
+    block.made.resize(block.rows);
+    nextNumber_ = number;
 }
 
 void ReadAhead::WaitIdle(std::unique_lock<std::mutex>& lock) {

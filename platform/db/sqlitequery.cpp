@@ -191,6 +191,7 @@ bool TSQLiteQuery::DoFirst() {
     StopReading();
     sqlite3_reset(statement_);
     stepped_ = 1;
+    wanted_ = WantedRecords();
     return Step();
 }
 
@@ -205,9 +206,10 @@ bool TSQLiteQuery::DoNext() {
                 if (cell.value.kind() != FieldValue::Kind::String)
                     cell.text = cell.value.ToString(types_[index], formats_);
                 return cell;
-            });
+            },
+            [this](int recNo) { return !wanted_ || wanted_(recNo); });
     formats_ = FormatSettings;
-    ahead_->Start();
+    ahead_->Start(stepped_);  // stepped_ is now the number of the row it reads first
     reading_ = true;
     return ahead_->Next();
 }
@@ -273,13 +275,22 @@ int TSQLiteQuery::Count(sqlite3* db) const {
     return count <= std::numeric_limits<int>::max() ? static_cast<int>(count) : -1;
 }
 
+void TSQLiteQuery::CheckMade(int index) const {
+    if (!ahead_->Made())
+        throw EDatabaseError("cannot read field '" + Fields(index)->FieldName() + "' of record " +
+                             IntToStr(RecNo()) + " of " + Described() +
+                             ": its records to be read leave this one out");
+}
+
 FieldValue TSQLiteQuery::GetFieldValue(int index) const {
-    if (reading_) return ahead_->At(index).value;
-    return ColumnValue(index, Fields(index)->DataType());
+    if (!reading_) return ColumnValue(index, Fields(index)->DataType());
+    CheckMade(index);
+    return ahead_->At(index).value;
 }
 
 AnsiString TSQLiteQuery::GetFieldText(int index, TFieldType type) const {
     if (!reading_) return TCustomQuery::GetFieldText(index, type);
+    CheckMade(index);
     const ReadAhead::Cell& cell = ahead_->At(index);
     using Kind = FieldValue::Kind;
     const Kind kind = cell.value.kind();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -21,7 +22,8 @@ namespace scribpak {
 // column reads as that text, NULL reads as Null. RecordCount runs the query once more as a
 // count and is -1 when that fails: from Open, beside the rows, on a connection of its own (with a
 // Master, the first time it is asked, on the query's connection). Past the first rows
-// of a run, the rows are stepped and read on a thread of their own, a few blocks ahead.
+// of a run, the rows are stepped and read on a thread of their own, a few blocks ahead; those
+// of records that setWantedRecords leaves out are stepped over unread.
 // Registered in the class registry.
 class TSQLiteQuery : public TCustomQuery {
 public:
@@ -50,6 +52,7 @@ private:
     bool Step();
     FieldValue ColumnValue(int index, TFieldType type) const;  // of the row stepped to
     void StopReading();                                        // the cursor is this thread's again
+    void CheckMade(int index) const;  // EDatabaseError on a row read ahead without its cells
     // EDatabaseError with SQLite's message on db (the query's connection unless given).
     [[noreturn]] void Fail(const AnsiString& what, sqlite3* db = nullptr) const;
     int Count(sqlite3* db) const;
@@ -69,6 +72,7 @@ private:
     TFormatSettings formats_;  // the texts read ahead are made with, as they were at the start
     bool reading_ = false;     // ahead_ holds the cursor
     int stepped_ = 0;          // rows of this run stepped on this thread
+    std::function<bool(int)> wanted_;  // WantedRecords as it was at First, for the reading thread
     // The count started at Open; taken by the first RecordCount.
     mutable sqlite3* countDb_ = nullptr;
     mutable std::future<int> counted_;

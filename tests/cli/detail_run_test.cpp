@@ -1,6 +1,5 @@
 // scribix run --per-record with detail rows: each record's document holds its own lines.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "tests/cli/scribix_program.h"
 #include "tests/db/pg_server.h"
 #include "tests/support/docx.h"
+#include "tests/support/sqlite_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -32,15 +32,6 @@ constexpr const char* kOrdersSql =
 const Table kFirstLines = {
     {"毛笔", "2", "1.5"}, {"ink <&> paper", "3", "2"}, {"砚台", "1", "99.9"}};
 const Table kSecondLines = {{"x", "1", "0"}, {"y'; DROP TABLE lines; --", "2", "2"}};
-
-void make_db(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
 
 // Rows from..end of a table, as text.
 Table rows_of(const Document& doc, int table, int from) {
@@ -90,7 +81,7 @@ void expect_orders_run(const TempDir& dir, std::vector<std::string> source,
 
 TEST(DetailRun, SqliteLinesPerOrderIntoALibreOfficeTemplate) {
     TempDir dir;
-    make_db(dir.file("shop.db"), kOrdersSql);
+    MakeSqliteFile(dir.file("shop.db"), kOrdersSql);
     expect_orders_run(dir, {"--db", dir.file("shop.db")},
                       "select item, qty, price from lines where order_id = :ID order by rowid");
 }
@@ -219,7 +210,7 @@ TEST(DetailRun, PostgresLinesPerOrder) {
 
 TEST(DetailRun, BadCallsSayWhy) {
     TempDir dir;
-    make_db(dir.file("shop.db"), kOrdersSql);
+    MakeSqliteFile(dir.file("shop.db"), kOrdersSql);
     const std::string db = dir.file("shop.db");
     struct Case {
         std::vector<std::string> args;

@@ -15,6 +15,7 @@
 #include "tests/cli/output_lines.h"
 #include "tests/cli/scribix_child.h"
 #include "tests/cli/scribix_program.h"
+#include "tests/support/sqlite_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -89,6 +90,37 @@ TEST_F(Shards, AClashIsNumberedFromEveryRecordBeforeIt) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_ + "/c0-250.docx"});
     EXPECT_EQ(Document::open(out_ + "/c0-250.docx")->cell_text(1, 2, 1), "1000");
+}
+
+// From SQLite, past the rows read before a thread reads ahead: a shard by position reads only its
+// own records (the others are stepped over unread), one named by pattern names every record;
+// each document holds its own record either way.
+TEST_F(Shards, SqliteRecordsReadAheadReachTheirShard) {
+    const std::string db = dir_.file("data.db");
+    MakeSqliteFile(
+        db,
+        "CREATE TABLE t AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < 1000) SELECT i AS id, 'c' || (i % 4) AS customer, i * 0.5 AS half FROM n");
+    for (const std::vector<std::string>& naming :
+         {std::vector<std::string>{}, std::vector<std::string>{"--name", "{customer}-{id}"}}) {
+        fs::remove_all(out_);
+        std::vector<std::string> args = {"run", "--template", kReport, "--db", db, "--out", out_};
+        for (const char* arg :
+             {"--sql", "SELECT * FROM t ORDER BY id", "--per-record", "--quiet", "--shard", "5/8"})
+            args.push_back(arg);
+        args.insert(args.end(), naming.begin(), naming.end());
+        ProcessResult r = run_process(SCRIBIX_PATH, args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::vector<std::string> made = Lines(r.out);
+        EXPECT_EQ(made.size(), 125u);
+        for (const std::string& line : made) {
+            const std::string id = Document::open(line)->cell_text(1, 2, 1);
+            EXPECT_EQ(std::stoi(id) % 8, 5) << line;
+            if (!naming.empty()) {
+                EXPECT_EQ(fs::path(line).stem().string().substr(3), id) << line;
+            }
+        }
+    }
 }
 
 // A missing shard, a deleted document, a changed one and a cut manifest line are found; running

@@ -262,6 +262,46 @@ TEST_F(SQLiteOrders, ARowReadAheadFailsInItsTurn) {
     EXPECT_EQ(query.Fields(0)->AsInteger(), 1);
 }
 
+// Records left out by setWantedRecords are stepped over unread once the rows are read ahead:
+// the wanted ones read as ever, across the blocks and after First and Requery, and a field of
+// another raises, naming it; the promise holds from the next First and is lifted the same way.
+TEST_F(SQLiteOrders, RecordsNotWantedAreSteppedOverUnread) {
+    query.setSQL(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+        " SELECT i, 'row ' || i AS name FROM n");
+    query.Open();
+    query.setWantedRecords([](int recNo) { return recNo % 7 == 3; });
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            query.First();
+        else
+            query.Requery();
+        int wanted = 0;
+        for (; !query.Eof(); query.Next())
+            if (query.RecNo() % 7 == 3) {
+                ++wanted;
+                ASSERT_EQ(query.Fields(0)->AsInteger(), query.RecNo());
+                ASSERT_EQ(query.Fields(1)->AsString(),
+                          AnsiString::FromAnsiBytes("row " + std::to_string(query.RecNo())));
+            }
+        EXPECT_EQ(wanted, 429);
+    }
+    query.First();
+    while (query.RecNo() < 1000) query.Next();
+    try {
+        query.Fields(1)->AsString();
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(),
+                     "cannot read field 'name' of record 1000 of dataset 'Orders': its records to "
+                     "be read leave this one out");
+    }
+    query.setWantedRecords({});
+    query.First();
+    while (query.RecNo() < 1000) query.Next();
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 1000);
+}
+
 // A number's or a date's text read ahead is made with the formats of the start; a change of them
 // mid-way holds from the next text asked for.
 TEST_F(SQLiteOrders, TextsReadAheadFollowTheFormats) {

@@ -31,13 +31,16 @@ public:
     };
     using Step = std::function<bool()>;             // to the next row; false past the last
     using Column = std::function<Cell(int index)>;  // of the row the cursor stands on
+    using Wanted = std::function<bool(int number)>;  // the row of that number is made
 
-    ReadAhead(int columns, Step step, Column column);
+    // wanted, when given, is asked of each row after its step, with its number (counted on from
+    // Start's): a row it refuses is passed over with no cells made.
+    ReadAhead(int columns, Step step, Column column, Wanted wanted = {});
     ~ReadAhead();  // stops the thread (waiting for the row it is reading)
 
     // Reads on from the row the cursor stands on, which the caller has already used; the rows
-    // taken before are dropped.
-    void Start();
+    // taken before are dropped. next_number: the number of the row after it, for wanted.
+    void Start(int next_number = 0);
     // Waits until the thread no longer touches the cursor; the rows read stay to be taken, and
     // Resume goes on reading after them.
     void Pause();
@@ -48,12 +51,15 @@ public:
     // To the next row read: false past the last; the thread's failure, raised again at every
     // call, once the rows before it are taken.
     bool Next();
-    // A column of the row Next moved to; only while there is one.
+    // A column of the row Next moved to; only while there is one, and it was made.
     const Cell& At(int index) const { return current_.cells[row_ * columns_ + index]; }
+    // Whether the row Next moved to has its cells (see wanted).
+    bool Made() const { return current_.made[row_] != 0; }
 
 private:
     struct Block {
-        std::vector<Cell> cells;  // rows × columns
+        std::vector<Cell> cells;  // rows × columns; a row not made keeps what its cells held
+        std::vector<char> made;   // by row
         std::size_t rows = 0;
         bool last = false;           // no block follows
         std::exception_ptr failure;  // with last: why the rows ended
@@ -70,6 +76,8 @@ private:
     const std::size_t blockRows_;
     const Step step_;
     const Column column_;
+    const Wanted wanted_;
+    int nextNumber_ = 0;  // of the next row to read: the thread's while it reads
 
     std::mutex mutex_;
     std::condition_variable changed_;  // state_, ready_ or quit_
