@@ -10,9 +10,6 @@ namespace {
 
 constexpr unsigned kMostThreads = 4;
 
-// Thrown by claim_turn() to stop a save after an earlier one failed; not a failure itself.
-struct Dropped {};
-
 }  // namespace
 
 SaveQueue::SaveQueue(unsigned threads, std::size_t max_waiting)
@@ -31,9 +28,12 @@ SaveQueue::~SaveQueue() {
 }
 
 void SaveQueue::add(Save save) {
-    std::vector<Save> ended;  // destroyed once the lock is released
+    // Destroyed once the lock is released.
+    std::vector<Save> ended;
+    std::vector<Claim> ended_claims;
     std::unique_lock lock(mutex_);
     ended.swap(ended_);
+    ended_claims.swap(ended_claims_);
     if (threads_.empty())
         for (unsigned i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { run(); });
     if (waiting_.size() >= max_waiting_)
@@ -52,10 +52,10 @@ void SaveQueue::wait() {
 
 void SaveQueue::release_ended() {
     std::vector<Save> ended;
-    {
-        std::lock_guard lock(mutex_);
-        ended.swap(ended_);
-    }
+    std::vector<Claim> ended_claims;
+    std::lock_guard lock(mutex_);
+    ended.swap(ended_);
+    ended_claims.swap(ended_claims_);
 }
 
 void SaveQueue::raise_failure() {
@@ -68,22 +68,6 @@ void SaveQueue::raise_failure() {
     std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void SaveQueue::wait_for_turn(std::unique_lock<std::mutex>& lock, std::uint64_t number) {
-    if (turn_ == number) return;
-    TurnWaiter me{number, {}};
-    turn_waiters_.push_back(&me);
-    me.turn.wait(lock, [&] { return turn_ == number; });
-    std::erase(turn_waiters_, &me);
-}
-
-void SaveQueue::next_turn() {
-    ++turn_;
-    // Only the save whose turn it is now wakes, and the owner once every save has ended.
-    for (TurnWaiter* waiter : turn_waiters_)
-        if (waiter->number == turn_) waiter->turn.notify_one();
-    if (turn_ == added_) all_ended_.notify_all();
-}
-
 void SaveQueue::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -94,30 +78,46 @@ void SaveQueue::run() {
         if (waiting_.size() == max_waiting_ / 2) room_.notify_one();
         lock.unlock();
 
-        std::exception_ptr error;
-        auto claim_turn = [this, number = number] {
-            std::unique_lock turn_lock(mutex_);
-            wait_for_turn(turn_lock, number);
-            if (number < drop_before_) throw Dropped{};
-        };
+        Ready done;
         try {
-            save(claim_turn);
-        } catch (const Dropped&) {
-            // Stopped because an earlier save failed: that failure is the one reported.
+            done.claim = save();
         } catch (...) {
-            error = std::current_exception();
+            done.error = std::current_exception();
         }
         lock.lock();
         ended_.push_back(std::move(save));  // what it held goes before wait() returns
-        // Saves end in order too, so a failure is kept as the first one by print order.
-        wait_for_turn(lock, number);
-        if (error && !failure_ && number >= drop_before_) {
-            failure_ = error;
+        const std::size_t at = number - ready_from_;
+        if (ready_.size() <= at) ready_.resize(at + 1);
+        ready_[at] = std::move(done);
+        if (!claiming_) run_claims(lock);
+    }
+}
+
+void SaveQueue::run_claims(std::unique_lock<std::mutex>& lock) {
+    claiming_ = true;
+    while (!ready_.empty() && ready_.front()) {
+        Ready save = std::move(*ready_.front());
+        ready_.pop_front();
+        const std::uint64_t number = ready_from_++;
+        if (!save.error && number >= drop_before_) {
+            lock.unlock();
+            try {
+                save.claim();
+            } catch (...) {
+                save.error = std::current_exception();
+            }
+            lock.lock();
+        }
+        // Claims end in order, so a failure is kept as the first one by print order.
+        if (save.error && !failure_ && number >= drop_before_) {
+            failure_ = save.error;
             failed_.store(true, std::memory_order_release);
             drop_before_ = std::numeric_limits<std::uint64_t>::max();
         }
-        next_turn();
+        ended_claims_.push_back(std::move(save.claim));
+        if (++turn_ == added_) all_ended_.notify_all();
     }
+    claiming_ = false;
 }
 
 }  // namespace scribpak::word

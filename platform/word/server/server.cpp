@@ -105,15 +105,15 @@ std::string Server::next_print_path(const std::string& folder, const std::string
 void Server::print_to_folder(Document& document) {
     if (settings_.naming) {
         std::shared_ptr<NamedSave> save = settings_.naming(document);
-        saves_.add([this, save, frozen = document.frozen(),
-                    pdf = settings_.pdf](const std::function<void()>& claim_turn) {
+        saves_.add([this, save, frozen = document.frozen(), pdf = settings_.pdf] {
             save->write(*frozen);
-            claim_turn();
-            const TSignalHold hold;  // a signal lists the document once it has its name
-            const std::string path = save->claim();
-            written_.push_back(path);
-            ListOnSignal(path);
-            if (pdf) pending_pdfs_.push_back(path);
+            return [this, save, pdf] {
+                const TSignalHold hold;  // a signal lists the document once it has its name
+                const std::string path = save->claim();
+                written_.push_back(path);
+                ListOnSignal(path);
+                if (pdf) pending_pdfs_.push_back(path);
+            };
         });
     } else {
         make_folder(settings_.print_dir, "print");
@@ -121,20 +121,27 @@ void Server::print_to_folder(Document& document) {
         // in print order; a run printing into the same folder may take a number first: then the
         // next one is tried.
         saves_.add([this, frozen = document.frozen(), folder = settings_.print_dir,
-                    pdf = settings_.pdf](const std::function<void()>& claim_turn) {
+                    pdf = settings_.pdf]() -> SaveQueue::Claim {
             const std::string& name = frozen->name();
+            std::shared_ptr<PackageWriter> writer;
             save_as(folder, "print " + name, [&] {
-                PackageWriter writer((fs::path(folder) / (name + ".docx")).string());
-                frozen->write_parts(writer);
-                writer.sync();
-                claim_turn();
-                auto next = [&] { return next_print_path(folder, name); };
-                const TSignalHold hold;  // a signal lists the document once it has its name
-                std::string path = writer.commit_new(next(), next);
-                written_.push_back(path);
-                ListOnSignal(path);
-                if (pdf) pending_pdfs_.push_back(path);
+                writer =
+                    std::make_shared<PackageWriter>((fs::path(folder) / (name + ".docx")).string());
+                frozen->write_parts(*writer);
+                writer->sync();
             });
+            return [this, writer, frozen, folder, pdf]() mutable {
+                const std::string& name = frozen->name();
+                save_as(folder, "print " + name, [&] {
+                    auto next = [&] { return next_print_path(folder, name); };
+                    const TSignalHold hold;  // a signal lists the document once it has its name
+                    std::string path = writer->commit_new(next(), next);
+                    written_.push_back(path);
+                    ListOnSignal(path);
+                    if (pdf) pending_pdfs_.push_back(path);
+                });
+                writer.reset();
+            };
         });
     }
     if (settings_.pdf && ++pdfs_handed_off_ % std::max<std::size_t>(settings_.pdf_batch, 1) == 0) flush();
