@@ -102,6 +102,12 @@ std::string Server::next_print_path(const std::string& folder, const std::string
     return (fs::path(folder) / (print_prefix(print_counter_) + name + ".docx")).string();
 }
 
+void Server::record_written(const std::string& path, bool pdf) {
+    written_.push_back(path);
+    ListOnSignal(path);
+    if (pdf) pending_pdfs_.push_back(path);
+}
+
 void Server::print_to_folder(Document& document) {
     if (settings_.naming) {
         std::shared_ptr<NamedSave> save = settings_.naming(document);
@@ -110,9 +116,7 @@ void Server::print_to_folder(Document& document) {
             return [this, save, pdf] {
                 const TSignalHold hold;  // a signal lists the document once it has its name
                 const std::string path = save->claim();
-                written_.push_back(path);
-                ListOnSignal(path);
-                if (pdf) pending_pdfs_.push_back(path);
+                record_written(path, pdf);
             };
         });
     } else {
@@ -136,9 +140,7 @@ void Server::print_to_folder(Document& document) {
                     auto next = [&] { return next_print_path(folder, name); };
                     const TSignalHold hold;  // a signal lists the document once it has its name
                     std::string path = writer->commit_new(next(), next);
-                    written_.push_back(path);
-                    ListOnSignal(path);
-                    if (pdf) pending_pdfs_.push_back(path);
+                    record_written(path, pdf);
                 });
                 writer.reset();
             };
@@ -194,10 +196,8 @@ void Server::flush() {
         // Listed as the documents are, under the folder as it was given, not as an absolute path.
         std::vector<std::string> made;
         auto record = [&] {
-            for (const auto& pdf : made) {
-                written_.push_back((fs::path(folder) / fs::path(pdf).filename()).string());
-                ListOnSignal(written_.back());
-            }
+            for (const auto& pdf : made)
+                record_written((fs::path(folder) / fs::path(pdf).filename()).string());
         };
         try {
             libreoffice::convert(inputs, "pdf", folder, &made);
@@ -220,8 +220,7 @@ void Server::set_visible(bool visible) {
     for (const auto& document : documents_) {
         std::string path = (fs::path(settings_.preview_dir) / (document->name() + ".docx")).string();
         save_as(path, "show " + document->name(), [&] { document->save(path); });
-        written_.push_back(path);
-        ListOnSignal(path);
+        record_written(path);
         // Absolute: the viewer never reads a file name as an option.
         files.push_back(fs::absolute(path).lexically_normal().string());
     }

@@ -128,6 +128,9 @@ private:
     // claims, one at a time.
     std::string next_print_path(const std::string& folder, const std::string& name);
     void print_to_folder(Document& document);
+    // A file this server wrote: kept for written() and listed on a stop signal; a printed
+    // document with pdf also waits for its PDF.
+    void record_written(const std::string& path, bool pdf = false);
 
     PrintSettings settings_;
     std::string caption_ = "Microsoft Word";
